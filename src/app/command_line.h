@@ -1,0 +1,29 @@
+#pragma once
+// The program's command line: options begin with "--"; the other arguments, joined by single
+// blanks, are the command-line tail (the teacher's test-file name).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::string scriptFile;
+    std::string shotsDirectory = ".";
+    std::string tonesFile;
+    std::string wavFile;
+    std::optional<double> seed;
+    std::string tail;
+};
+
+struct CommandLineError {
+    std::string message;
+};
+
+// Throws CommandLineError naming the option at fault.
+CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+extern const char* const kVersion;

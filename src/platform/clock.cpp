@@ -1,0 +1,18 @@
+#include "platform/clock.h"
+
+double readClock(Context& ctx) {
+    ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
+    return ctx.device.clockSeconds();
+}
+
+void idleUntil(Context& ctx, double deadline_s) {
+    ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
+    ctx.device.idle(deadline_s);
+}
+
+void waitSeconds(Context& ctx, double t0_s, double span_s) {
+    // Spans are compared with a microsecond's tolerance, so that a wait that reached its
+    // deadline exactly is not prolonged by the rounding of the subtraction.
+    constexpr double kTolerance_s = 1e-6;
+    while (readClock(ctx) - t0_s < span_s - kTolerance_s) idleUntil(ctx, t0_s + span_s);
+}

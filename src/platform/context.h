@@ -1,0 +1,43 @@
+#pragma once
+// The context every operation of the program takes: the program's own record, the state of
+// the screen, input, sound and chance services, and the device they run on. Two contexts
+// are two independent programs.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/page.h"
+#include "shell/program_state.h"
+
+struct RandomState {
+    uint64_t s[4] = {1, 2, 3, 4};
+};
+
+struct PlatformState {
+    std::array<Page, 2> pages{};  // page 0 shown and drawn on, page 1 the spare copy
+    uint64_t pageGeneration = 0;  // grows at every change of page 0
+    int textColour = 15;
+    int textRow = 1;     // where the next print continues, 1..25
+    int textColumn = 1;  // 1..80
+    int currentX = 0;    // the graphics cursor
+    int currentY = 0;
+    int drawColour = 15;
+    int pointerShowCount = -1;  // the pointer is drawn only while this is 0
+    RandomState random;
+    double toneEnd_s = 0.0;     // program time at which the last started tone ends
+    bool toneSounding = false;
+    bool deferClose = false;    // a screen handles close requests itself (unsaved work)
+    bool closePending = false;  // a close request that such a screen has not handled yet
+    std::string directory = ".";              // the current directory of this program
+    std::vector<std::string> dataDirectories;  // where the program's own pictures are found too
+};
+
+struct Context {
+    explicit Context(Device& d) : device(d) {}
+    ProgramState state;
+    PlatformState platform;
+    Device& device;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The device boundary. The program's logic reaches the screen, the pointer, the keyboard,
+// the speaker and the clock only through this interface; each front end (desktop, headless)
+// implements it. Every call is made from the program's one thread.
+
+#include <cstdint>
+
+#include "platform/page.h"
+
+struct PointerReading {
+    int x = 0;        // page pixels, 0..639
+    int y = 0;        // page pixels, 0..349
+    int buttons = 0;  // 1 left, 2 right, 4 middle, summed
+};
+
+struct KeyPress {
+    bool available = false;  // false when the keyboard buffer was empty
+    uint8_t character = 0;   // code page 437 character, or 0 for an extended key
+    uint8_t scanCode = 0;    // the extended key's scan code when character is 0
+};
+
+constexpr int kRightShiftFlag = 1;  // bit 0 of the Shift flags
+constexpr int kLeftShiftFlag = 2;   // bit 1
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Current pointer position and buttons. Never waits.
+    virtual PointerReading readPointer() = 0;
+
+    // Moves the pointer; the device holds it inside 0..639 x 0..349, and the next
+    // readPointer reports the held position.
+    virtual void movePointer(int x, int y) = 0;
+
+    // Draws the pointer overlay (true) or not (false). The overlay is never part of the page.
+    virtual void setPointerVisible(bool visible) = 0;
+
+    // Takes one key from the keyboard buffer without waiting.
+    virtual KeyPress takeKey() = 0;
+
+    // The Shift keys held right now (kRightShiftFlag | kLeftShiftFlag).
+    virtual int shiftFlags() = 0;
+
+    // The Insert toggle: flips at each press of Insert, starts off.
+    virtual bool insertToggle() = 0;
+
+    // Program clock in seconds. Fine resolution, monotonic, never wraps.
+    virtual double clockSeconds() = 0;
+
+    // Sounds a square tone of frequency_hz from start_s (program clock, never earlier than
+    // the end of the tone before it) for length_s seconds.
+    virtual void startTone(double start_s, double frequency_hz, double length_s) = 0;
+
+    // Silences the sounding tone from at_s on (program clock). Nothing sounding: no effect.
+    virtual void silenceTone(double at_s) = 0;
+
+    // Page 0 as it stands now; the front end shows it when it next presents a frame.
+    // generation grows at every change, so an unchanged page need not be copied again.
+    virtual void showPage(const Page& page, uint64_t generation) = 0;
+
+    // The one wait. The caller has nothing to do until deadline_s (program clock) unless
+    // input arrives; the front end may sleep, present the page or handle its events
+    // meanwhile and returns by the deadline. A deadline at or before now is a short
+    // breather between two polls of a waiting loop.
+    virtual void idle(double deadline_s) = 0;
+
+    // True once when the user asked to close the program (window closed, SIGINT, SIGTERM).
+    virtual bool takeCloseRequest() = 0;
+};
+
+// Thrown through the program's logic to end the run at once (window closed, script over).
+struct ProgramEnd {
+    int exitStatus = 0;
+};

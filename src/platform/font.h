@@ -1,0 +1,23 @@
+#pragma once
+// The 8x14 text font of code page 437 and the conversions between UTF-8 and code page 437.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 14;
+
+// The 14 rows of a character's glyph, top first, bit 7 the leftmost pixel.
+const unsigned char* glyphRows(uint8_t character);
+
+// UTF-8 text to code page 437; a character without a code-page-437 form becomes '?'.
+std::string toCp437(std::string_view utf8);
+// One Unicode code point to code page 437; -1 when it has none.
+int unicodeToCp437(char32_t codePoint);
+// Code page 437 text to UTF-8.
+std::string cp437ToUtf8(std::string_view text);
+char32_t cp437ToUnicode(uint8_t character);
+// UTF-8 to code points; a malformed byte reads as U+FFFD.
+std::u32string decodeUtf8(std::string_view utf8);
+void appendUtf8(std::string& out, char32_t codePoint);

@@ -1,0 +1,96 @@
+#include "platform/input.h"
+
+#include <array>
+
+#include "platform/clock.h"
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80, kScanAltF10 = 113;
+
+// The hidden screen's text, scrambled: character i (1..21) is byte i - kHiddenOffset + i.
+constexpr int kHiddenOffset = 40;
+constexpr std::array<uint8_t, 21> kHiddenMessage = {
+    0x69, 0x98, 0x86, 0x9a, 0x92, 0x4e, 0x41, 0x94, 0x94, 0x3e, 0x7e, 0x8f, 0x3b, 0x8e, 0x8b, 0x87, 0x8c, 0x8c, 0x97, 0x34, 0x34,
+};
+
+void passClose(Context& ctx) {
+    if (!ctx.device.takeCloseRequest()) return;
+    if (ctx.platform.deferClose) ctx.platform.closePending = true;
+    else throw ProgramEnd{0};
+}
+
+}  // namespace
+
+std::string hiddenMessageText() {
+    std::string text;
+    for (int i = 1; i <= 21; ++i) text += static_cast<char>(kHiddenMessage[i - 1] - kHiddenOffset + i);
+    return text;
+}
+
+void pollInput(Context& ctx) {
+    ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
+    passClose(ctx);
+    const PointerReading reading = ctx.device.readPointer();
+    PointerState& p = ctx.state.pointer;
+    p.x = static_cast<int16_t>(reading.x);
+    p.y = static_cast<int16_t>(reading.y);
+    p.buttons = static_cast<int16_t>(reading.buttons);
+    const KeyPress key = ctx.device.takeKey();
+    if (!key.available) {
+        ctx.device.idle(0.0);  // a waiting loop's breather between two polls
+        return;
+    }
+    const int shift = ctx.device.shiftFlags();
+    const int keyStep = (shift & kRightShiftFlag) ? 16 : (shift & kLeftShiftFlag) ? 8 : 1;
+    if (key.character == kEnter) {
+        p.buttons = 1;
+        return;
+    }
+    if (key.character != 0) return;
+    switch (key.scanCode) {
+        case kScanRight: p.x = static_cast<int16_t>(p.x + keyStep); break;
+        case kScanLeft: p.x = static_cast<int16_t>(p.x - keyStep); break;
+        case kScanUp: p.y = static_cast<int16_t>(p.y - keyStep); break;
+        case kScanDown: p.y = static_cast<int16_t>(p.y + keyStep); break;
+        case kScanAltF10: showHiddenMessage(ctx); return;
+        default: return;
+    }
+    setPointerPosition(ctx, p.x, p.y);
+}
+
+void showPointer(Context& ctx) {
+    if (ctx.platform.pointerShowCount < 0 && ++ctx.platform.pointerShowCount == 0)
+        ctx.device.setPointerVisible(true);
+    ctx.state.pointer.buttons = 0;
+}
+
+void hidePointer(Context& ctx) {
+    if (ctx.platform.pointerShowCount-- == 0) ctx.device.setPointerVisible(false);
+}
+
+void setPointerPosition(Context& ctx, int x, int y) {
+    ctx.device.movePointer(x, y);
+}
+
+bool pointInRect(const Context& ctx, int x1, int x2, int y1, int y2) {
+    const PointerState& p = ctx.state.pointer;
+    return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2;
+}
+
+void showHiddenMessage(Context& ctx) {
+    hidePointer(ctx);
+    savePage(ctx);
+    clearScreen(ctx);
+    printAt(ctx, 12, 25, hiddenMessageText());
+    for (;;) {
+        ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
+        passClose(ctx);
+        if (ctx.device.takeKey().available) break;
+        ctx.device.idle(0.0);
+    }
+    restorePage(ctx);
+    showPointer(ctx);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Indexed-colour PNG files of a page: palette entries 0..15 are the 16 colours in index order,
+// so each pixel's palette index is its colour.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/page.h"
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+extern const std::array<Rgb, 16> kEgaPalette;
+
+std::vector<uint8_t> encodeIndexedPng(const uint8_t* pixels, int width, int height);
+bool writePagePng(const std::string& path, const Page& page);

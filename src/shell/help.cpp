@@ -1,0 +1,4 @@
+#include "shell/help.h"
+
+// Not built yet: returns at once.
+void showHelp(Context&) {}

@@ -1,0 +1,22 @@
+#pragma once
+// Start-up, the title screen and the main dispatch.
+
+#include <string>
+#include <string_view>
+
+#include "platform/context.h"
+
+// The test file's name from the command-line tail ("" when the tail is empty or blank).
+std::string testFileNameFrom(std::string_view commandTail);
+// A name padded to the 17 characters of the menu: a blank, the name, blanks.
+std::string paddedExerciseName(std::string_view name);
+
+// Steps 1 to 9 of start-up: language, presence flags, test-file name, screen, seed, title.
+// seed_or_nan: the random seed, or NaN to seed from the clock.
+void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan);
+void showTitleScreen(Context& ctx);
+void waitForTitleClick(Context& ctx);
+void mainDispatch(Context& ctx);
+
+// The whole program: start-up, title, dispatch, end. Returns the exit status.
+int runProgram(Context& ctx, std::string_view commandTail, double seed_or_nan);
