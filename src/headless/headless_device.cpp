@@ -82,7 +82,6 @@ void HeadlessDevice::runStep(const ScriptStep& step) {
 
 PointerReading HeadlessDevice::readPointer() {
     lastCall_ = "readPointer";
-    advanceTo(now_us_ + kPollStep_us);
     return {x_, y_, buttons_};
 }
 
@@ -97,6 +96,7 @@ void HeadlessDevice::setPointerVisible(bool visible) {
 
 KeyPress HeadlessDevice::takeKey() {
     lastCall_ = "takeKey";
+    advanceTo(now_us_ + kPollStep_us);
     if (nextKey_ >= keys_.size()) return {};
     return keys_[nextKey_++];
 }
@@ -111,9 +111,7 @@ bool HeadlessDevice::insertToggle() {
 
 double HeadlessDevice::clockSeconds() {
     lastCall_ = "clockSeconds";
-    const double now = now_us_ / 1e6;
-    advanceTo(now_us_ + kPollStep_us);
-    return now;
+    return now_us_ / 1e6;
 }
 
 void HeadlessDevice::startTone(double start_s, double frequency_hz, double length_s) {

@@ -1,7 +1,9 @@
 #pragma once
 // The headless front end: no window, no audio. Program time is virtual: it starts at 0 and
-// moves 1 ms at each read of the pointer or the clock, and at once to the deadline of an
-// idle wait. The script's steps happen at the program times they name.
+// moves only while the program waits: 1 ms at each poll of the keyboard (so at each pollInput),
+// and at once to the deadline of an idle wait (a timed wait, or a tone that playTone waits
+// for). Reading the clock does not move it, so a tone started right after a wait starts at
+// exactly the time the wait ended. The script's steps happen at the program times they name.
 
 #include <array>
 #include <atomic>

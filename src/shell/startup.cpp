@@ -32,8 +32,8 @@ constexpr TitleImage kTitleImages[] = {
 
 constexpr const char* kPublisherLines[] = {
     "Korvex, logiciel libre",
-    "d'\xC3\xA9" "ducation musicale",
-    "pour \xC3\xA9l\xC3\xA8ves et professeurs",
+    "d'éducation musicale",
+    "pour élèves et professeurs",
 };
 
 constexpr std::array<int16_t, 10> kNoteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};

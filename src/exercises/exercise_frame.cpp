@@ -1,0 +1,122 @@
+#include "exercises/exercise_frame.h"
+
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+
+namespace {
+
+constexpr double kBlinkPeriod_s = 2.0;
+constexpr double kBlinkLength_s = 0.2;
+
+const char* actionLabelText(bool english, ActionLabel kind) {
+    switch (kind) {
+        case ActionLabel::Start: return english ? " START " : " DEPART ";
+        case ActionLabel::Playing: return english ? " EARING " : " ECOUTE ";
+        case ActionLabel::Replay: return " ?BIS?? ";
+    }
+    return "";
+}
+
+}  // namespace
+
+void drawQuitButton(Context& ctx, int left, int top, int labelRow, int labelColumn) {
+    fillShape(ctx, left, top, 0, "R93D22L93U22");
+    setPixel(ctx, left + 1, top + 1, 15);
+    drawPath(ctx, "R91D20L91U20");
+    printAt(ctx, labelRow, labelColumn, ctx.state.englishMode ? " QUIT " : "QUITTE");
+}
+
+void drawStartButton(Context& ctx, int top, int fillColour) {
+    fillBox(ctx, 105, top, 198, top + 22, fillColour);
+    setPixel(ctx, 106, top + 1, 4);
+    drawPath(ctx, "R91D20L91U20");
+}
+
+void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kind) {
+    printAt(ctx, layout.startLabelRow, layout.startLabelColumn, actionLabelText(ctx.state.englishMode, kind));
+}
+
+void setUpExerciseScreen(Context& ctx, const ExerciseLayout& layout) {
+    clearScreen(ctx);
+    floodFill(ctx, 0, 0, layout.backgroundColour, layout.backgroundColour);
+    loadImage(ctx, layout.mascotImage, 1);
+    if (ctx.state.presentFlags[layout.mascotImage]) putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
+    loadImage(ctx, layout.blinkImage, 1);
+    if (layout.startFillColour >= 0) drawStartButton(ctx, layout.top, layout.startFillColour);
+    drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
+}
+
+void blinkMascot(Context& ctx, const ExerciseRun& run) {
+    const ExerciseLayout& layout = run.layout;
+    const bool present = ctx.state.presentFlags[layout.blinkImage] != 0;
+    if (!present && !layout.blinkWithoutImage) return;
+    hidePointer(ctx);
+    savePage(ctx);
+    const double t0 = readClock(ctx);
+    if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
+    waitSeconds(ctx, t0, kBlinkLength_s);
+    restorePage(ctx);
+    showPointer(ctx);
+}
+
+void restartBlinkTimer(Context& ctx, ExerciseRun& run) {
+    run.blinkTimer = static_cast<float>(readClock(ctx));
+}
+
+void waitForClick(Context& ctx, ExerciseRun& run) {
+    do {
+        pollInput(ctx);
+        const double now = readClock(ctx);
+        if (now - run.blinkTimer > kBlinkPeriod_s) {
+            run.blinkTimer = static_cast<float>(now);
+            blinkMascot(ctx, run);
+        }
+    } while (ctx.state.pointer.buttons != 1);
+}
+
+void waitForRelease(Context& ctx) {
+    do pollInput(ctx);
+    while (ctx.state.pointer.buttons != 0);
+}
+
+void rightAnswerSound(Context& ctx) {
+    playTone(ctx, 600, 2);
+}
+
+void wrongAnswerSound(Context& ctx) {
+    for (int f = 100; f >= 50; f -= 3) playTone(ctx, f, 0.5);
+}
+
+void invertAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box) {
+    saveBlock(ctx, box.left, box.top, box.right, box.bottom, run.layout.boxSaveArea);
+    putImage(ctx, box.left, box.top, run.layout.boxSaveArea, PutMode::InvertedCopy);
+}
+
+void restoreAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box) {
+    putImage(ctx, box.left, box.top, run.layout.boxSaveArea, PutMode::Copy);
+}
+
+void countQuestion(Context& ctx, ExerciseRun& run) {
+    ++run.questionsAsked;
+    showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
+}
+
+bool testModeStop(const Context& ctx, const ExerciseRun& run) {
+    return ctx.state.testMode == 1 && ctx.state.testQuestionCount == run.questionsAsked;
+}
+
+bool inQuitButton(const Context& ctx, const ExerciseLayout& layout) {
+    return pointInRect(ctx, layout.quitLeft, layout.quitLeft + 93, layout.top, layout.top + 22);
+}
+
+bool inStartButton(const Context& ctx, const ExerciseLayout& layout) {
+    return pointInRect(ctx, 105, 198, layout.top, layout.top + 22);
+}
+
+bool inAnswerBox(const Context& ctx, const AnswerBox& box) {
+    return pointInRect(ctx, box.left, box.right, box.top, box.bottom);
+}
