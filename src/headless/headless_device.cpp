@@ -82,6 +82,7 @@ void HeadlessDevice::runStep(const ScriptStep& step) {
 
 PointerReading HeadlessDevice::readPointer() {
     lastCall_ = "readPointer";
+    runDueSteps();
     return {x_, y_, buttons_};
 }
 
@@ -96,9 +97,11 @@ void HeadlessDevice::setPointerVisible(bool visible) {
 
 KeyPress HeadlessDevice::takeKey() {
     lastCall_ = "takeKey";
-    advanceTo(now_us_ + kPollStep_us);
-    if (nextKey_ >= keys_.size()) return {};
-    return keys_[nextKey_++];
+    runDueSteps();
+    KeyPress key;
+    if (nextKey_ < keys_.size()) key = keys_[nextKey_++];
+    advanceTo(now_us_ + kPollStep_us);  // each poll of the keyboard moves time on
+    return key;
 }
 
 int HeadlessDevice::shiftFlags() {
@@ -111,6 +114,7 @@ bool HeadlessDevice::insertToggle() {
 
 double HeadlessDevice::clockSeconds() {
     lastCall_ = "clockSeconds";
+    runDueSteps();
     return now_us_ / 1e6;
 }
 

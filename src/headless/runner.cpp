@@ -55,7 +55,9 @@ std::vector<uint8_t> tonesWav(const std::vector<ToneRecord>& tones) {
     auto put = [&](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto tag = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    auto tag = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(s[i]));
+    };
     const uint32_t dataBytes = static_cast<uint32_t>(count * 2);
     tag("RIFF");
     put(36 + dataBytes, 4);

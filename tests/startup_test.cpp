@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "headless/runner.h"
+#include "headless/text_readback.h"
+#include "platform/graphics.h"
+#include "shell/startup.h"
+#include "test_support.h"
+
+namespace {
+
+struct TailCase {
+    const char* tail;
+    const char* name;
+};
+
+class TestFileNameTest : public testing::TestWithParam<TailCase> {};
+
+TEST_P(TestFileNameTest, DerivedFromCommandTail) {
+    EXPECT_EQ(testFileNameFrom(GetParam().tail), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, TestFileNameTest,
+                         testing::Values(TailCase{"  test1.mas", "TEST1.MAS"}, TailCase{"A B", "A.MAS"},
+                                         TailCase{"EX.TXT", "EX.MAS"}, TailCase{"C:\\DIR\\T.MAS", "C:.MAS"},
+                                         TailCase{".MAS", ".MAS"}, TailCase{"", ""}, TailCase{"    ", ""},
+                                         TailCase{"dir/t1", "DIR.MAS"}, TailCase{"../etc/passwd", ".MAS"},
+                                         TailCase{"/tmp/x", ".MAS"}, TailCase{"Kl\xC3\xA9.mas", "KL\xC3\xA9.MAS"}));
+
+TEST(ExerciseNames, PaddedToSeventeenCharacters) {
+    EXPECT_EQ(paddedExerciseName("RYTHME"), " RYTHME" + std::string(10, ' '));
+    EXPECT_EQ(paddedExerciseName("FAUSSE MELODIE"), " FAUSSE MELODIE  ");
+    for (bool english : {false, true}) {
+        TempDir dir;
+        if (english) dir.write("config.KVX", "");
+        Scene scene("", dir.path());
+        startUp(*scene.ctx, "", 1.0);
+        for (int r = 1; r <= 7; ++r) {
+            EXPECT_EQ(scene.ctx->state.exerciseNames[r].size(), 17u);
+            EXPECT_EQ(scene.ctx->state.exerciseNames[r][0], ' ');
+        }
+        EXPECT_EQ(scene.ctx->state.exerciseNames[4], english ? " WRONG MELODY    " : " FAUSSE MELODIE  ");
+        EXPECT_EQ(scene.ctx->state.noteFrequencies[9], 659);
+    }
+}
+
+struct PresenceCase {
+    std::vector<std::string> files;
+    std::string tail;
+    bool english;
+    std::vector<int> present;  // presentFlags entries that must be 1; all others 0
+};
+
+class PresenceTest : public testing::TestWithParam<PresenceCase> {};
+
+TEST_P(PresenceTest, FlagsRecordWhichFilesExist) {
+    const auto& c = GetParam();
+    TempDir dir;
+    for (const auto& f : c.files) dir.write(f, "x");
+    Scene scene("", dir.path());
+    startUp(*scene.ctx, c.tail, 1.0);
+    EXPECT_EQ(scene.ctx->state.englishMode, c.english);
+    for (int i = 1; i <= 27; ++i) {
+        const bool want = std::find(c.present.begin(), c.present.end(), i) != c.present.end();
+        EXPECT_EQ(scene.ctx->state.presentFlags[i], want ? 1 : 0) << "entry " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PresenceTest,
+    testing::Values(
+        // French: slots stand for their own files; 26 and 27 are never images.
+        PresenceCase{{"KORVEX1.KVX", "KORVEX2.KVX", "KORVEX26.KVX", "KORVEX27.KVX", "KORVEX25.KVX"}, "", false, {1, 2, 25}},
+        // English, image file 27 missing but 2 present: no image for slot 2.
+        PresenceCase{{"config.KVX", "KORVEX2.KVX", "KORVEX26.KVX"}, "", true, {3, 27}},
+        // Names are found without regard to case.
+        PresenceCase{{"CONFIG.KVX", "korvex1.kvx", "Korvex27.kvx", "test1.mas"}, "test1", true, {1, 2, 26, 27}},
+        // A test file that does not exist leaves entry 26 at 0.
+        PresenceCase{{"KORVEX4.KVX"}, "missing", false, {4}}));
+
+TEST(TitleScreen, TextsAndImagesInPlace) {
+    TempDir dir;
+    dir.write("KORVEX1.KVX", solidImageFile(20, 10, 9));
+    dir.write("KORVEX2.KVX", solidImageFile(8, 4, 6));
+    Scene scene("", dir.path());
+    Context& ctx = *scene.ctx;
+    startUp(ctx, "", 1.0);
+    EXPECT_EQ(pixelAt(ctx, 10, 10), 9);
+    EXPECT_EQ(pixelAt(ctx, 29, 19), 9);
+    EXPECT_EQ(pixelAt(ctx, 30, 19), 0);
+    EXPECT_EQ(pixelAt(ctx, 5, 290), 6);  // Xor over black
+    EXPECT_EQ(pixelAt(ctx, 100, 100), 0);  // slot 3 missing: its place stays empty
+    const auto rows = readTextRows(ctx.platform.pages[0]);
+    EXPECT_EQ(rows[23].substr(66), "V 1.02-1991/94");
+    for (int r = 1; r <= 3; ++r) {
+        EXPECT_GT(rows[r].size(), 50u) << r;
+        EXPECT_EQ(rows[r].substr(10, 39), std::string(39, ' ')) << r;  // right of image 1
+    }
+    // Publisher lines in colour 12, the version in 15, and 15 stays the text colour.
+    bool red = false;
+    for (int x = 392; x < 640; ++x) red |= pixelAt(ctx, x, 20) == 12;
+    EXPECT_TRUE(red);
+    EXPECT_EQ(ctx.platform.textColour, 15);
+    EXPECT_FALSE(scene.device.pointerVisible());
+}
+
+struct TitleClickCase {
+    const char* script;
+    bool leaves;
+};
+
+class TitleClickTest : public testing::TestWithParam<TitleClickCase> {};
+
+TEST_P(TitleClickTest, OnlyLeftButtonAloneOrEnterLeaves) {
+    Scene scene(GetParam().script);
+    startUp(*scene.ctx, "", 1.0);
+    EXPECT_EQ(scene.play(waitForTitleClick), GetParam().leaves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, TitleClickTest,
+    testing::Values(TitleClickCase{"click 100 100 right\nwait 1\n", false},
+                    TitleClickCase{"click 100 100 middle\nwait 1\n", false},
+                    TitleClickCase{"down left\ndown right\nwait 0.5\nup left\nup right\nwait 0.5\n", false},
+                    TitleClickCase{"key Right\nkey Down\nkey Left\nkey Up\nkey x\nwait 1\n", false},
+                    TitleClickCase{"click 100 100 right\nwait 0.2\nkey Enter\nwait 1\n", true},
+                    TitleClickCase{"wait 0.3\nclick 5 5\nwait 1\n", true}));
+
+TEST(Program, QuitInTheMenuEndsWithTheScreenCleared) {
+    HeadlessOptions options;
+    options.script = "wait 0.5\nkey Enter\nwait 2\nclick 610 100\nwait 2\n";
+    options.seed = 3;
+    const HeadlessResult result = runHeadless(options);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_LT(result.endTime_s, 4.0);  // ended by the program, before the script's end
+}
+
+TEST(Program, SameScriptAndSeedGiveTheSameRun) {
+    HeadlessOptions options;
+    options.script = "wait 0.5\nshot a\nkey Enter\nwait 1\nshot b\nclick 226 10\nwait 3\nshot c\nclick 40 310\nwait 1\n";
+    options.seed = 11;
+    const HeadlessResult one = runHeadless(options);
+    const HeadlessResult two = runHeadless(options);
+    ASSERT_EQ(one.shots.size(), two.shots.size());
+    for (size_t i = 0; i < one.shots.size(); ++i) EXPECT_EQ(one.shots[i].page, two.shots[i].page) << i;
+    EXPECT_EQ(tonesCsv(one.tones), tonesCsv(two.tones));
+    EXPECT_EQ(one.endTime_s, two.endTime_s);
+}
+
+TEST(Program, TwoProgramsRunSideBySide) {
+    Scene a, b;
+    startUp(*a.ctx, "", 1.0);
+    startUp(*b.ctx, "", 2.0);
+    fillBox(*a.ctx, 0, 0, 639, 349, 4);
+    a.ctx->state.correctCount = 5;
+    EXPECT_EQ(pixelAt(*b.ctx, 10, 300), 0);
+    EXPECT_EQ(b.ctx->state.correctCount, 0);
+}
+
+}  // namespace
