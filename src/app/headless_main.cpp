@@ -1,54 +1,16 @@
 #include "app/headless_main.h"
 
-#include <atomic>
 #include <cmath>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <thread>
 
 #include "headless/runner.h"
+#include "headless/watchdog.h"
 #include "shell/startup.h"
 
 namespace {
-
-// Stops a run whose program time has not moved for 10 s of real time: a loop that never
-// polls would otherwise block whoever started it.
-class Watchdog {
-public:
-    explicit Watchdog(const HeadlessDevice& device) : device_(device), thread_([this] { watch(); }) {}
-    ~Watchdog() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    void watch() {
-        using namespace std::chrono;
-        int64_t seen = device_.now_us();
-        auto since = steady_clock::now();
-        while (!done_) {
-            std::this_thread::sleep_for(milliseconds(50));
-            const int64_t now = device_.now_us();
-            if (now != seen) {
-                seen = now;
-                since = steady_clock::now();
-            } else if (steady_clock::now() - since > seconds(10)) {
-                std::fprintf(stderr,
-                             "korvex: hung: program time stopped at %.3f s for 10 s of real time "
-                             "(last device call %s, after script line %d)\n",
-                             now / 1e6, device_.lastCall(), device_.scriptLine());
-                std::fflush(stderr);
-                std::_Exit(3);
-            }
-        }
-    }
-    const HeadlessDevice& device_;
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 bool writeBytes(const std::string& path, const void* data, size_t size) {
     std::ofstream out(path, std::ios::binary);

@@ -18,6 +18,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     ctx->platform.directory = options.directory;
     ctx->platform.dataDirectories = options.dataDirectories;
     HeadlessResult result;
+    Watchdog watchdog(device);
     result.exitStatus = runProgram(*ctx, options.commandTail, options.seed ? *options.seed : NAN);
     result.tones = std::move(device.tones);
     result.shots = std::move(device.shots);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless/headless_device.h"
+#include "headless/watchdog.h"
 #include "platform/context.h"
 
 struct HeadlessOptions {
@@ -36,8 +37,10 @@ struct Scene {
     HeadlessDevice device;
     std::unique_ptr<Context> ctx;
     // Runs fn(*ctx) until it returns or the script ends; true when fn returned by itself.
+    // A run whose program time stops moving ends the process with a message (status 3).
     template <class F>
     bool play(F&& fn) {
+        Watchdog watchdog(device);
         try {
             fn(*ctx);
             return true;

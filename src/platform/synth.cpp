@@ -46,7 +46,8 @@ void synthRender(Synth& synth, int16_t* out, size_t count) {
         while (!synth.tones.empty() && synth.tones.front().end_sample <= n) synth.tones.pop_front();
         const bool sounding = !synth.tones.empty() && synth.tones.front().start_sample <= n;
         if (sounding) {
-            if (synth.envelope == 0.0) synth.phase = 0.0;  // a tone after silence starts its wave afresh
+            // A tone after silence starts its wave afresh, between two edges.
+            if (synth.envelope == 0.0) synth.phase = 0.25;
             synth.lastFrequency_hz = synth.tones.front().frequency_hz;
             synth.envelope = std::min(1.0, synth.envelope + rampStep);
         } else {
