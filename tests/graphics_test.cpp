@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include "headless/runner.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
@@ -229,6 +232,34 @@ TEST(Pages, SaveAndRestorePage) {
     EXPECT_EQ(pixelAt(ctx, 15, 15), 0);
     restorePage(ctx);
     EXPECT_EQ(pixelAt(ctx, 15, 15), 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Under the sanitizer build any write out of bounds fails this test.
+TEST(Graphics, ExtremeArgumentsNeverWriteOutside) {
+    Scene scene;
+    Context& ctx = *scene.ctx;
+    const int extremes[] = {INT32_MIN, -100000, -1, 0, 639, 640, 349, 350, 100000, INT32_MAX};
+    for (int a : extremes) {
+        for (int b : extremes) {
+            setPixel(ctx, a, b, 7);
+            drawLine(ctx, a, b, b, a, 3);
+            drawLineTo(ctx, a, a, 4);
+            fillBox(ctx, a, b, b, a, 5);
+            floodFill(ctx, a, b, 6, 6);
+            drawEllipse(ctx, a, b, 1e9, 2);
+            drawEllipse(ctx, a, b, 30, 2, -1.0, -7.0, 0.01);
+            saveBlock(ctx, a, b, b, a, 1);
+            putImage(ctx, a, b, 1, PutMode::Xor);
+            printAt(ctx, a, b, "xyz");
+            drawPath(ctx, "R99999999999D5L3U2");
+        }
+    }
+    drawEllipse(ctx, NAN, INFINITY, NAN, 1, NAN, INFINITY, NAN);
+    SUCCEED();
 }
 
 }  // namespace

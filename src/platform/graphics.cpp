@@ -27,8 +27,14 @@ void plot(Context& ctx, int x, int y, int colour) {
     if (onScreen(x, y)) page0(ctx)[y * kScreenWidth + x] = static_cast<uint8_t>(colour & 15);
 }
 
+// Coordinates far off the screen are held where no arithmetic on them can overflow.
+int held(int v) {
+    return std::clamp(v, -1000000, 1000000);
+}
+
 // Bresenham line, both end points included.
 void rawLine(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
+    x1 = held(x1), y1 = held(y1), x2 = held(x2), y2 = held(y2);
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
@@ -83,16 +89,16 @@ void clearScreen(Context& ctx) {
 
 void setPixel(Context& ctx, int x, int y, int colour) {
     plot(ctx, x, y, colour);
-    ctx.platform.currentX = x;
-    ctx.platform.currentY = y;
+    ctx.platform.currentX = held(x);
+    ctx.platform.currentY = held(y);
     ctx.platform.drawColour = colour & 15;
     changed(ctx);
 }
 
 void drawLine(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
     rawLine(ctx, x1, y1, x2, y2, colour);
-    ctx.platform.currentX = x2;
-    ctx.platform.currentY = y2;
+    ctx.platform.currentX = held(x2);
+    ctx.platform.currentY = held(y2);
     changed(ctx);
 }
 
@@ -281,6 +287,8 @@ void saveBlock(Context& ctx, int x1, int y1, int x2, int y2, int start) {
 }
 
 void putImage(Context& ctx, int x, int y, int start, PutMode mode) {
+    x = held(x);
+    y = held(y);
     if (start < 0 || start + 2 > kImageBufferWords) return;
     const auto& buffer = ctx.state.imageBuffer;
     const int w = buffer[start], h = buffer[start + 1], rowBytes = (w + 7) / 8;
