@@ -1,4 +1,279 @@
-#include "exercises/exercises.h"
+// Key signatures: a signature is drawn on a small staff and the pupil names its major key,
+// its minor key or both by pointing at them in the lists, then clicks anywhere to validate.
 
-// Not built yet: returns at once.
-void keySignatureExercise(Context&, int) {}
+#include "exercises/key_signatures.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "exercises/exercise_frame.h"
+#include "exercises/exercises.h"
+#include "platform/chance.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/images.h"
+#include "platform/input.h"
+
+namespace {
+
+// Sixteen pairs (major name, minor name), each name 3 characters wide in English, 5 in French.
+constexpr std::string_view kEnglishKeyNames =
+    "C  A  G  E  D  B  A  F #E  C #B  G #F #D #C #A #F  D  B bG  E bC  A bF  D bB bG bE bC bA bC  A  ";
+constexpr std::string_view kFrenchKeyNames =
+    "DO   LA   SOL  MI   RE   SI   LA   FA # MI   DO # SI   SOL #FA # RE # DO # LA # FA   RE   SI b SOL  "
+    "MI b DO   LA b FA   RE b SI b SOL bMI b DO b LA b DO   LA   ";
+
+// Staff positions of the signs, in the order they are written.
+constexpr std::string_view kSharpOrder = "6374152";
+constexpr std::string_view kFlatOrder = "4736251";
+
+constexpr int kQuitLeft = 8, kQuitTop = 318;
+constexpr int kScoreRow = 24, kScoreColumn = 40;
+constexpr int kStandingColour = 15, kHighlightColour = 10;
+constexpr int kSignColour = 4;
+constexpr double kCorrectionSpan_s = 2.0;
+
+// Signature area and its staff.
+constexpr int kStaffLeft = 470, kStaffRight = 630;
+constexpr int kSignStep = 22;
+
+std::string keyName(bool english, int key, bool minor) {
+    if (key < 1 || key > kKeyCount) return "";
+    const std::string_view names = english ? kEnglishKeyNames : kFrenchKeyNames;
+    const size_t width = english ? 3 : 5;
+    const size_t at = 2 * width * static_cast<size_t>(key - 1) + (minor ? width : 0);
+    return std::string(names.substr(at, width));
+}
+
+// One list of the table: its keys by row, the names it shows, and what the pupil has done in it.
+struct KeyColumn {
+    bool inUse = false;
+    std::array<int16_t, 16> rows{};  // row 0: the row of the right key in this question
+    std::array<std::string, kKeyCount + 1> names;  // by key
+    int listColumn = 10;   // text column of " name " in the list; the name alone one further
+    int cellFirst = 10;    // the pointing area: 0-based cell columns cellFirst .. cellFirst + 7
+    int highlighted = 0;   // the row shown in green, 0 for none
+    int pointed = 0;       // the row the pupil chose in this question, 0 for none
+};
+
+const std::string& rowName(const KeyColumn& column, int row) {
+    return column.names[static_cast<size_t>(column.rows[static_cast<size_t>(row)])];
+}
+
+void printListName(Context& ctx, const KeyColumn& column, int row, int colour) {
+    setTextColour(ctx, colour);
+    printAt(ctx, row + 5, column.listColumn + 1, rowName(column, row));
+    setTextColour(ctx, kStandingColour);
+}
+
+// Moves the green highlight of the column to the row.
+void highlightRow(Context& ctx, KeyColumn& column, int row) {
+    if (column.highlighted != 0 && column.highlighted != row)
+        printListName(ctx, column, column.highlighted, kStandingColour);
+    printListName(ctx, column, row, kHighlightColour);
+    column.highlighted = row;
+}
+
+// Prints the column's list in the standing colour (which removes the last highlight) and
+// notes where the question's key stands.
+void printList(Context& ctx, KeyColumn& column, int count, int questionKey) {
+    for (int i = 1; i <= count; ++i) {
+        const int key = column.rows[static_cast<size_t>(i)];
+        if (key == 0) continue;
+        printAt(ctx, i + 5, column.listColumn, " " + column.names[static_cast<size_t>(key)] + " ");
+        if (column.names[static_cast<size_t>(key)] == column.names[static_cast<size_t>(questionKey)])
+            column.rows[0] = static_cast<int16_t>(i);
+    }
+}
+
+// The pointer over a row of the column chooses it.
+void pointInColumn(Context& ctx, KeyColumn& column, int cellColumn, int cellRow, int count) {
+    if (!column.inUse) return;
+    if (cellColumn < column.cellFirst || cellColumn >= column.cellFirst + 8) return;
+    if (cellRow < 5 || cellRow >= count + 5) return;
+    const int row = cellRow - 4;
+    column.pointed = row;
+    if (column.highlighted == row) return;  // already shown so
+    hidePointer(ctx);
+    highlightRow(ctx, column, row);
+    showPointer(ctx);
+}
+
+void drawEntryScreen(Context& ctx) {
+    clearScreen(ctx);
+    floodFill(ctx, 0, 0, 15, 15);
+    loadImage(ctx, 23, 1);
+    if (ctx.state.presentFlags[23]) putImage(ctx, 419, 123, 1, PutMode::Copy);
+    loadImage(ctx, 24, 1);
+    if (ctx.state.presentFlags[24]) putImage(ctx, 405, 0, 1, PutMode::Copy);
+}
+
+void drawTable(Context& ctx) {
+    const bool english = ctx.state.englishMode;
+    drawQuitButton(ctx, kQuitLeft, kQuitTop, 24, 5);
+    fillShape(ctx, 64, 24, 13, "R80D42L80U42");
+    printAt(ctx, 4, 10, english ? " MAJOR  " : " MAJEUR ");
+    fillShape(ctx, 144, 24, 13, "R80D42L80U42");
+    printAt(ctx, 4, 20, english ? " MINOR  " : " MINEUR ");
+    for (int x : {64, 144, 224}) drawLine(ctx, x, 24, x, 290, 0);
+    drawLine(ctx, 64, 290, 224, 290, 0);
+}
+
+// Until the left button (or Enter): the rows under the pointer are chosen and highlighted.
+void chooseRows(Context& ctx, KeyColumn& major, KeyColumn& minor, int count) {
+    do {
+        pollInput(ctx);
+        const int16_t kept = ctx.state.pointer.buttons;
+        const int cellColumn = ctx.state.pointer.x / 8;
+        const int cellRow = ctx.state.pointer.y / 14;
+        pointInColumn(ctx, major, cellColumn, cellRow, count);
+        pointInColumn(ctx, minor, cellColumn, cellRow, count);
+        ctx.state.pointer.buttons = kept;
+    } while (ctx.state.pointer.buttons != 1);
+}
+
+bool columnWrong(const KeyColumn& column) {
+    return column.inUse && column.pointed != column.rows[0];
+}
+
+void showCorrection(Context& ctx, KeyColumn& column) {
+    if (!column.inUse) return;
+    column.pointed = column.rows[0];
+    highlightRow(ctx, column, column.rows[0]);
+}
+
+// The correction stays for its span or until a new press of the left button (a button still
+// held from the validating click does not end it).
+void holdCorrection(Context& ctx) {
+    const double t0 = readClock(ctx);
+    bool released = false;
+    for (;;) {
+        pollInput(ctx);
+        if (readClock(ctx) - t0 >= kCorrectionSpan_s) return;
+        if (ctx.state.pointer.buttons != 1) released = true;
+        else if (released) return;
+    }
+}
+
+}  // namespace
+
+KeyLevel keyLevel(int level) {
+    level = std::clamp(level, 1, 10);
+    KeyLevel k;
+    k.major = level == 1 || level == 2 || level == 5 || level >= 7;
+    k.minor = level == 3 || level == 4 || level == 6 || level >= 7;
+    k.count = (level <= 4 || level == 7 || level == 8) ? 8 : 15;
+    k.firstKey = (level == 2 || level == 4 || level == 8) ? 9 : 1;
+    return k;
+}
+
+KeyLists shuffleKeyLists(Context& ctx, const KeyLevel& level) {
+    KeyLists lists;
+    const int n = std::clamp(level.count, 1, 15);
+    auto place = [&](std::array<int16_t, 16>& column, int key) {
+        int row = 0;
+        do row = randomBelow(ctx, n) + 1;
+        while (column[static_cast<size_t>(row)] != 0);
+        column[static_cast<size_t>(row)] = static_cast<int16_t>(key);
+    };
+    for (int key = level.firstKey; key < level.firstKey + n; ++key) {
+        if (level.major) place(lists.major, key);
+        if (level.minor) place(lists.minor, key);
+    }
+    return lists;
+}
+
+std::string majorKeyName(bool english, int key) {
+    return keyName(english, key, false);
+}
+
+std::string minorKeyName(bool english, int key) {
+    return keyName(english, key, true);
+}
+
+std::string keySignatureDigits(int key) {
+    if (key >= 2 && key <= 8) return std::string(kSharpOrder.substr(0, static_cast<size_t>(key - 1)));
+    if (key >= 9 && key <= 15) return std::string(kFlatOrder.substr(0, static_cast<size_t>(key - 8)));
+    return "";
+}
+
+bool keyHasSharps(int key) {
+    return key >= 2 && key <= 8;
+}
+
+void drawKeySharp(Context& ctx, int x, int y) {
+    fillShape(ctx, x + 4, y - 33, kSignColour, "R2D38L2U38");
+    fillShape(ctx, x + 18, y - 36, kSignColour, "R2D38L2U38");
+    for (int row = y - 5; row <= y - 3; ++row) drawLine(ctx, x, row, x + 24, row - 5, kSignColour);
+    for (int row = y - 25; row <= y - 23; ++row) drawLine(ctx, x, row, x + 24, row - 5, kSignColour);
+}
+
+void drawKeyFlat(Context& ctx, int x, int y) {
+    fillShape(ctx, x, y - 24, kSignColour, "R2D38L2U38");
+    drawEllipse(ctx, x + 2, y, 18, kSignColour, 4.712, 0.0, 0.8);
+    drawEllipse(ctx, x + 11, y, 9, kSignColour, 0.0, 3.141, 0.7);
+}
+
+void drawKeySignature(Context& ctx, int key) {
+    for (int y = 0; y <= 112; ++y) drawLine(ctx, kStaffLeft, y, kStaffRight, y, 15);
+    for (int y = 30; y <= 110; y += 20) drawLine(ctx, kStaffLeft, y, kStaffRight, y, 9);
+    int x = kStaffLeft;
+    for (char digit : keySignatureDigits(key)) {
+        const int d = digit - '0';
+        if (keyHasSharps(key)) drawKeySharp(ctx, x, 108 - 10 * d);
+        else drawKeyFlat(ctx, x, 107 - 10 * d);
+        x += kSignStep;
+    }
+}
+
+void keySignatureExercise(Context& ctx, int level) {
+    const KeyLevel params = keyLevel(level);
+    const bool english = ctx.state.englishMode;
+    drawEntryScreen(ctx);
+
+    KeyColumn major, minor;
+    major.inUse = params.major;
+    minor.inUse = params.minor;
+    minor.listColumn = 20;
+    minor.cellFirst = 20;
+    for (int key = 1; key <= kKeyCount; ++key) {
+        major.names[static_cast<size_t>(key)] = majorKeyName(english, key);
+        minor.names[static_cast<size_t>(key)] = minorKeyName(english, key);
+    }
+    const KeyLists lists = shuffleKeyLists(ctx, params);
+    major.rows = lists.major;
+    minor.rows = lists.minor;
+    drawTable(ctx);
+
+    int16_t questionsAsked = 0;
+    for (;;) {
+        const int key = params.firstKey + randomBelow(ctx, params.count);
+        for (KeyColumn* column : {&major, &minor}) {
+            column->highlighted = 0;
+            column->pointed = 0;
+            printList(ctx, *column, params.count, key);
+        }
+        drawKeySignature(ctx, key);
+
+        showPointer(ctx);
+        waitForRelease(ctx);
+        chooseRows(ctx, major, minor, params.count);
+        hidePointer(ctx);
+        if (pointInRect(ctx, kQuitLeft, kQuitLeft + 93, kQuitTop, kQuitTop + 22)) return;
+
+        if (!columnWrong(major) && !columnWrong(minor)) {
+            rightAnswerSound(ctx);
+            ++ctx.state.correctCount;
+        } else {
+            wrongAnswerSound(ctx);
+            showCorrection(ctx, major);
+            showCorrection(ctx, minor);
+            showPointer(ctx);
+            holdCorrection(ctx);
+            hidePointer(ctx);
+        }
+        ++questionsAsked;
+        showScore(ctx, kScoreRow, kScoreColumn, questionsAsked);
+        if (ctx.state.testMode == 1 && ctx.state.testQuestionCount == questionsAsked) return;
+    }
+}

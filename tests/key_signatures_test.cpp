@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exercises/exercises.h"
+#include "exercises/key_signatures.h"
+#include "headless/runner.h"
+#include "headless/text_readback.h"
+#include "platform/chance.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+
+namespace {
+
+int countColour(const Context& ctx, int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += pixelAt(ctx, x, y) == colour;
+    return n;
+}
+
+// Pixels of the colour in text cells (row, column .. column + width - 1), 1-based cells.
+int colourInCells(const Context& ctx, int row, int column, int width, int colour) {
+    return countColour(ctx, 8 * (column - 1), 14 * (row - 1), 8 * (column - 1 + width) - 1, 14 * row - 1, colour);
+}
+
+// The questions a run with this seed will ask: the lists it shuffles at entry, then the keys.
+struct Prediction {
+    KeyLists lists;
+    std::vector<int> keys;
+};
+
+Prediction predict(double seed, int level, int questions) {
+    Scene scratch;
+    seedRandom(*scratch.ctx, seed);
+    const KeyLevel params = keyLevel(level);
+    Prediction p;
+    p.lists = shuffleKeyLists(*scratch.ctx, params);
+    for (int q = 0; q < questions; ++q) p.keys.push_back(params.firstKey + randomBelow(*scratch.ctx, params.count));
+    return p;
+}
+
+int rowOf(const std::array<int16_t, 16>& column, int key) {
+    for (int row = 1; row < 16; ++row)
+        if (column[static_cast<size_t>(row)] == key) return row;
+    return 0;
+}
+
+// A point inside the list row (1..15) of the major (text column 11) or minor (21) list.
+std::string at(bool minor, int row) {
+    std::ostringstream s;
+    s << 8 * (minor ? 21 : 11) + 4 << ' ' << 14 * (row + 4) + 7;
+    return s.str();
+}
+
+// Text cells column .. column + width - 1 (1-based) of a row read back from a page.
+std::string cells(const Page& page, int row, int column, int width) {
+    std::u32string text = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]);
+    text.resize(80, U' ');
+    std::string out;
+    for (char32_t c : text.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width))) appendUtf8(out, c);
+    return out;
+}
+
+bool isSweep(const std::vector<ToneRecord>& tones, size_t from) {
+    if (tones.size() < from + 17) return false;
+    for (int i = 0; i < 17; ++i)
+        if (tones[from + static_cast<size_t>(i)].frequency_hz != 100 - 3 * i) return false;
+    return true;
+}
+
+// Heights on the signature staff: F5 on the top line (y 30) down to E4 on the bottom one (y 110).
+int noteHeight(const std::string& note) {
+    static const std::map<std::string, int> heights = {{"G5", 20}, {"F5", 30}, {"E5", 40}, {"D5", 50}, {"C5", 60}, {"B4", 70},
+                                                       {"A4", 80}, {"G4", 90}, {"F4", 100}, {"E4", 110}};
+    return heights.at(note);
+}
+
+struct SignatureCase {
+    int key;
+    std::vector<std::string> notes;  // where the signs stand, in writing order
+    bool sharps;
+};
+
+class KeySignaturePositions : public testing::TestWithParam<SignatureCase> {};
+
+TEST_P(KeySignaturePositions, SignsStandOnTheirNotes) {
+    const SignatureCase c = GetParam();
+    Scene scene;
+    Context& ctx = *scene.ctx;
+    fillBox(ctx, 0, 0, 639, 349, 15);
+    drawKeySignature(ctx, c.key);
+    // The staff: five blue lines.
+    for (int y = 30; y <= 110; y += 20) EXPECT_EQ(pixelAt(ctx, 630, y), 9) << y;
+    int x = 470;
+    for (const std::string& note : c.notes) {
+        const int h = noteHeight(note);
+        if (c.sharps) {
+            const int y = h + 18;  // the anchor of a sharp on this note
+            // Left upright from y - 33 to y + 5, the right one 3 px higher; both 3 px wide.
+            EXPECT_EQ(pixelAt(ctx, x + 5, y - 33), 4) << note;
+            EXPECT_NE(pixelAt(ctx, x + 5, y - 34), 4) << note;
+            EXPECT_EQ(pixelAt(ctx, x + 5, y + 5), 4) << note;
+            EXPECT_NE(pixelAt(ctx, x + 5, y + 6), 4) << note;
+            EXPECT_EQ(pixelAt(ctx, x + 19, y - 36), 4) << note;
+            EXPECT_NE(pixelAt(ctx, x + 19, y - 37), 4) << note;
+            EXPECT_EQ(pixelAt(ctx, x + 19, y + 2), 4) << note;
+            // The strokes rise to the right: 3 px thick at their left end.
+            EXPECT_EQ(countColour(ctx, x, y - 26, x, y - 2, 4), 6) << note;
+        } else {
+            const int y = h - 3;  // the flat's belly is centred here
+            EXPECT_EQ(pixelAt(ctx, x + 1, y - 24), 4) << note;
+            EXPECT_NE(pixelAt(ctx, x + 1, y - 25), 4) << note;
+            EXPECT_EQ(pixelAt(ctx, x + 1, y + 14), 4) << note;
+            EXPECT_NE(pixelAt(ctx, x + 1, y + 15), 4) << note;
+            // The belly's top arc crosses the middle of the small ellipse 6 px above the centre.
+            EXPECT_EQ(pixelAt(ctx, x + 11, y - 6), 4) << note;
+            EXPECT_NE(pixelAt(ctx, x + 11, y - 3), 4) << note;
+        }
+        x += 22;
+    }
+    // Nothing red beyond the last sign, and nothing outside the signature area.
+    EXPECT_EQ(countColour(ctx, x + 4, 0, 639, 349, 4), 0);
+    EXPECT_EQ(countColour(ctx, 0, 113, 639, 349, 4), 0);
+    EXPECT_EQ(countColour(ctx, 0, 0, 469, 349, 4), 0);
+}
+
+const std::vector<std::string> kSharps = {"F5", "C5", "G5", "D5", "A4", "E5", "B4"};
+const std::vector<std::string> kFlats = {"B4", "E5", "A4", "D5", "G4", "C5", "F4"};
+
+std::vector<SignatureCase> signatureCases() {
+    std::vector<SignatureCase> cases;
+    cases.push_back({1, {}, false});
+    for (int k = 2; k <= 8; ++k) cases.push_back({k, {kSharps.begin(), kSharps.begin() + (k - 1)}, true});
+    for (int k = 9; k <= 15; ++k) cases.push_back({k, {kFlats.begin(), kFlats.begin() + (k - 8)}, false});
+    cases.push_back({16, {}, false});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKeys, KeySignaturePositions, testing::ValuesIn(signatureCases()),
+                         [](const auto& info) { return "key" + std::to_string(info.param.key); });
+
+TEST(KeySignatureNames, CutFromTheStoredStrings) {
+    struct Case {
+        int key;
+        const char *majorEn, *minorEn, *majorFr, *minorFr;
+    };
+    const Case cases[] = {
+        {1, "C  ", "A  ", "DO   ", "LA   "},   {4, "A  ", "F #", "LA   ", "FA # "},
+        {6, "B  ", "G #", "SI   ", "SOL #"},   {8, "C #", "A #", "DO # ", "LA # "},
+        {10, "B b", "G  ", "SI b ", "SOL  "},  {14, "G b", "E b", "SOL b", "MI b "},
+        {15, "C b", "A b", "DO b ", "LA b "},  {16, "C  ", "A  ", "DO   ", "LA   "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(majorKeyName(true, c.key), c.majorEn) << c.key;
+        EXPECT_EQ(minorKeyName(true, c.key), c.minorEn) << c.key;
+        EXPECT_EQ(majorKeyName(false, c.key), c.majorFr) << c.key;
+        EXPECT_EQ(minorKeyName(false, c.key), c.minorFr) << c.key;
+    }
+    EXPECT_EQ(majorKeyName(true, 0), "");
+    EXPECT_EQ(minorKeyName(false, 17), "");
+}
+
+struct LevelCase {
+    int level;
+    bool major, minor;
+    int first, last;
+};
+
+class KeyLevels : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(KeyLevels, ListsHoldTheLevelsKeysOnce) {
+    const LevelCase c = GetParam();
+    const KeyLevel params = keyLevel(c.level);
+    EXPECT_EQ(params.major, c.major);
+    EXPECT_EQ(params.minor, c.minor);
+    Scene scene;
+    seedRandom(*scene.ctx, 3);
+    const KeyLists lists = shuffleKeyLists(*scene.ctx, params);
+    const int n = c.last - c.first + 1;
+    for (const auto* column : {&lists.major, &lists.minor}) {
+        const bool inUse = column == &lists.major ? c.major : c.minor;
+        std::multiset<int> keys;
+        for (int row = 1; row < 16; ++row) {
+            const int key = (*column)[static_cast<size_t>(row)];
+            if (row > n || !inUse) EXPECT_EQ(key, 0) << row;
+            else keys.insert(key);
+        }
+        std::multiset<int> expected;
+        if (inUse)
+            for (int k = c.first; k <= c.last; ++k) expected.insert(k);
+        EXPECT_EQ(keys, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, KeyLevels,
+                         testing::Values(LevelCase{1, true, false, 1, 8}, LevelCase{2, true, false, 9, 16},
+                                         LevelCase{3, false, true, 1, 8}, LevelCase{4, false, true, 9, 16},
+                                         LevelCase{5, true, false, 1, 15}, LevelCase{6, false, true, 1, 15},
+                                         LevelCase{7, true, true, 1, 8}, LevelCase{8, true, true, 9, 16},
+                                         LevelCase{9, true, true, 1, 15}, LevelCase{10, true, true, 1, 15}));
+
+TEST(KeySignatureExercise, RightThenWrongClickInOneColumn) {
+    const double seed = 11;
+    const Prediction p = predict(seed, 1, 2);
+    const int right1 = rowOf(p.lists.major, p.keys[0]);
+    const int wrong2 = rowOf(p.lists.major, p.keys[1]) % 8 + 1;
+    Scene scene("wait 0.2\nclick " + at(false, right1) +
+                "\nwait 0.5\nshot after1\n"
+                "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
+                "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n");
+    Context& ctx = *scene.ctx;
+    seedRandom(ctx, seed);
+    EXPECT_FALSE(scene.play([](Context& c) { keySignatureExercise(c, 1); }));
+    EXPECT_EQ(ctx.state.correctCount, 1);
+    const auto& tones = scene.device.tones;
+    ASSERT_FALSE(tones.empty());
+    EXPECT_EQ(tones[0].frequency_hz, 600);
+    EXPECT_TRUE(isSweep(tones, 1));
+    ASSERT_EQ(scene.device.shots.size(), 3u);
+    EXPECT_EQ(cells(scene.device.shots[0].page, 24, 40, 5), " 1/1 ");
+    EXPECT_EQ(cells(scene.device.shots[2].page, 24, 40, 5), " 1/2 ");
+    // In a major-only level the minor column stays empty: pointing at it prints nothing.
+    const Page& pointed = scene.device.shots[1].page;
+    for (int y = 70; y < 14 * 13; ++y)
+        for (int x = 152; x < 224; ++x) ASSERT_EQ(pointed[y * 640 + x], 15) << x << "," << y;
+}
+
+TEST(KeySignatureExercise, BothColumnsMustBeRight) {
+    const double seed = 5;
+    const Prediction p = predict(seed, 7, 2);
+    const int major1 = rowOf(p.lists.major, p.keys[0]);
+    const int minor1 = rowOf(p.lists.minor, p.keys[0]);
+    const int wrongMinor1 = minor1 % 8 + 1;
+    const int major2 = rowOf(p.lists.major, p.keys[1]);
+    const int minor2 = rowOf(p.lists.minor, p.keys[1]);
+    // Question 1: right major, wrong minor. Question 2: both right.
+    Scene scene("wait 0.2\nmove " + at(false, major1) + "\nwait 0.1\nmove 300 200\nwait 0.1\nclick " +
+                at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
+                "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n");
+    Context& ctx = *scene.ctx;
+    seedRandom(ctx, seed);
+    ctx.state.testMode = 1;
+    ctx.state.testQuestionCount = 2;
+    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 7); }));
+    EXPECT_EQ(ctx.state.correctCount, 1);
+    const auto& tones = scene.device.tones;
+    EXPECT_TRUE(isSweep(tones, 0));
+    ASSERT_EQ(tones.size(), 18u);
+    EXPECT_EQ(tones[17].frequency_hz, 600);
+    // The correction: both right rows green, the pupil's wrong minor row back to white.
+    ASSERT_EQ(scene.device.shots.size(), 1u);
+    Scene view;
+    view.ctx->platform.pages[0] = scene.device.shots[0].page;
+    EXPECT_GT(colourInCells(*view.ctx, major1 + 5, 11, 5, 10), 0);
+    EXPECT_GT(colourInCells(*view.ctx, minor1 + 5, 21, 5, 10), 0);
+    EXPECT_EQ(colourInCells(*view.ctx, wrongMinor1 + 5, 21, 5, 10), 0);
+    EXPECT_GT(colourInCells(*view.ctx, wrongMinor1 + 5, 21, 5, 15), 0);
+    // Exactly two rows are green.
+    EXPECT_EQ(countColour(*view.ctx, 0, 0, 639, 349, 10),
+              colourInCells(*view.ctx, major1 + 5, 11, 5, 10) + colourInCells(*view.ctx, minor1 + 5, 21, 5, 10));
+}
+
+TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
+    // Both columns: only the major row is pointed at, the click lands outside the lists.
+    {
+        const double seed = 5;
+        const Prediction p = predict(seed, 7, 1);
+        Scene scene("wait 0.2\nclick " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 3\n");
+        seedRandom(*scene.ctx, seed);
+        scene.ctx->state.testMode = 1;
+        scene.ctx->state.testQuestionCount = 1;
+        // The first click already validates (it lands on a row): the minor column was never pointed at.
+        ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 7); }));
+        EXPECT_EQ(scene.ctx->state.correctCount, 0);
+        EXPECT_TRUE(isSweep(scene.device.tones, 0));
+    }
+    // A row chosen in the last question does not answer this one, even for the same key. The
+    // pointer leaves the row before the button comes up, so it never points in question 2.
+    double seed = 1;
+    Prediction p = predict(seed, 1, 2);
+    while (p.keys[0] != p.keys[1]) p = predict(++seed, 1, 2);
+    Scene scene("wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
+                "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n");
+    seedRandom(*scene.ctx, seed);
+    scene.ctx->state.testMode = 1;
+    scene.ctx->state.testQuestionCount = 2;
+    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 1); }));
+    EXPECT_EQ(scene.ctx->state.correctCount, 1);
+    EXPECT_EQ(scene.device.tones[0].frequency_hz, 600);
+    EXPECT_TRUE(isSweep(scene.device.tones, 1));
+}
+
+TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
+    const double seed = 2;
+    const Prediction p = predict(seed, 9, 1);
+    Scene scene("wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
+                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\nclick 50 330\nwait 0.5\n");
+    seedRandom(*scene.ctx, seed);
+    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 9); }));
+    EXPECT_EQ(scene.ctx->state.correctCount, 0);
+    EXPECT_TRUE(scene.device.tones.empty());
+}
+
+TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
+    const double seed = 8;
+    Scene scene("wait 0.2\nshot q1\nclick 300 200\nwait 3\nshot q2\nclick 300 200\nwait 3\nshot q3\n");
+    seedRandom(*scene.ctx, seed);
+    scene.ctx->state.englishMode = true;
+    scene.play([](Context& c) { keySignatureExercise(c, 10); });
+    ASSERT_EQ(scene.device.shots.size(), 3u);
+    const Prediction p = predict(seed, 10, 1);
+    for (const auto& shot : scene.device.shots) {
+        EXPECT_EQ(cells(shot.page, 4, 10, 8), " MAJOR  ");
+        EXPECT_EQ(cells(shot.page, 4, 20, 8), " MINOR  ");
+        for (int row = 1; row <= 15; ++row) {
+            const size_t r = static_cast<size_t>(row);
+            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + majorKeyName(true, p.lists.major[r]) + " ") << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + minorKeyName(true, p.lists.minor[r]) + " ") << shot.name;
+        }
+    }
+}
+
+}  // namespace
