@@ -1,4 +1,339 @@
-#include "exercises/exercises.h"
+// Wrong note in a known melody: a well-known tune is written on two staves while it plays,
+// with one note sounding wrong (and, at the first four levels, written wrong too); the pupil
+// clicks that note.
 
-// Not built yet: returns at once.
-void wrongNoteExercise(Context&, int) {}
+#include "exercises/wrong_note.h"
+
+#include <algorithm>
+
+#include "exercises/exercise_frame.h"
+#include "exercises/exercises.h"
+#include "exercises/melodies.h"
+#include "platform/chance.h"
+#include "platform/clock.h"
+#include "platform/glyphs.h"
+#include "platform/graphics.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+
+namespace {
+
+constexpr int kBackground = 14;
+constexpr int kStaffColour = 1;
+constexpr int kMascotImage = 12, kMascotX = 449, kMascotJumpX = 455, kMascotY = 160;
+constexpr int kHeadingStart = 15000;
+constexpr int kBlockStart = 17500;  // the framed note's pixels, and the inverted answer
+constexpr int kButtonTop = 318;
+constexpr int kHomeX = 110, kHomeY = 315;
+constexpr int kFrameColour = 4;
+constexpr double kBlinkPeriod_s = 2.0, kBlinkLength_s = 0.2;
+constexpr double kShowAnswer_s = 1.0;
+
+ExerciseLayout wrongNoteLayout() {
+    ExerciseLayout layout;
+    layout.backgroundColour = kBackground;
+    layout.mascotImage = kMascotImage;
+    layout.mascotX = kMascotX;
+    layout.mascotY = kMascotY;
+    layout.top = kButtonTop;
+    layout.quitLeft = 10;
+    layout.quitLabelRow = 24;
+    layout.quitLabelColumn = 5;
+    layout.startFillColour = 2;
+    layout.startLabelRow = 24;
+    layout.startLabelColumn = 16;
+    layout.homeX = kHomeX;
+    layout.homeY = kHomeY;
+    layout.scoreRow = 25;
+    layout.scoreColumn = 40;
+    layout.boxSaveArea = kBlockStart;
+    return layout;
+}
+
+int melodiesForLevel(int level) {
+    switch (level) {
+        case 1: case 5: return 4;
+        case 2: case 6: return 6;
+        case 3: case 7: return 14;
+        default: return kMelodyCount;
+    }
+}
+
+bool inQuitRect(const Context& ctx) {
+    return pointInRect(ctx, 10, 103, 318, 340);
+}
+
+bool inStartRect(const Context& ctx) {
+    return pointInRect(ctx, 105, 198, 318, 340);
+}
+
+AnswerBox boxOf(const NoteCell& cell) {
+    return {cell.boxLeft, cell.boxRight, cell.boxTop, cell.boxBottom};
+}
+
+struct Question {
+    WrongNoteQuestion choice;
+    int level = 1;
+    int metre = 4;
+    std::vector<NoteCell> cells;
+};
+
+// The mascot jumps 6 px to the right for a moment every 2.0 s; no page is saved, so the strip
+// right of its place keeps what the jump drew there.
+void blinkTest(Context& ctx, ExerciseRun& run) {
+    const double now = readClock(ctx);
+    if (now - run.blinkTimer <= kBlinkPeriod_s) return;
+    run.blinkTimer = static_cast<float>(now);
+    if (!ctx.state.presentFlags[kMascotImage]) return;
+    hidePointer(ctx);
+    const double t0 = readClock(ctx);
+    putImage(ctx, kMascotJumpX, kMascotY, 1, PutMode::Copy);
+    waitSeconds(ctx, t0, kBlinkLength_s);
+    putImage(ctx, kMascotX, kMascotY, 1, PutMode::Copy);
+    showPointer(ctx);
+}
+
+void waitForClickJumping(Context& ctx, ExerciseRun& run) {
+    do {
+        blinkTest(ctx, run);
+        pollInput(ctx);
+    } while (ctx.state.pointer.buttons != 1);
+}
+
+void drawStaves(Context& ctx) {
+    for (int y = 30; y <= 70; y += 10) drawLine(ctx, 25, y, 635, y, kStaffColour);
+    for (int y = 130; y <= 170; y += 10) drawLine(ctx, 25, y, 445, y, kStaffColour);
+    if (ctx.state.presentFlags[18] && ctx.state.presentFlags[19]) {
+        putImage(ctx, 0, 14, kHeadingStart, PutMode::Copy);
+        putImage(ctx, 0, 114, kHeadingStart, PutMode::Copy);
+    }
+}
+
+void paintScreen(Context& ctx, ExerciseRun& run, Question& q) {
+    clearScreen(ctx);
+    floodFill(ctx, 0, 0, kBackground, kBackground);
+    if (ctx.state.presentFlags[kMascotImage]) putImage(ctx, kMascotX, kMascotY, 1, PutMode::Copy);
+    if (run.questionsAsked != 0) showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
+    drawStartButton(ctx, kButtonTop, run.layout.startFillColour);
+    drawQuitButton(ctx, 10, kButtonTop, 24, 5);
+    drawStaves(ctx);
+    restartBlinkTimer(ctx, run);
+    q.cells = layOutMelody(q.choice.working);
+    blinkTest(ctx, run);
+    showActionLabel(ctx, run.layout, ActionLabel::Start);
+}
+
+enum class StartChoice { Quit, Play };
+
+StartChoice waitForStart(Context& ctx, ExerciseRun& run) {
+    for (;;) {
+        setPointerPosition(ctx, kHomeX, kHomeY);
+        showPointer(ctx);
+        waitForClickJumping(ctx, run);
+        hidePointer(ctx);
+        if (inQuitRect(ctx)) return StartChoice::Quit;
+        if (inStartRect(ctx)) return StartChoice::Play;
+    }
+}
+
+void drawNoteGlyph(Context& ctx, const NoteValue& value, int x, int y) {
+    switch (value.letter) {
+        case 'N': drawQuarterNote(ctx, x, y, 5); break;
+        case 'B': drawHalfNote(ctx, x, y, 5); break;
+        case '.': drawDottedHalfNote(ctx, x, y); break;
+        case 'R': drawWholeNote(ctx, x, y); break;
+        case 'S': drawQuarterRest(ctx, x, y, 5); break;
+        case 'P': drawHalfRest(ctx, x, y, 5); break;
+        default: return;
+    }
+    if (value.hollow) drawLine(ctx, x + 1, y - 5, x + 9, y - 5, kBackground);
+}
+
+// Plays the tune note by note, writing each note as it sounds, with the bar lines and the
+// closing double bar.
+void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
+    showActionLabel(ctx, run.layout, ActionLabel::Playing);
+    const std::string& tune = q.choice.working;
+    const int count = std::min<int>(melodyNoteCount(tune), static_cast<int>(q.cells.size()));
+    int beats = 0;
+    int barX = -1, barTop = 0;
+    for (int k = 1; k <= count; ++k) {
+        const NoteCell& cell = q.cells[static_cast<size_t>(k - 1)];
+        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        const int x = cell.boxLeft + 5, y = cell.anchorY;
+        int pitch = melodyDigit(tune, k);
+        if (pitch == 0) {
+            drawLine(ctx, x - 4, y - 5, x, y - 5, 0);
+            drawLine(ctx, x + 10, y - 5, x + 14, y - 5, 0);
+        }
+        if (q.level >= 5 && k == q.choice.wrongNote) pitch = q.choice.wrongPitch;
+        drawNoteGlyph(ctx, value, x, y);
+        const double t0 = readClock(ctx);
+        if (!value.rest) playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
+        waitSeconds(ctx, t0, value.slot_s);
+        beats += value.beats;
+        if (beats == q.metre) {
+            beats = 0;
+            barX = cell.boxRight + 5;
+            barTop = cell.boxBottom - 60;
+            setPixel(ctx, barX, cell.boxBottom - 20, kStaffColour);
+            drawPath(ctx, "U40");
+        }
+    }
+    if (barX >= 0) {
+        drawLine(ctx, barX, barTop, barX - 2, barTop, kStaffColour);
+        drawLine(ctx, barX - 2, barTop, barX - 2, barTop + 40, kStaffColour);
+    }
+    showActionLabel(ctx, run.layout, ActionLabel::Replay);
+}
+
+// The red frame around the note under the pointer, with the pixels it covers kept aside.
+struct Frame {
+    int note = 0;  // 0: no frame on screen
+};
+
+void removeFrame(Context& ctx, Frame& frame, const Question& q) {
+    if (frame.note == 0) return;
+    const NoteCell& cell = q.cells[static_cast<size_t>(frame.note - 1)];
+    putImage(ctx, cell.boxLeft, cell.boxTop, kBlockStart, PutMode::Copy);
+    frame.note = 0;
+}
+
+void drawFrame(Context& ctx, Frame& frame, const Question& q, int note) {
+    const NoteCell& c = q.cells[static_cast<size_t>(note - 1)];
+    saveBlock(ctx, c.boxLeft, c.boxTop, c.boxRight, c.boxBottom, kBlockStart);
+    drawLine(ctx, c.boxLeft, c.boxTop, c.boxRight, c.boxTop, kFrameColour);
+    drawLineTo(ctx, c.boxRight, c.boxBottom, kFrameColour);
+    drawLineTo(ctx, c.boxLeft, c.boxBottom, kFrameColour);
+    drawLineTo(ctx, c.boxLeft, c.boxTop, kFrameColour);
+    frame.note = note;
+}
+
+int noteUnderPointer(const Context& ctx, const Question& q) {
+    if (!pointInRect(ctx, 65, 635, 15, 190)) return 0;
+    for (size_t i = 0; i < q.cells.size(); ++i)
+        if (inAnswerBox(ctx, boxOf(q.cells[i]))) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void followPointer(Context& ctx, Frame& frame, const Question& q, int note) {
+    if (note == frame.note) return;
+    hidePointer(ctx);
+    removeFrame(ctx, frame, q);
+    if (note != 0) drawFrame(ctx, frame, q, note);
+    showPointer(ctx);
+}
+
+enum class Answer { Quit, Replay, Right, Wrong };
+
+Answer takeAnswer(Context& ctx, ExerciseRun& run, const Question& q) {
+    Frame frame;
+    showPointer(ctx);
+    waitForRelease(ctx);
+    for (;;) {
+        blinkTest(ctx, run);
+        pollInput(ctx);
+        const int16_t buttons = ctx.state.pointer.buttons;
+        const int note = noteUnderPointer(ctx, q);
+        followPointer(ctx, frame, q, note);
+        if (buttons != 1) continue;
+        hidePointer(ctx);
+        if (inQuitRect(ctx)) return Answer::Quit;
+        if (inStartRect(ctx)) return Answer::Replay;
+        if (note == 0) {
+            showPointer(ctx);
+            waitForRelease(ctx);
+            continue;
+        }
+        if (note == q.choice.wrongNote) {
+            playTone(ctx, 500, 2);
+            ++ctx.state.correctCount;
+            return Answer::Right;
+        }
+        wrongAnswerSound(ctx);
+        removeFrame(ctx, frame, q);
+        return Answer::Wrong;
+    }
+}
+
+}  // namespace
+
+WrongNoteQuestion chooseWrongNoteQuestion(Context& ctx, int level) {
+    level = std::clamp(level, 1, 10);
+    WrongNoteQuestion q;
+    q.melody = randomBelow(ctx, melodiesForLevel(level)) + 1;
+    q.working = std::string(melodyString(q.melody));
+    q.offset = randomBelow(ctx, 10 - level);
+    const int count = melodyNoteCount(q.working);
+    do q.wrongNote = randomBelow(ctx, count) + 1;
+    while (noteValueOf(melodyLetter(q.working, q.wrongNote)).rest);
+    const int t = melodyDigit(q.working, q.wrongNote);
+    int w = t + q.offset;
+    if (w > 9) w -= 9;
+    if (w == t) {
+        w = t - 1;
+        if (w < 1) w = t + 1;
+    }
+    q.wrongPitch = w;
+    if (level <= 4) q.working[static_cast<size_t>(2 * q.wrongNote)] = static_cast<char>('0' + w);
+    return q;
+}
+
+std::vector<NoteCell> layOutMelody(const std::string& melody) {
+    std::vector<NoteCell> cells;
+    const int metre = melodyMetre(melody);
+    int x = 75, base = 85, beats = 0;
+    bool firstStaff = true;
+    for (int k = 1; k <= melodyNoteCount(melody); ++k) {
+        const NoteValue value = noteValueOf(melodyLetter(melody, k));
+        NoteCell cell;
+        cell.boxLeft = static_cast<int16_t>(x - 5);
+        cell.boxTop = static_cast<int16_t>(base - 60);
+        cell.anchorY = static_cast<int16_t>(base - 5 * melodyDigit(melody, k));
+        x += value.step;
+        cell.boxRight = static_cast<int16_t>(x - 5);
+        cell.boxBottom = static_cast<int16_t>(base + 5);
+        cells.push_back(cell);
+        beats += value.beats;
+        if (beats == metre) {
+            x += 10;
+            beats = 0;
+        }
+        if ((firstStaff && x > 600) || (!firstStaff && x > 440)) {
+            base += 100;
+            x = 75;
+            firstStaff = false;
+        }
+    }
+    return cells;
+}
+
+void wrongNoteExercise(Context& ctx, int level) {
+    level = std::clamp(level, 1, 10);
+    ExerciseRun run;
+    run.layout = wrongNoteLayout();
+    loadImage(ctx, kMascotImage, 1);
+    for (;;) {
+        Question q;
+        q.level = level;
+        q.choice = chooseWrongNoteQuestion(ctx, level);
+        q.metre = melodyMetre(q.choice.working);
+        loadImage(ctx, q.metre == 4 ? 18 : 19, kHeadingStart);
+        bool replay = false;
+        Answer answer = Answer::Replay;
+        while (answer == Answer::Replay) {
+            paintScreen(ctx, run, q);
+            setPointerPosition(ctx, kHomeX, kHomeY);
+            if (!replay && waitForStart(ctx, run) == StartChoice::Quit) return;
+            playAndWrite(ctx, run, q);
+            answer = takeAnswer(ctx, run, q);
+            if (answer == Answer::Quit) return;
+            replay = true;
+        }
+        invertAnswerBox(ctx, run, boxOf(q.cells[static_cast<size_t>(q.choice.wrongNote - 1)]));
+        waitSeconds(ctx, readClock(ctx), kShowAnswer_s);
+        ++run.questionsAsked;
+        if (testModeStop(ctx, run)) return;
+    }
+}
