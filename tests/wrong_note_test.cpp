@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exercises/exercises.h"
+#include "exercises/melodies.h"
+#include "exercises/wrong_note.h"
+#include "headless/runner.h"
+#include "headless/text_readback.h"
+#include "platform/chance.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr std::array<int16_t, 10> kFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+
+WrongNoteQuestion predict(double seed, int level) {
+    Scene scratch;
+    seedRandom(*scratch.ctx, seed);
+    return chooseWrongNoteQuestion(*scratch.ctx, level);
+}
+
+double playingTime(const std::string& tune) {
+    double t = 0;
+    for (int k = 1; k <= melodyNoteCount(tune); ++k) t += noteValueOf(melodyLetter(tune, k)).slot_s;
+    return t;
+}
+
+std::string num(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// The script's start: wait, click the start button, and wait for the tune to be played.
+std::string startAndListen(const WrongNoteQuestion& q) {
+    return "wait 0.2\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) + "\n";
+}
+
+std::string centreOf(const NoteCell& c) {
+    return num((c.boxLeft + c.boxRight) / 2) + " " + num((c.boxTop + c.boxBottom) / 2);
+}
+
+bool isSweep(const std::vector<ToneRecord>& tones, size_t from) {
+    if (tones.size() < from + 17) return false;
+    for (int i = 0; i < 17; ++i)
+        if (tones[from + static_cast<size_t>(i)].frequency_hz != 100 - 3 * i) return false;
+    return true;
+}
+
+std::string cells(const Page& page, int row, int column, int width) {
+    std::u32string text = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]);
+    text.resize(80, U' ');
+    std::string out;
+    for (char32_t c : text.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width))) appendUtf8(out, c);
+    return out;
+}
+
+int at(const Page& page, int x, int y) {
+    return page[static_cast<size_t>(y * kScreenWidth + x)];
+}
+
+void prepare(Scene& scene, double seed) {
+    scene.ctx->state.noteFrequencies = kFrequencies;
+    seedRandom(*scene.ctx, seed);
+}
+
+struct MelodyCase {
+    int number;
+    const char* stored;
+    int metre, notes, staves;
+};
+
+class StoredMelodies : public testing::TestWithParam<MelodyCase> {};
+
+TEST_P(StoredMelodies, FillWholeBarsAndFitTheTwoStaves) {
+    const MelodyCase c = GetParam();
+    const std::string tune(melodyString(c.number));
+    ASSERT_EQ(tune, c.stored);
+    EXPECT_EQ(melodyMetre(tune), c.metre);
+    ASSERT_EQ(melodyNoteCount(tune), c.notes);
+    EXPECT_EQ(tune.size(), static_cast<size_t>(2 * c.notes + 1));
+
+    // Every note is a known value; no note runs over a bar line; the last one closes a bar.
+    int beats = 0;
+    for (int k = 1; k <= c.notes; ++k) {
+        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        ASSERT_GT(value.beats, 0) << "note " << k;
+        const char digit = tune[static_cast<size_t>(2 * k)];
+        ASSERT_TRUE(digit >= '0' && digit <= '9') << "note " << k;
+        beats += value.beats;
+        ASSERT_LE(beats, c.metre) << "note " << k << " runs over the bar line";
+        if (beats == c.metre) beats = 0;
+    }
+    EXPECT_EQ(beats, 0);
+
+    const std::vector<NoteCell> layout = layOutMelody(tune);
+    ASSERT_EQ(layout.size(), static_cast<size_t>(c.notes));
+    std::set<int> bases;
+    beats = 0;
+    for (int k = 1; k <= c.notes; ++k) {
+        const NoteCell& cell = layout[static_cast<size_t>(k - 1)];
+        const int base = cell.boxBottom - 5;
+        bases.insert(base);
+        ASSERT_TRUE(base == 85 || base == 185) << "note " << k;
+        const int staffRight = base == 85 ? 635 : 445;
+        // Inside the score area, on its staff, clear of its neighbour.
+        EXPECT_GE(cell.boxLeft, 65);
+        EXPECT_LE(cell.boxRight, staffRight) << "note " << k;
+        EXPECT_EQ(cell.boxTop, base - 60);
+        EXPECT_EQ(cell.anchorY, base - 5 * melodyDigit(tune, k));
+        if (k > 1) {
+            const NoteCell& before = layout[static_cast<size_t>(k - 2)];
+            // Neighbours may share an edge column; the earlier note is found first there.
+            if (before.boxBottom == cell.boxBottom) {
+                EXPECT_GE(cell.boxLeft, before.boxRight) << "note " << k;
+            }
+        }
+        beats += noteValueOf(melodyLetter(tune, k)).beats;
+        if (beats == c.metre) {
+            beats = 0;
+            EXPECT_LE(cell.boxRight + 5, staffRight) << "bar line after note " << k;
+        }
+    }
+    EXPECT_EQ(static_cast<int>(bases.size()), c.staves);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllSeventeen, StoredMelodies,
+    testing::Values(MelodyCase{1, "4N0N0N0N1B2B1N0N2N1N1R0", 4, 11, 1},
+                    MelodyCase{2, "3B2N1B0N0N1N0N1B2N0B2N1B0N0N1N2N1.0", 3, 17, 1},
+                    MelodyCase{3, "4B0N0N2N2N1N2N0B0N0N2N2N1B2", 4, 13, 1},
+                    MelodyCase{4, "4N3N3N3N4B3B0N3N3N3N4B3B0", 4, 12, 1},
+                    MelodyCase{5, "4N2N2N2N2B2N1N2B3B2R1N1N1N1N1B1N0N1B2B1R0", 4, 20, 2},
+                    MelodyCase{6, "4N3N3N3N0N3N3B3N3N3N3N0N3N3B3N3N3B3N3N3B4N3N3N4N3N4N7B3", 4, 27, 2},
+                    MelodyCase{7, "4B4B2N4N4B2N1N2N3N2N1N4N2N0B4B2N4N4B2N1N2N3N2N1N4B0", 4, 25, 2},
+                    MelodyCase{8, "4N0N1N2N0B1N1N2B3B3B2B2N0N1N2N0B1N1N2B3B4B0P7", 4, 22, 2},
+                    MelodyCase{9, "4S5N3N2N1B0B2N4N4N1N3N2N1B0B2N4N4N1N1N2N3B4B4N3N2B1", 4, 25, 2},
+                    MelodyCase{10, "4N4N2B2N3N1B1N0N1N2N3N4N4B4N4N2B2N3N1B1N0N2N4N4B0P7", 4, 25, 2},
+                    MelodyCase{11, "4P7N3N3B3N4N4B0N3N3N3N3N4N4B0N3N3B3B4B5N4N3B4B7B3P7", 4, 25, 2},
+                    MelodyCase{12, "4N3N3N3N3N3N0N3N4B5B4B3S5N3N2N1N2N3N4N5N4N3B2B1B0P7", 4, 25, 2},
+                    MelodyCase{13, "4S5N0N3N4B5N4N4B1N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5P7", 4, 33, 2},
+                    MelodyCase{14, "4N3N0B3B4N5N3N5N7B5B4B3", 4, 11, 1},
+                    MelodyCase{15, "4N0N0N4N4N5N5B4N3N3N2N2N1N1B0", 4, 14, 1},
+                    MelodyCase{16, "3N0N1N2B3N3B3N5.3N4N4N4B4N3B2N1.0", 3, 16, 1},
+                    MelodyCase{17, "4N5N5B3B5B4N3N2N1N0N1N2N3N3N5N5B3B5B4N3N2N1N0N1N2B3", 4, 25, 2}),
+    [](const auto& info) { return "melody" + std::to_string(info.param.number); });
+
+TEST(MelodyStrings, OutOfRangeAndMalformedReadSafely) {
+    EXPECT_EQ(melodyString(0), "");
+    EXPECT_EQ(melodyString(18), "");
+    EXPECT_EQ(melodyNoteCount(""), 0);
+    EXPECT_EQ(melodyMetre("N0"), 0);
+    EXPECT_EQ(melodyLetter("4N0", 2), 0);
+    EXPECT_EQ(melodyDigit("4Nx", 1), 0);
+    // A string longer than the tune table allows is read up to its limit.
+    EXPECT_EQ(melodyNoteCount("4" + std::string(100, 'N')), kMaxMelodyNotes);
+    EXPECT_TRUE(layOutMelody("").empty());
+    EXPECT_EQ(layOutMelody("4X0Q9").size(), 2u);
+}
+
+struct LevelRule {
+    int level;
+    int melodies;
+    bool drawnWrong;
+};
+
+class WrongNoteRules : public testing::TestWithParam<LevelRule> {};
+
+TEST_P(WrongNoteRules, HoldOverManyQuestions) {
+    const LevelRule rule = GetParam();
+    Scene scene;
+    seedRandom(*scene.ctx, 1000 + rule.level);
+    std::set<int> melodies, offsets;
+    std::set<std::pair<int, int>> wrongNotes;
+    for (int i = 0; i < 6000; ++i) {
+        const WrongNoteQuestion q = chooseWrongNoteQuestion(*scene.ctx, rule.level);
+        ASSERT_GE(q.melody, 1);
+        ASSERT_LE(q.melody, rule.melodies);
+        ASSERT_GE(q.offset, 0);
+        ASSERT_LE(q.offset, std::max(0, 9 - rule.level));
+        melodies.insert(q.melody);
+        offsets.insert(q.offset);
+        const std::string stored(melodyString(q.melody));
+        ASSERT_GE(q.wrongNote, 1);
+        ASSERT_LE(q.wrongNote, melodyNoteCount(stored));
+        wrongNotes.insert({q.melody, q.wrongNote});
+        const char letter = melodyLetter(stored, q.wrongNote);
+        ASSERT_NE(letter, 'S');
+        ASSERT_NE(letter, 'P');
+        const int t = melodyDigit(stored, q.wrongNote);
+        ASSERT_GE(q.wrongPitch, 1);
+        ASSERT_LE(q.wrongPitch, 9);
+        ASSERT_NE(q.wrongPitch, t);
+        const int shifted = t + q.offset > 9 ? t + q.offset - 9 : t + q.offset;
+        if (shifted != t) ASSERT_EQ(q.wrongPitch, shifted);
+        else ASSERT_EQ(q.wrongPitch, t >= 2 ? t - 1 : t + 1);
+        // Written: at the first four levels the wrong note at its wrong height, else the tune as stored.
+        std::string expected = stored;
+        if (rule.drawnWrong) expected[static_cast<size_t>(2 * q.wrongNote)] = static_cast<char>('0' + q.wrongPitch);
+        ASSERT_EQ(q.working, expected);
+    }
+    EXPECT_EQ(static_cast<int>(melodies.size()), rule.melodies);
+    EXPECT_EQ(static_cast<int>(offsets.size()), 10 - rule.level > 0 ? 10 - rule.level : 1);
+    // Every note that is not a rest, of every tune of the level, is chosen some time.
+    size_t soundingNotes = 0;
+    for (int m = 1; m <= rule.melodies; ++m)
+        for (int k = 1; k <= melodyNoteCount(melodyString(m)); ++k)
+            soundingNotes += !noteValueOf(melodyLetter(melodyString(m), k)).rest;
+    EXPECT_EQ(wrongNotes.size(), soundingNotes);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLevels, WrongNoteRules,
+                         testing::Values(LevelRule{1, 4, true}, LevelRule{2, 6, true}, LevelRule{3, 14, true},
+                                         LevelRule{4, 17, true}, LevelRule{5, 4, false}, LevelRule{6, 6, false},
+                                         LevelRule{7, 14, false}, LevelRule{8, 17, false},
+                                         LevelRule{9, 17, false}, LevelRule{10, 17, false}),
+                         [](const auto& info) { return "level" + std::to_string(info.param.level); });
+
+TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
+    // A tune with a rest, at a level where only the sound is wrong.
+    double seed = 1;
+    while (predict(seed, 8).working.find('S') == std::string::npos) ++seed;
+    const WrongNoteQuestion q = predict(seed, 8);
+    const double half = playingTime(q.working) / 2;
+    Scene scene("wait 0.2\nclick 150 330\nwait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
+                "\nshot played\n");
+    prepare(scene, seed);
+    scene.play([](Context& c) { wrongNoteExercise(c, 8); });
+
+    const auto& tones = scene.device.tones;
+    const std::string& tune = q.working;
+    size_t next = 0;
+    double slotStart = 0, firstSlot = -1;
+    ASSERT_FALSE(tones.empty());
+    const double first = tones[0].start_s;
+    for (int k = 1; k <= melodyNoteCount(tune); ++k) {
+        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        if (!value.rest) {
+            if (firstSlot < 0) firstSlot = slotStart;
+            ASSERT_LT(next, tones.size());
+            const ToneRecord& tone = tones[next++];
+            const int pitch = k == q.wrongNote ? q.wrongPitch : melodyDigit(tune, k);
+            EXPECT_EQ(tone.frequency_hz, kFrequencies[static_cast<size_t>(pitch)]) << "note " << k;
+            EXPECT_NEAR(tone.start_s - first, slotStart - firstSlot, 1e-9) << "note " << k;
+            EXPECT_NEAR(tone.length_s, value.toneTicks / 18.2, 1e-9) << "note " << k;
+        }
+        slotStart += value.slot_s;
+    }
+    EXPECT_EQ(next, tones.size());
+    // Playing begins with the click on the start button at 0.2 s.
+    EXPECT_NEAR(first - firstSlot, 0.2, 0.01);
+
+    ASSERT_EQ(scene.device.shots.size(), 2u);
+    EXPECT_EQ(cells(scene.device.shots[0].page, 24, 16, 8), " ECOUTE ");
+    EXPECT_EQ(cells(scene.device.shots[1].page, 24, 16, 8), " ?BIS?? ");
+    // Written as stored: the wrong note's head stands at its true height.
+    const NoteCell cell = layOutMelody(tune)[static_cast<size_t>(q.wrongNote - 1)];
+    EXPECT_EQ(at(scene.device.shots[1].page, cell.boxLeft + 5, cell.anchorY - 5), 0);
+}
+
+TEST(WrongNoteExercise, RightThenWrongClick) {
+    const double seed = 4;
+    Scene probe;
+    seedRandom(*probe.ctx, seed);
+    const WrongNoteQuestion q1 = chooseWrongNoteQuestion(*probe.ctx, 1);
+    const WrongNoteQuestion q2 = chooseWrongNoteQuestion(*probe.ctx, 1);
+    const std::vector<NoteCell> cells1 = layOutMelody(q1.working), cells2 = layOutMelody(q2.working);
+    const NoteCell right = cells1[static_cast<size_t>(q1.wrongNote - 1)];
+    const int other = q2.wrongNote == 1 ? 2 : 1;
+    Scene scene(startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
+                startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n");
+    prepare(scene, seed);
+    scene.ctx->state.testMode = 1;
+    scene.ctx->state.testQuestionCount = 2;
+    ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 1); }));
+    EXPECT_EQ(scene.ctx->state.correctCount, 1);
+
+    const auto& tones = scene.device.tones;
+    const size_t notes1 = static_cast<size_t>(std::count_if(q1.working.begin() + 1, q1.working.end(), [](char ch) {
+        return ch == 'N' || ch == 'B' || ch == '.' || ch == 'R';
+    }));
+    ASSERT_GT(tones.size(), notes1);
+    EXPECT_EQ(tones[notes1].frequency_hz, 500);
+    EXPECT_NEAR(tones[notes1].length_s, 2 / 18.2, 1e-9);
+    EXPECT_TRUE(isSweep(tones, tones.size() - 17));
+
+    ASSERT_EQ(scene.device.shots.size(), 2u);
+    const Page& written = scene.device.shots[0].page;
+    const Page& inverted = scene.device.shots[1].page;
+    // Drawn wrong at level 1: the head at the wrong height, nothing (no ledger line) at the true one.
+    const int x = right.boxLeft + 5, base = right.boxBottom - 5;
+    const int trueDigit = melodyDigit(melodyString(q1.melody), q1.wrongNote);
+    EXPECT_EQ(at(written, x, base - 5 * q1.wrongPitch - 5), 0);
+    EXPECT_NE(at(written, x, base - 5 * trueDigit - 5), 0);
+    // The answer's box is shown inverted (its red frame too), the rest of the screen as it was.
+    for (int yy = right.boxTop; yy <= right.boxBottom; ++yy)
+        for (int xx = right.boxLeft; xx <= right.boxRight; ++xx) {
+            const bool edge = yy == right.boxTop || yy == right.boxBottom || xx == right.boxLeft || xx == right.boxRight;
+            ASSERT_EQ(at(inverted, xx, yy), 15 - (edge ? 4 : at(written, xx, yy))) << xx << "," << yy;
+        }
+    EXPECT_EQ(at(inverted, right.boxLeft - 1, right.boxTop), at(written, right.boxLeft - 1, right.boxTop));
+}
+
+TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
+    const double seed = 9;
+    const WrongNoteQuestion q = predict(seed, 3);
+    const std::vector<NoteCell> layout = layOutMelody(q.working);
+    const NoteCell a = layout[1], b = layout[2];
+    const std::string between = num((a.boxLeft + a.boxRight) / 2) + " " + num(a.boxBottom + 5);  // under the note
+    Scene scene(startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
+                "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
+                "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
+                "\nwait 0.3\nshot clickedBetween\n");
+    prepare(scene, seed);
+    EXPECT_FALSE(scene.play([](Context& c) { wrongNoteExercise(c, 3); }));
+    ASSERT_EQ(scene.device.shots.size(), 6u);
+    const Page& bare = scene.device.shots[0].page;
+    auto framedOnly = [&](const Page& page, const NoteCell& c) {
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const bool inside = x >= c.boxLeft && x <= c.boxRight && y >= c.boxTop && y <= c.boxBottom;
+                const bool edge = inside && (y == c.boxTop || y == c.boxBottom || x == c.boxLeft || x == c.boxRight);
+                const int expected = edge ? 4 : at(bare, x, y);
+                if (at(page, x, y) != expected) return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(framedOnly(scene.device.shots[1].page, a));
+    EXPECT_TRUE(scene.device.shots[2].page == bare);
+    EXPECT_TRUE(framedOnly(scene.device.shots[3].page, b));
+    EXPECT_TRUE(framedOnly(scene.device.shots[4].page, a));
+    // A click in the score area but on no note judges nothing.
+    EXPECT_TRUE(scene.device.shots[5].page == bare);
+    EXPECT_EQ(scene.ctx->state.correctCount, 0);
+    EXPECT_EQ(scene.device.tones.size(), static_cast<size_t>(std::count_if(q.working.begin() + 1, q.working.end(),
+                                                                           [](char ch) { return ch == 'N' || ch == 'B' || ch == '.' || ch == 'R'; })));
+}
+
+TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
+    const double seed = 21;
+    const WrongNoteQuestion q = predict(seed, 6);
+    Scene scene(startAndListen(q) + "shot first\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) +
+                "\nshot second\nclick 50 330\nwait 0.5\n");
+    prepare(scene, seed);
+    ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 6); }));
+    EXPECT_EQ(scene.ctx->state.correctCount, 0);
+    const auto& tones = scene.device.tones;
+    ASSERT_EQ(tones.size() % 2, 0u);
+    const size_t n = tones.size() / 2;
+    ASSERT_GT(n, 0u);
+    const double shift = tones[n].start_s - tones[0].start_s;
+    EXPECT_GT(shift, playingTime(q.working));
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(tones[n + i].frequency_hz, tones[i].frequency_hz) << i;
+        EXPECT_NEAR(tones[n + i].start_s - tones[i].start_s, shift, 1e-9) << i;
+    }
+    ASSERT_EQ(scene.device.shots.size(), 2u);
+    EXPECT_TRUE(scene.device.shots[0].page == scene.device.shots[1].page);
+}
+
+TEST(WrongNoteExercise, QuitLeavesWithoutCounting) {
+    for (const bool listened : {false, true}) {
+        const double seed = 2;
+        const WrongNoteQuestion q = predict(seed, 10);
+        Scene scene((listened ? startAndListen(q) : std::string("wait 0.3\n")) + "click 50 330\nwait 0.5\n");
+        prepare(scene, seed);
+        ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 10); }));
+        EXPECT_EQ(scene.ctx->state.correctCount, 0);
+        for (const ToneRecord& tone : scene.device.tones) EXPECT_NE(tone.frequency_hz, 100);
+    }
+}
+
+TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
+    const double seed = 6;
+    Scene probe;
+    seedRandom(*probe.ctx, seed);
+    const WrongNoteQuestion q1 = chooseWrongNoteQuestion(*probe.ctx, 2);
+    const NoteCell right = layOutMelody(q1.working)[static_cast<size_t>(q1.wrongNote - 1)];
+    Scene scene("wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n");
+    prepare(scene, seed);
+    scene.play([](Context& c) { wrongNoteExercise(c, 2); });
+    ASSERT_EQ(scene.device.shots.size(), 2u);
+    const Page& first = scene.device.shots[0].page;
+    for (int y = 14 * 24; y < 14 * 25; ++y)
+        for (int x = 8 * 39; x < 8 * 45; ++x) ASSERT_EQ(at(first, x, y), 14) << "no score on the first question";
+    EXPECT_EQ(cells(scene.device.shots[1].page, 25, 40, 5), " 1/1 ");
+    EXPECT_EQ(cells(scene.device.shots[1].page, 24, 16, 8), " DEPART ");
+}
+
+TEST(WrongNoteExercise, MascotJumpsAndKeepsTheStrip) {
+    TempDir dir;
+    dir.write("KORVEX12.KVX", solidImageFile(16, 8, 5));
+    Scene scene("wait 1\nshot before\nwait 1.1\nshot jumped\nwait 0.3\nshot back\n", dir.path());
+    prepare(scene, 3);
+    scene.ctx->state.presentFlags[12] = 1;
+    scene.play([](Context& c) { wrongNoteExercise(c, 1); });
+    ASSERT_EQ(scene.device.shots.size(), 3u);
+    const Page& before = scene.device.shots[0].page;
+    const Page& jumped = scene.device.shots[1].page;
+    const Page& back = scene.device.shots[2].page;
+    EXPECT_EQ(at(before, 449, 160), 5);
+    EXPECT_EQ(at(before, 464, 167), 5);
+    EXPECT_EQ(at(before, 465, 160), 14);
+    EXPECT_EQ(at(jumped, 470, 167), 5);  // 6 px to the right
+    EXPECT_EQ(at(jumped, 471, 160), 14);
+    EXPECT_EQ(at(back, 449, 160), 5);
+    EXPECT_EQ(at(back, 470, 167), 5);  // the strip the jump drew stays
+    EXPECT_EQ(at(back, 471, 160), 14);
+}
+
+}  // namespace
