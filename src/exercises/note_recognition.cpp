@@ -1,4 +1,300 @@
-#include "exercises/exercises.h"
+#include "exercises/note_recognition.h"
 
-// Not built yet: returns at once.
-void noteRecognitionExercise(Context&, int) {}
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "exercises/exercise_frame.h"
+#include "exercises/exercises.h"
+#include "platform/chance.h"
+#include "platform/clock.h"
+#include "platform/graphics.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "platform/staff.h"
+
+namespace {
+
+constexpr std::string_view kPlayableOrder = "3547081629";
+
+constexpr int kBackgroundColour = 11;
+constexpr int kBlinkImage = 7;
+constexpr int kAnswerRowSave = 16000;  // imageBuffer element of the saved answer row
+constexpr int kReferenceHz = 440;
+constexpr int kDotColour = 2;            // playable notes
+constexpr int kCorrectionColour = 5;     // the note the correction is playing
+constexpr int kCorrectedColour = 14;     // a note the correction has played
+
+struct PaintedImage {
+    int slot, x, y;
+};
+constexpr PaintedImage kPaintedImages[] = {{5, 0, 0}, {6, 270, 258}, {25, 392, 48}};
+
+constexpr std::array<const char*, 10> kFrenchNames = {"DO ", "RE ", "MI ", "FA ", "SOL",
+                                                      "LA ", "SI ", "DO ", "RE ", "MI "};
+
+ExerciseLayout noteRecognitionLayout() {
+    ExerciseLayout layout;
+    layout.backgroundColour = kBackgroundColour;
+    layout.mascotImage = 25;
+    layout.mascotX = 392;
+    layout.mascotY = 48;
+    layout.blinkImage = kBlinkImage;
+    layout.blinkX = 396;
+    layout.blinkY = 46;
+    layout.top = 303;
+    layout.quitLeft = 10;
+    layout.quitLabelRow = 23;
+    layout.quitLabelColumn = 5;
+    layout.startFillColour = 10;
+    layout.startLabelRow = 23;
+    layout.startLabelColumn = 16;
+    layout.homeX = 110;
+    layout.homeY = 300;
+    layout.scoreRow = 25;
+    layout.scoreColumn = 1;
+    layout.boxSaveArea = kAnswerRowSave;
+    return layout;
+}
+
+// The state of one call.
+struct Listening {
+    ExerciseRun run;
+    int level = 1;
+    std::string playable;
+    std::array<std::string, 10> noteNames;
+    std::string question;
+    int errorCount = 0;
+    bool answerRowSaved = false;  // the answer row's area is in the buffer, covered by boxes
+};
+
+// What a wait for a click ends in.
+enum class Outcome { Quit, Replay, Answer };
+
+int noteOf(char digit) {
+    return std::clamp(digit - '0', 0, 9);
+}
+
+void playNote(Context& ctx, int note, double ticks) {
+    playTone(ctx, ctx.state.noteFrequencies[note], ticks);
+}
+
+bool inReferenceButton(const Context& ctx) {
+    return pointInRect(ctx, 201, 249, 305, 325);
+}
+
+bool inStaffArea(const Context& ctx) {
+    return pointInRect(ctx, 14, 384, 145, 269);
+}
+
+void playReference(Context& ctx) {
+    playTone(ctx, kReferenceHz, 2);
+}
+
+void printInReferenceButton(Context& ctx, std::string_view text) {
+    printAt(ctx, 23, 28, text);
+}
+
+void drawPlayableDots(Context& ctx, const Listening& l) {
+    for (char d : l.playable) drawScaleDot(ctx, noteOf(d), kDotColour);
+}
+
+void drawReferenceButton(Context& ctx) {
+    fillShape(ctx, 200, 304, 0, "R50D20L50U20");
+    printInReferenceButton(ctx, ctx.state.englishMode ? "A " : "LA");
+    setPixel(ctx, 201, 305, 15);
+    drawPath(ctx, "R48D18L48U18");
+}
+
+void drawListeningStaff(Context& ctx) {
+    for (int y = 150; y <= 230; y += 20) fillShape(ctx, 10, y, 3, "R375D3L375U3");
+    fillShape(ctx, 10, 250, 3, "R36D3L36U3");
+}
+
+void paintScreen(Context& ctx, Listening& l) {
+    clearScreen(ctx);
+    floodFill(ctx, 0, 0, kBackgroundColour, kBackgroundColour);
+    for (const auto& image : kPaintedImages) {
+        loadImage(ctx, image.slot, 1);
+        if (ctx.state.presentFlags[image.slot]) putImage(ctx, image.x, image.y, 1, PutMode::Copy);
+    }
+    loadImage(ctx, kBlinkImage, 1);
+    for (int j = 0; j < 10; ++j) {
+        if (ctx.state.englishMode)
+            l.noteNames[j] = std::string(" ") + "CDEFGABCDE"[j] + " ";
+        else
+            l.noteNames[j] = kFrenchNames[j];
+    }
+    l.playable = playableNotes(l.level);
+    const ExerciseLayout& layout = l.run.layout;
+    drawStartButton(ctx, layout.top, layout.startFillColour);
+    drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
+    drawReferenceButton(ctx);
+    drawListeningStaff(ctx);
+    drawPlayableDots(ctx, l);
+}
+
+void putBackAnswerRow(Context& ctx, Listening& l) {
+    putImage(ctx, 60, 100, kAnswerRowSave, PutMode::Copy);
+    l.answerRowSaved = false;
+}
+
+// Waits at the prompt until START (true) or QUIT (false).
+bool prompt(Context& ctx, Listening& l) {
+    const ExerciseLayout& layout = l.run.layout;
+    for (;;) {
+        printAt(ctx, layout.startLabelRow, layout.startLabelColumn, ctx.state.englishMode ? " START  " : " DEPART ");
+        printInReferenceButton(ctx, ctx.state.englishMode ? " A " : "LA ");
+        setPointerPosition(ctx, layout.homeX, layout.homeY);
+        showPointer(ctx);
+        restartBlinkTimer(ctx, l.run);
+        waitForClick(ctx, l.run);
+        hidePointer(ctx);
+        if (l.answerRowSaved) putBackAnswerRow(ctx, l);
+        if (inQuitButton(ctx, layout)) return false;
+        if (inReferenceButton(ctx)) {
+            playReference(ctx);
+            continue;
+        }
+        if (inStartButton(ctx, layout)) return true;
+    }
+}
+
+void listen(Context& ctx, const Listening& l) {
+    showActionLabel(ctx, l.run.layout, ActionLabel::Playing);
+    for (char d : l.question) {
+        stopTone(ctx);
+        playNote(ctx, noteOf(d), 4);
+        const double t0 = readClock(ctx);
+        waitSeconds(ctx, t0, 1.0);
+    }
+    showActionLabel(ctx, l.run.layout, ActionLabel::Replay);
+}
+
+// After the playing: waits for QUIT, START (replay) or a click on the staff (answer).
+Outcome waitToAnswer(Context& ctx, Listening& l) {
+    for (;;) {
+        showPointer(ctx);
+        waitForClick(ctx, l.run);
+        hidePointer(ctx);
+        if (inQuitButton(ctx, l.run.layout)) return Outcome::Quit;
+        if (inStartButton(ctx, l.run.layout)) return Outcome::Replay;
+        if (inReferenceButton(ctx)) {
+            playReference(ctx);
+            continue;
+        }
+        if (inStaffArea(ctx)) return Outcome::Answer;
+    }
+}
+
+void openAnswerRow(Context& ctx, Listening& l) {
+    saveBlock(ctx, 60, 100, 340, 120, kAnswerRowSave);
+    l.answerRowSaved = true;
+    for (int i = 1; i <= static_cast<int>(l.question.size()); ++i) {
+        fillShape(ctx, 60 + 40 * i, 100, 0, "R40D20L40U20");
+        setPixel(ctx, 60 + 40 * i, 100, 15);
+        drawPath(ctx, "R40D20L40U20");
+    }
+    l.errorCount = 0;
+}
+
+// Takes the answer note by note into the boxes of the answer row.
+Outcome answer(Context& ctx, Listening& l) {
+    for (int i = 1; i <= static_cast<int>(l.question.size()); ++i) {
+        for (;;) {
+            showPointer(ctx);
+            waitForClick(ctx, l.run);
+            hidePointer(ctx);
+            if (inQuitButton(ctx, l.run.layout)) {
+                putBackAnswerRow(ctx, l);
+                return Outcome::Quit;
+            }
+            if (inStartButton(ctx, l.run.layout)) {
+                putBackAnswerRow(ctx, l);
+                return Outcome::Replay;
+            }
+            if (inReferenceButton(ctx)) {
+                playReference(ctx);
+                continue;
+            }
+            if (inStaffArea(ctx)) break;
+        }
+        const int j = std::clamp((ctx.state.pointer.x - 14) / 38, 0, 9);
+        const bool right = j == noteOf(l.question[i - 1]);
+        if (!right) ++l.errorCount;
+        fillBox(ctx, 40 * i + 61, 101, 40 * i + 99, 119, right ? 2 : 4);
+        printInReferenceButton(ctx, l.noteNames[j]);
+        playNote(ctx, j, 1);
+        showPointer(ctx);
+        waitForRelease(ctx);
+        hidePointer(ctx);
+    }
+    return Outcome::Answer;
+}
+
+// Plays the question again, naming each note and marking it on the scale.
+void playCorrection(Context& ctx, const Listening& l) {
+    for (char digit : l.question) {
+        const int d = noteOf(digit);
+        stopTone(ctx);
+        playNote(ctx, d, 4);
+        printInReferenceButton(ctx, l.noteNames[d]);
+        const double t0 = readClock(ctx);
+        drawScaleDot(ctx, d, kCorrectionColour);
+        waitSeconds(ctx, t0, 1.0);
+        drawScaleDot(ctx, d, kCorrectedColour);
+    }
+}
+
+}  // namespace
+
+std::string playableNotes(int level) {
+    level = std::clamp(level, 1, 10);
+    return std::string(kPlayableOrder.substr(0, std::min(level + 1, 10)));
+}
+
+int notesPerQuestion(int level) {
+    switch (std::clamp(level, 1, 10)) {
+        case 1: return 2;
+        case 2: return 3;
+        case 10: return 6;
+        default: return 4;
+    }
+}
+
+std::string noteQuestion(Context& ctx, int level) {
+    const std::string playable = playableNotes(level);
+    const int p = static_cast<int>(playable.size());
+    std::string question;
+    for (int k = notesPerQuestion(level); k > 0; --k) question += playable[randomBelow(ctx, p)];
+    return question;
+}
+
+void noteRecognitionExercise(Context& ctx, int level) {
+    Listening l;
+    l.run.layout = noteRecognitionLayout();
+    l.level = std::clamp(level, 1, 10);
+    paintScreen(ctx, l);
+    for (;;) {
+        if (!prompt(ctx, l)) return;
+        drawPlayableDots(ctx, l);
+        l.question = noteQuestion(ctx, l.level);
+        Outcome outcome;
+        do {
+            listen(ctx, l);
+            outcome = waitToAnswer(ctx, l);
+            if (outcome == Outcome::Answer) {
+                openAnswerRow(ctx, l);
+                outcome = answer(ctx, l);
+            }
+            if (outcome == Outcome::Quit) return;
+        } while (outcome == Outcome::Replay);
+        if (l.errorCount == 0)
+            ++ctx.state.correctCount;
+        else
+            playCorrection(ctx, l);
+        countQuestion(ctx, l.run);
+        if (testModeStop(ctx, l.run)) return;
+    }
+}

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "exercises/exercises.h"
+#include "exercises/note_recognition.h"
+#include "headless/runner.h"
+#include "headless/text_readback.h"
+#include "platform/chance.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr std::array<int, 10> kHz = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+constexpr double kTick = 1 / 18.2;
+constexpr int kBackground = 11;
+
+// The question a seed gives: n draws of randomBelow over the level's playable notes.
+std::vector<int> expectedQuestion(double seed, const std::string& playable, int n) {
+    Scene twin;
+    seedRandom(*twin.ctx, seed);
+    std::vector<int> notes;
+    for (int k = 0; k < n; ++k) notes.push_back(playable[randomBelow(*twin.ctx, static_cast<int>(playable.size()))] - '0');
+    return notes;
+}
+
+struct ListeningRun {
+    Scene scene;
+    bool returned = false;
+    ListeningRun(const std::string& script, int level, double seed, bool english = false, int testCount = 0)
+        : scene(script) {
+        Context& ctx = *scene.ctx;
+        ctx.state.englishMode = english;
+        ctx.state.testMode = testCount > 0 ? 1 : 0;
+        ctx.state.testQuestionCount = static_cast<int16_t>(testCount);
+        for (int j = 0; j < 10; ++j) ctx.state.noteFrequencies[j] = static_cast<int16_t>(kHz[j]);
+        seedRandom(ctx, seed);
+        returned = scene.play([&](Context& c) { noteRecognitionExercise(c, level); });
+    }
+    const Page& shot(const std::string& name) const {
+        for (const auto& s : scene.device.shots)
+            if (s.name == name) return s.page;
+        ADD_FAILURE() << "no shot " << name;
+        static Page empty{};
+        return empty;
+    }
+    // The tones from time t on.
+    std::vector<ToneRecord> tonesFrom(double t) const {
+        std::vector<ToneRecord> out;
+        for (const auto& tone : scene.device.tones)
+            if (tone.start_s >= t - 1e-9) out.push_back(tone);
+        return out;
+    }
+};
+
+// The n text cells from (row, column), both counted from 1, as UTF-8.
+std::string cells(const Page& page, int row, int column, int n) {
+    const std::u32string line = decodeUtf8(readTextRows(page)[row - 1]) + std::u32string(80, U' ');
+    std::string out;
+    for (char32_t c : line.substr(column - 1, n)) appendUtf8(out, c);
+    return out;
+}
+
+int pixel(const Page& page, int x, int y) {
+    return page[y * kScreenWidth + x];
+}
+
+int dotX(int j) {
+    return 38 * j + 28;
+}
+int dotY(int j) {
+    return 252 - 10 * j;
+}
+// A click on the staff in the column of note j.
+std::string clickNote(int j) {
+    return "click " + std::to_string(14 + 38 * j + 19) + " 200\n";
+}
+// The inside of answer box i (1-based).
+int boxColour(const Page& page, int i) {
+    return pixel(page, 40 * i + 80, 110);
+}
+
+constexpr const char* kStart = "wait 0.5\nclick 150 314\n";
+
+std::string waitFor(double s) {
+    return "wait " + std::to_string(s) + "\n";
+}
+
+struct LevelCase {
+    int level;
+    const char* playable;
+    int notes;
+};
+
+class NoteRecognitionLevel : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(NoteRecognitionLevel, PlaysIndependentDrawsOfItsNotesAndDrawsOnlyTheirDots) {
+    const auto p = GetParam();
+    EXPECT_EQ(playableNotes(p.level), p.playable);
+    EXPECT_EQ(notesPerQuestion(p.level), p.notes);
+    const double seed = 11 + p.level;
+    ListeningRun run(std::string(kStart) + waitFor(p.notes + 0.5) + "shot listened\nend\n", p.level, seed);
+    const std::vector<int> question = expectedQuestion(seed, p.playable, p.notes);
+    const auto tones = run.tonesFrom(0.5);
+    ASSERT_EQ(tones.size(), question.size());
+    for (size_t k = 0; k < tones.size(); ++k) {
+        EXPECT_EQ(tones[k].frequency_hz, kHz[question[k]]) << k;
+        EXPECT_NEAR(tones[k].length_s, 4 * kTick, 1e-6);
+        EXPECT_NEAR(tones[k].start_s - tones[0].start_s, 1.0 * k, 1e-6);  // one note a second
+    }
+    const Page& page = run.shot("listened");
+    const std::string playable = p.playable;
+    for (int j = 0; j < 10; ++j) {
+        const bool shown = playable.find(static_cast<char>('0' + j)) != std::string::npos;
+        EXPECT_EQ(pixel(page, dotX(j), dotY(j)) == 2, shown) << j;
+    }
+    EXPECT_EQ(cells(page, 23, 16, 8), " ?BIS?? ");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, NoteRecognitionLevel,
+                         testing::Values(LevelCase{1, "35", 2}, LevelCase{2, "354", 3}, LevelCase{3, "3547", 4},
+                                         LevelCase{4, "35470", 4}, LevelCase{5, "354708", 4},
+                                         LevelCase{6, "3547081", 4}, LevelCase{7, "35470816", 4},
+                                         LevelCase{8, "354708162", 4}, LevelCase{9, "3547081629", 4},
+                                         LevelCase{10, "3547081629", 6}));
+
+TEST(NoteRecognitionQuestion, DrawsEveryPlayableNoteAndRepeats) {
+    Scene scene;
+    seedRandom(*scene.ctx, 3);
+    std::array<int, 10> seen{};
+    int repeats = 0;
+    for (int k = 0; k < 2000; ++k) {
+        const std::string q = noteQuestion(*scene.ctx, 6);
+        ASSERT_EQ(q.size(), 4u);
+        for (size_t i = 0; i < q.size(); ++i) {
+            ASSERT_NE(std::string("3547081").find(q[i]), std::string::npos) << q;
+            ++seen[q[i] - '0'];
+            if (i > 0 && q[i] == q[i - 1]) ++repeats;
+        }
+    }
+    for (int j : {3, 5, 4, 7, 0, 8, 1}) EXPECT_GT(seen[j], 1000) << j;  // about 8000 / 7 each
+    EXPECT_GT(repeats, 500);                                            // about 6000 / 7
+}
+
+// A script that answers the seed's question, with the notes of the wrong boxes replaced.
+struct AnsweredQuestion {
+    std::vector<int> question, answer;
+    std::string script;
+};
+
+AnsweredQuestion answerScript(double seed, int level, const std::vector<int>& wrongBoxes, const std::string& after) {
+    AnsweredQuestion a;
+    a.question = expectedQuestion(seed, playableNotes(level), notesPerQuestion(level));
+    a.answer = a.question;
+    for (int b : wrongBoxes) a.answer[b] = (a.question[b] + 1) % 10;
+    a.script = std::string(kStart) + waitFor(static_cast<double>(a.question.size()));
+    for (int j : a.answer) a.script += clickNote(j);
+    a.script += after;
+    return a;
+}
+
+TEST(NoteRecognitionAnswer, RightAnswerScoresWithoutCorrection) {
+    const auto a = answerScript(5, 3, {}, "wait 0.5\nshot judged\nend\n");
+    ListeningRun run(a.script, 3, 5);
+    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    const Page& page = run.shot("judged");
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(boxColour(page, i), 2) << i;
+    EXPECT_EQ(boxColour(page, 5), kBackground);  // only n boxes
+    EXPECT_EQ(cells(page, 25, 1, 5), " 1/1 ");
+    EXPECT_EQ(cells(page, 23, 16, 8), " DEPART ");  // back at the prompt
+    // After the four notes, each click sounds its note for one tick; nothing follows.
+    const auto tones = run.tonesFrom(0.5);
+    ASSERT_EQ(tones.size(), 4u + 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(tones[4 + k].frequency_hz, kHz[a.question[k]]);
+        EXPECT_NEAR(tones[4 + k].length_s, kTick, 1e-6);
+    }
+    // The dots stay green: there was no correction.
+    for (int j : a.question) EXPECT_EQ(pixel(page, dotX(j), dotY(j)), 2);
+}
+
+TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
+    const auto a = answerScript(5, 3, {1}, "wait 0.5\nshot first\nwait 5\nshot after\nclick 500 50\nshot cleared\nend\n");
+    ListeningRun run(a.script, 3, 5);
+    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
+    const Page& first = run.shot("first");
+    EXPECT_EQ(boxColour(first, 1), 2);
+    EXPECT_EQ(boxColour(first, 2), 4);
+    EXPECT_EQ(boxColour(first, 3), 2);
+    EXPECT_EQ(boxColour(first, 4), 2);
+    // Playing note 1 of the correction: its dot magenta, its name in the reference button.
+    EXPECT_EQ(pixel(first, dotX(a.question[0]), dotY(a.question[0])), 5);
+    const char* names[] = {"DO ", "RE ", "MI ", "FA ", "SOL", "LA ", "SI ", "DO ", "RE ", "MI "};
+    EXPECT_EQ(cells(first, 23, 28, 3), names[a.question[0]]);
+    // The correction: the question's notes again, 4 ticks each, one a second, after the answer.
+    const auto tones = run.tonesFrom(0.5);
+    ASSERT_EQ(tones.size(), 4u + 4u + 4u);
+    EXPECT_EQ(tones[5].frequency_hz, kHz[a.answer[1]]);  // the wrong click sounds what was clicked
+    for (int k = 0; k < 4; ++k) {
+        const auto& t = tones[8 + k];
+        EXPECT_EQ(t.frequency_hz, kHz[a.question[k]]) << k;
+        EXPECT_NEAR(t.length_s, 4 * kTick, 1e-6);
+        EXPECT_NEAR(t.start_s - tones[8].start_s, 1.0 * k, 1e-6);
+    }
+    EXPECT_GT(tones[8].start_s, tones[7].start_s);
+    const Page& after = run.shot("after");
+    EXPECT_EQ(cells(after, 25, 1, 5), " 0/1 ");
+    const std::string playable = playableNotes(3);
+    for (char d : playable) {
+        const int j = d - '0';
+        const bool inQuestion = std::find(a.question.begin(), a.question.end(), j) != a.question.end();
+        EXPECT_EQ(pixel(after, dotX(j), dotY(j)), inQuestion ? 14 : 2) << j;
+    }
+    EXPECT_EQ(boxColour(after, 2), 4);  // the boxes stay until the next click at the prompt
+    const Page& cleared = run.shot("cleared");
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(boxColour(cleared, i), kBackground) << i;
+    EXPECT_EQ(pixel(cleared, 100, 100), kBackground);
+    EXPECT_EQ(pixel(cleared, dotX(a.question[0]), dotY(a.question[0])), 14);  // yellow until START
+}
+
+TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
+    // A wrong first note, then START: the same notes again; then a right answer scores.
+    const double seed = 8;
+    const auto q = expectedQuestion(seed, playableNotes(2), 3);
+    std::string script = std::string(kStart) + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" +
+                         "click 150 314\nshot replaying\n" + waitFor(3);
+    for (int j : q) script += clickNote(j);
+    script += "wait 0.5\nend\n";
+    ListeningRun run(script, 2, seed);
+    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    EXPECT_EQ(boxColour(run.shot("wrong"), 1), 4);
+    EXPECT_EQ(boxColour(run.shot("replaying"), 1), kBackground);  // the row is put back
+    EXPECT_EQ(cells(run.shot("replaying"), 23, 16, 8), " ECOUTE ");
+    std::vector<double> played;
+    for (const auto& t : run.scene.device.tones)
+        if (t.length_s > 3 * kTick) played.push_back(t.frequency_hz);
+    const std::vector<double> twice = {double(kHz[q[0]]), double(kHz[q[1]]), double(kHz[q[2]]),
+                                       double(kHz[q[0]]), double(kHz[q[1]]), double(kHz[q[2]])};
+    EXPECT_EQ(played, twice);
+}
+
+TEST(NoteRecognitionReference, PlaysTheAInEveryWaitingState) {
+    const double seed = 4;
+    const auto q = expectedQuestion(seed, playableNotes(1), 2);
+    // Prompt: a click on the button; waiting to answer and answering: Enter on it.
+    const std::string script = "wait 0.5\nclick 225 314\nshot prompt\n" + std::string(kStart) + waitFor(2) +
+                               "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[0]) + "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" +
+                               clickNote(q[1]) + "wait 0.5\nend\n";
+    ListeningRun run(script, 1, seed);
+    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    int references = 0;
+    for (const auto& t : run.scene.device.tones) {
+        if (t.frequency_hz != 440 || std::abs(t.length_s - 2 * kTick) > 1e-6) continue;
+        ++references;
+    }
+    EXPECT_EQ(references, 3);
+    EXPECT_EQ(cells(run.shot("prompt"), 23, 16, 8), " DEPART ");
+    EXPECT_EQ(cells(run.shot("prompt"), 23, 28, 3), "LA ");
+}
+
+TEST(NoteRecognitionLeaving, QuitWhileAnsweringCountsNothingAndPutsTheRowBack) {
+    const double seed = 6;
+    const auto q = expectedQuestion(seed, playableNotes(4), 4);
+    ListeningRun run(std::string(kStart) + waitFor(4) + clickNote(q[0]) + "click 50 314\nwait 1\n", 4, seed);
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
+    const Page& page = run.scene.ctx->platform.pages[0];
+    EXPECT_EQ(boxColour(page, 1), kBackground);
+    EXPECT_EQ(cells(page, 25, 1, 5), "█████");  // no score: the background shows
+}
+
+TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
+    const auto a = answerScript(9, 10, {}, "wait 3\nend\n");
+    ListeningRun run(a.script, 10, 9, true, 1);
+    EXPECT_TRUE(run.returned);
+    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    const Page& page = run.scene.ctx->platform.pages[0];
+    EXPECT_EQ(cells(page, 25, 1, 5), " 1/1 ");
+    EXPECT_EQ(cells(page, 23, 5, 6), " QUIT ");
+    EXPECT_EQ(cells(page, 23, 28, 3), std::string(" ") + "CDEFGABCDE"[a.question.back()] + " ");
+    EXPECT_EQ(a.question.size(), 6u);
+}
+
+}  // namespace
