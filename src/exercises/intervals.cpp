@@ -1,4 +1,264 @@
-#include "exercises/exercises.h"
+#include "exercises/intervals.h"
 
-// Not built yet: returns at once.
-void intervalsExercise(Context&, int) {}
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "exercises/exercise_frame.h"
+#include "exercises/exercises.h"
+#include "platform/chance.h"
+#include "platform/clock.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/images.h"
+#include "platform/input.h"
+#include "platform/staff.h"
+
+namespace {
+
+struct IntervalKind {
+    const char* french;
+    const char* english;
+    std::string_view qualityCodes;
+    int diminishedSemitones;
+};
+
+constexpr std::array<IntervalKind, 7> kIntervalKinds = {{
+    {"Seconde", "Second", "DmMA", 0},
+    {"Tierce", "Third", "DmMA", 2},
+    {"Quarte", "Fourth", "DJA", 4},
+    {"Quinte", "Fifth", "DJA", 6},
+    {"Sixte", "Sixth", "DmMA", 7},
+    {"Septième", "Seventh", "DmMA", 9},
+    {"Octave", "Octave", "DJA", 11},
+}};
+
+// Semitones above C4 of the natural note on staff steps 0..8 (C4 .. D5).
+constexpr std::array<int, 9> kScaleSemitones = {0, 2, 4, 5, 7, 9, 11, 12, 14};
+
+constexpr int kBackgroundColour = 11;
+constexpr int kHighlightSave = 16000;  // imageBuffer element of the saved list block
+constexpr int kLowerNoteX = 150;
+constexpr int kUpperNoteX = 300;
+
+struct QualityWord {
+    char code;
+    const char* french;
+    const char* english;
+};
+constexpr std::array<QualityWord, 5> kQualityWords = {{
+    {'D', "diminuée", "Diminished"},
+    {'m', "mineure", "Minor"},
+    {'M', "majeure", "Major"},
+    {'J', "juste", "Perfect"},
+    {'A', "augmentée", "Augmented"},
+}};
+
+const QualityWord& qualityWord(char code) {
+    for (const auto& w : kQualityWords)
+        if (w.code == code) return w;
+    return kQualityWords[0];
+}
+
+int kindsAsked(int level) {
+    return level <= 6 ? level : 7;
+}
+
+// The lower note's accidental: none up to level 4, one sharp or flat at most from level 5,
+// up to two at level 9.
+int drawLowerAccidental(Context& ctx, int level) {
+    if (level <= 4) return 0;
+    if (level == 9) return 2 - randomBelow(ctx, 5);
+    return 1 - randomBelow(ctx, 3);
+}
+
+// The highlight block of list column c (0..2) and row r (1..9).
+AnswerBox entryBox(int c, int r) {
+    AnswerBox box;
+    box.left = static_cast<int16_t>(144 * c + 16);
+    box.right = static_cast<int16_t>(144 * c + 152);
+    box.top = static_cast<int16_t>(14 * r);
+    box.bottom = static_cast<int16_t>(14 * r + 14);
+    return box;
+}
+
+AnswerBox entryBox(int entry) {
+    const int c = (entry - 1) / 9;
+    return entryBox(c, entry - 9 * c);
+}
+
+ExerciseLayout intervalsLayout() {
+    ExerciseLayout layout;
+    layout.backgroundColour = kBackgroundColour;
+    layout.top = 318;
+    layout.quitLeft = 8;
+    layout.quitLabelRow = 24;
+    layout.quitLabelColumn = 5;
+    layout.scoreRow = 24;
+    layout.scoreColumn = 40;
+    layout.boxSaveArea = kHighlightSave;
+    return layout;
+}
+
+void drawListBox(Context& ctx) {
+    fillShape(ctx, 8, 7, 0, "R446D140L446U140");
+    setPixel(ctx, 9, 8, 15);
+    drawPath(ctx, "R442D138L442U138");
+    drawLine(ctx, 154, 8, 154, 146, 15);
+    drawLine(ctx, 297, 8, 297, 146, 15);
+    for (int e = 1; e <= kIntervalEntries; ++e) {
+        const int c = (e - 1) / 9;
+        printAt(ctx, 1 + e - 9 * c, 3 + 18 * c, toCp437(intervalLabel(e, ctx.state.englishMode)));
+    }
+}
+
+void setUpScreen(Context& ctx, const ExerciseLayout& layout) {
+    clearScreen(ctx);
+    floodFill(ctx, 0, 0, kBackgroundColour, kBackgroundColour);
+    loadImage(ctx, 22, 1);
+    if (ctx.state.presentFlags[22]) putImage(ctx, 413, 69, 1, PutMode::Copy);
+    drawListBox(ctx);
+    loadImage(ctx, 5, 1);
+    if (ctx.state.presentFlags[5]) putImage(ctx, 0, 165, 1, PutMode::Copy);
+    drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
+}
+
+void drawQuestion(Context& ctx, const IntervalQuestion& q) {
+    fillBox(ctx, 80, 180, 380, 310, kBackgroundColour);
+    for (int y = 190; y <= 270; y += 20) fillShape(ctx, 80, y, 3, "R300D3L300U3");
+    drawStaffNote(ctx, kLowerNoteX, q.lowerStep, q.lowerAccidental);
+    drawStaffNote(ctx, kUpperNoteX, q.upperStep, q.upperAccidental);
+}
+
+// The enabled entry under the pointer, 0 for none.
+int entryUnderPointer(const Context& ctx, int enabled) {
+    const int col = ctx.state.pointer.x / 8;
+    const int row = ctx.state.pointer.y / 14;
+    if (col < 2 || col > 55 || row < 1 || row > 9) return 0;
+    const int e = 9 * ((col - 2) / 18) + row;
+    return e > enabled ? 0 : e;
+}
+
+// Follows the pointer over the list, keeping the entry under it inverted, until a click.
+// Returns the entry under the click (0 for none), still inverted; the pointer is hidden.
+int hoverUntilClick(Context& ctx, const ExerciseRun& run, int enabled) {
+    int hovered = 0;
+    do {
+        pollInput(ctx);
+        const int e = entryUnderPointer(ctx, enabled);
+        if (hovered != 0 && e != hovered) {
+            hidePointer(ctx);
+            restoreAnswerBox(ctx, run, entryBox(hovered));
+            showPointer(ctx);
+        }
+        if (e != hovered && e != 0) {
+            hidePointer(ctx);
+            invertAnswerBox(ctx, run, entryBox(e));
+            showPointer(ctx);
+        }
+        hovered = e;
+    } while (ctx.state.pointer.buttons != 1);
+    hidePointer(ctx);
+    return hovered;
+}
+
+// The wrong answer's correction: the right entry inverted for 2.0 s or until a press.
+void showRightEntry(Context& ctx, const ExerciseRun& run, int entry) {
+    invertAnswerBox(ctx, run, entryBox(entry));
+    wrongAnswerSound(ctx);
+    showPointer(ctx);
+    const double t0 = readClock(ctx);
+    while (readClock(ctx) - t0 < 2.0 && ctx.state.pointer.buttons != 1) pollInput(ctx);
+    hidePointer(ctx);
+    restoreAnswerBox(ctx, run, entryBox(entry));
+}
+
+}  // namespace
+
+int enabledEntries(int level) {
+    const int kinds = kindsAsked(std::clamp(level, 1, 10));
+    int n = 0;
+    for (int k = 0; k < kinds; ++k) n += static_cast<int>(kIntervalKinds[k].qualityCodes.size());
+    return n;
+}
+
+int intervalAnswerEntry(int kindIndex, int qualityIndex) {
+    if (kindIndex < 0 || kindIndex >= static_cast<int>(kIntervalKinds.size())) return 0;
+    if (qualityIndex < 0 || qualityIndex >= static_cast<int>(kIntervalKinds[kindIndex].qualityCodes.size())) return 0;
+    int entry = qualityIndex + 1;
+    for (int k = 0; k < kindIndex; ++k) entry += static_cast<int>(kIntervalKinds[k].qualityCodes.size());
+    return entry;
+}
+
+std::string intervalLabel(int entry, bool english) {
+    for (int k = 0; k < static_cast<int>(kIntervalKinds.size()); ++k) {
+        const IntervalKind& kind = kIntervalKinds[k];
+        for (int q = 0; q < static_cast<int>(kind.qualityCodes.size()); ++q) {
+            if (intervalAnswerEntry(k, q) != entry) continue;
+            const QualityWord& word = qualityWord(kind.qualityCodes[q]);
+            return english ? std::string(word.english) + " " + kind.english
+                           : std::string(kind.french) + " " + word.french;
+        }
+    }
+    return "";
+}
+
+IntervalQuestion drawIntervalCandidate(Context& ctx, int level) {
+    level = std::clamp(level, 1, 10);
+    IntervalQuestion q;
+    const int kind = randomBelow(ctx, kindsAsked(level));
+    const IntervalKind& k = kIntervalKinds[kind];
+    const int quality = randomBelow(ctx, static_cast<int>(k.qualityCodes.size()));
+    const int lowerStep = randomBelow(ctx, 8 - kind);
+    const int lowerAccidental = drawLowerAccidental(ctx, level);
+    const int lowerPitch = kScaleSemitones[lowerStep] + lowerAccidental;
+    const int upperPitch = lowerPitch + k.diminishedSemitones + quality;
+    const int upperStep = lowerStep + kind + 1;
+    q.kindIndex = static_cast<int16_t>(kind);
+    q.qualityIndex = static_cast<int16_t>(quality);
+    q.lowerStep = static_cast<int16_t>(lowerStep);
+    q.lowerAccidental = static_cast<int16_t>(lowerAccidental);
+    q.upperStep = static_cast<int16_t>(upperStep);
+    q.upperAccidental = static_cast<int16_t>(upperPitch - kScaleSemitones[upperStep]);
+    q.answerEntry = static_cast<int16_t>(intervalAnswerEntry(kind, quality));
+    return q;
+}
+
+bool fitsOnStaff(const IntervalQuestion& q) {
+    auto drawable = [](int a) { return a >= kLowestAccidental && a <= kHighestAccidental; };
+    return drawable(q.lowerAccidental) && drawable(q.upperAccidental);
+}
+
+IntervalQuestion intervalQuestion(Context& ctx, int level) {
+    IntervalQuestion q;
+    do q = drawIntervalCandidate(ctx, level);
+    while (!fitsOnStaff(q));
+    return q;
+}
+
+void intervalsExercise(Context& ctx, int level) {
+    level = std::clamp(level, 1, 10);
+    ExerciseRun run;
+    run.layout = intervalsLayout();
+    const int enabled = enabledEntries(level);
+    setUpScreen(ctx, run.layout);
+    for (;;) {
+        const IntervalQuestion q = intervalQuestion(ctx, level);
+        drawQuestion(ctx, q);
+        waitForRelease(ctx);
+        showPointer(ctx);
+        const int chosen = hoverUntilClick(ctx, run, enabled);
+        if (inQuitButton(ctx, run.layout)) return;
+        if (chosen != 0) restoreAnswerBox(ctx, run, entryBox(chosen));
+        if (chosen == q.answerEntry) {
+            rightAnswerSound(ctx);
+            ++ctx.state.correctCount;
+            const double t0 = readClock(ctx);
+            waitSeconds(ctx, t0, 1.0);
+        } else {
+            showRightEntry(ctx, run, q.answerEntry);
+        }
+        countQuestion(ctx, run);
+        if (testModeStop(ctx, run)) return;
+    }
+}
