@@ -379,3 +379,19 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
+    HeadlessOptions options;
+    options.seed = 1;
+    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 210 186\nwait 0.5\nshot exercise\n"
+                     "click 50 330\nwait 0.5\nshot menu\nend\n";
+    const HeadlessResult result = runHeadless(options);
+    ASSERT_EQ(result.shots.size(), 2u);
+    EXPECT_EQ(cells(result.shots[0].page, 2, 3, 16), "Seconde diminuée");
+    EXPECT_EQ(cells(result.shots[0].page, 24, 5, 6), "QUITTE");
+    EXPECT_EQ(cells(result.shots[1].page, 14, 5, 12), " INTERVALLES");
+}
+
+}  // namespace

@@ -287,3 +287,23 @@ TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
+    HeadlessOptions options;
+    options.seed = 8;
+    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 428 130\nwait 0.5\nshot exercise\n"
+                     "click 150 314\nwait 7\nclick 50 314\nwait 0.5\nshot menu\nend\n";
+    const HeadlessResult result = runHeadless(options);
+    ASSERT_EQ(result.shots.size(), 2u);
+    // Level box 9 of the fifth row: all ten notes, six to a question.
+    for (int j = 0; j < 10; ++j) EXPECT_EQ(pixel(result.shots[0].page, dotX(j), dotY(j)), 2) << j;
+    EXPECT_EQ(cells(result.shots[0].page, 23, 16, 8), " DEPART ");
+    int notes = 0;
+    for (const auto& t : result.tones) notes += std::abs(t.length_s - 4 * kTick) < 1e-6;
+    EXPECT_EQ(notes, 6);
+    EXPECT_EQ(cells(result.shots[1].page, 10, 5, 7), " ECOUTE");
+}
+
+}  // namespace
