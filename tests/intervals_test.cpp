@@ -9,6 +9,8 @@
 #include "exercises/exercises.h"
 #include "exercises/intervals.h"
 #include "headless/runner.h"
+#include "random_input.h"
+#include "test_support.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
@@ -378,9 +380,6 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
     EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 5, 6), " QUIT ");
 }
 
-}  // namespace
-
-namespace {
 
 TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
@@ -392,6 +391,38 @@ TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     EXPECT_EQ(cells(result.shots[0].page, 2, 3, 16), "Seconde diminuée");
     EXPECT_EQ(cells(result.shots[0].page, 24, 5, 6), "QUITTE");
     EXPECT_EQ(cells(result.shots[1].page, 14, 5, 12), " INTERVALLES");
+}
+
+
+TEST(IntervalsRobustness, ClicksAnywhereAtEveryLevel) {
+    for (int level = 1; level <= 10; ++level) {
+        Scene scene(randomInputScript(static_cast<uint32_t>(100 + level), 400));
+        Context& ctx = *scene.ctx;
+        seedRandom(ctx, level);
+        scene.play([&](Context& c) { intervalsExercise(c, level); });
+        EXPECT_GE(ctx.state.correctCount, 0) << level;
+        // Nothing but the judging sounds.
+        for (const auto& t : scene.device.tones) EXPECT_TRUE(t.frequency_hz == 600 || (t.frequency_hz <= 100 && t.frequency_hz >= 52));
+    }
+}
+
+TEST(IntervalsPictures, DrawnAtTheirPlacesUnderTheList) {
+    TempDir dir;
+    dir.write("KORVEX22.KVX", solidImageFile(60, 12, 5));
+    dir.write("KORVEX5.KVX", solidImageFile(20, 10, 1));
+    Scene scene("wait 3\nend\n", dir.path());
+    Context& ctx = *scene.ctx;
+    ctx.state.presentFlags[22] = ctx.state.presentFlags[5] = 1;
+    scene.play([](Context& c) { intervalsExercise(c, 2); });
+    // Picture 22 from (413, 69) is drawn first; the list box, drawn after it, covers it up to x 454.
+    EXPECT_EQ(pixelAt(ctx, 455, 69), 5);
+    EXPECT_EQ(pixelAt(ctx, 472, 80), 5);
+    EXPECT_EQ(pixelAt(ctx, 473, 80), 11);
+    EXPECT_EQ(pixelAt(ctx, 454, 75), 0);
+    EXPECT_EQ(pixelAt(ctx, 413, 69), 0);
+    EXPECT_EQ(pixelAt(ctx, 0, 165), 1);
+    EXPECT_EQ(pixelAt(ctx, 19, 174), 1);
+    EXPECT_EQ(pixelAt(ctx, 20, 174), 11);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "exercises/exercises.h"
 #include "exercises/note_recognition.h"
 #include "headless/runner.h"
+#include "random_input.h"
+#include "test_support.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
@@ -286,9 +288,6 @@ TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
     EXPECT_EQ(a.question.size(), 6u);
 }
 
-}  // namespace
-
-namespace {
 
 TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
@@ -304,6 +303,46 @@ TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
     for (const auto& t : result.tones) notes += std::abs(t.length_s - 4 * kTick) < 1e-6;
     EXPECT_EQ(notes, 6);
     EXPECT_EQ(cells(result.shots[1].page, 10, 5, 7), " ECOUTE");
+}
+
+
+TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
+    for (int level = 1; level <= 10; ++level) {
+        Scene scene(randomInputScript(static_cast<uint32_t>(level), 400));
+        Context& ctx = *scene.ctx;
+        for (int j = 0; j < 10; ++j) ctx.state.noteFrequencies[j] = static_cast<int16_t>(kHz[j]);
+        seedRandom(ctx, level);
+        scene.play([&](Context& c) { noteRecognitionExercise(c, level); });
+        EXPECT_GE(ctx.state.correctCount, 0) << level;
+        for (const auto& t : scene.device.tones) {
+            const bool known = t.frequency_hz == 440 || std::find(kHz.begin(), kHz.end(), static_cast<int>(t.frequency_hz)) != kHz.end();
+            EXPECT_TRUE(known) << t.frequency_hz;
+        }
+    }
+}
+
+TEST(NoteRecognitionPictures, DrawnAtTheirPlacesAndTheMascotBlinks) {
+    TempDir dir;
+    const std::pair<int, int> images[] = {{5, 1}, {6, 6}, {25, 4}, {7, 13}};
+    for (const auto& [slot, colour] : images) dir.write("KORVEX" + std::to_string(slot) + ".KVX", solidImageFile(20, 10, colour));
+    Scene scene("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", dir.path());
+    Context& ctx = *scene.ctx;
+    for (const auto& image : images) ctx.state.presentFlags[image.first] = 1;
+    scene.play([](Context& c) { noteRecognitionExercise(c, 1); });
+    ASSERT_EQ(scene.device.shots.size(), 3u);
+    const Page& still = scene.device.shots[0].page;
+    EXPECT_EQ(pixel(still, 0, 0), 1);
+    EXPECT_EQ(pixel(still, 19, 9), 1);
+    EXPECT_EQ(pixel(still, 270, 258), 6);
+    EXPECT_EQ(pixel(still, 392, 48), 4);
+    EXPECT_EQ(pixel(still, 411, 57), 4);
+    EXPECT_EQ(pixel(still, 396, 46), kBackground);
+    // Two seconds after the prompt the blink image covers the mascot for 0.2 s.
+    const Page& blink = scene.device.shots[1].page;
+    EXPECT_EQ(pixel(blink, 396, 46), 13);
+    EXPECT_EQ(pixel(blink, 415, 55), 13);
+    const Page& after = scene.device.shots[2].page;
+    EXPECT_EQ(after, still);
 }
 
 }  // namespace
