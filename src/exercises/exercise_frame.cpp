@@ -64,17 +64,20 @@ void blinkMascot(Context& ctx, const ExerciseRun& run) {
 }
 
 void restartBlinkTimer(Context& ctx, ExerciseRun& run) {
-    run.blinkTimer = static_cast<float>(readClock(ctx));
+    run.blinkTimer = readClock(ctx);
+}
+
+void blinkIfDue(Context& ctx, ExerciseRun& run) {
+    const double now = readClock(ctx);
+    if (now - run.blinkTimer <= kBlinkPeriod_s) return;
+    run.blinkTimer = now;
+    blinkMascot(ctx, run);
 }
 
 void waitForClick(Context& ctx, ExerciseRun& run) {
     do {
         pollInput(ctx);
-        const double now = readClock(ctx);
-        if (now - run.blinkTimer > kBlinkPeriod_s) {
-            run.blinkTimer = static_cast<float>(now);
-            blinkMascot(ctx, run);
-        }
+        blinkIfDue(ctx, run);
     } while (ctx.state.pointer.buttons != 1);
 }
 
@@ -119,4 +122,26 @@ bool inStartButton(const Context& ctx, const ExerciseLayout& layout) {
 
 bool inAnswerBox(const Context& ctx, const AnswerBox& box) {
     return pointInRect(ctx, box.left, box.right, box.top, box.bottom);
+}
+
+int answerBoxAt(const Context& ctx, std::span<const AnswerBox> boxes) {
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (inAnswerBox(ctx, boxes[i])) return static_cast<int>(i);
+    return -1;
+}
+
+void outlineAnswerBox(Context& ctx, const AnswerBox& box) {
+    drawLine(ctx, box.left, box.top, box.left, box.bottom, 0);
+    drawLineTo(ctx, box.right, box.bottom, 0);
+    drawLineTo(ctx, box.right, box.top, 0);
+    drawLineTo(ctx, box.left, box.top, 0);
+}
+
+void judgeAnswer(Context& ctx, bool right) {
+    if (!right) {
+        wrongAnswerSound(ctx);
+        return;
+    }
+    rightAnswerSound(ctx);
+    ++ctx.state.correctCount;
 }

@@ -3,6 +3,7 @@
 // the judging sounds and the inverted answer box.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/context.h"
 
@@ -31,7 +32,7 @@ struct ExerciseRun {
     ExerciseLayout layout;
     int16_t questionsAsked = 0;
     int answerIndex = 0;
-    float blinkTimer = 0;  // clock time of the last blink or restart of the blink period
+    double blinkTimer = 0;  // clock time of the last blink or restart of the blink period
     bool highlightShown = false;
 };
 
@@ -43,6 +44,8 @@ void drawQuitButton(Context& ctx, int left, int top, int labelRow, int labelColu
 void drawStartButton(Context& ctx, int top, int fillColour);
 void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kind);
 void blinkMascot(Context& ctx, const ExerciseRun& run);
+// Blinks the mascot when more than 2.0 s have passed since blinkTimer, restarting the period.
+void blinkIfDue(Context& ctx, ExerciseRun& run);
 // Polls until the left button alone (or Enter), blinking the mascot every 2.0 s.
 void waitForClick(Context& ctx, ExerciseRun& run);
 void waitForRelease(Context& ctx);
@@ -60,3 +63,9 @@ bool testModeStop(const Context& ctx, const ExerciseRun& run);
 bool inQuitButton(const Context& ctx, const ExerciseLayout& layout);
 bool inStartButton(const Context& ctx, const ExerciseLayout& layout);
 bool inAnswerBox(const Context& ctx, const AnswerBox& box);
+// The position in boxes of the first box that holds the pointer, or -1 when none does.
+int answerBoxAt(const Context& ctx, std::span<const AnswerBox> boxes);
+// The box's outline in colour 0: down the left edge, along the bottom, up the right, back along the top.
+void outlineAnswerBox(Context& ctx, const AnswerBox& box);
+// The judging sound of the answer, and the count of right answers.
+void judgeAnswer(Context& ctx, bool right);
