@@ -1,4 +1,259 @@
-#include "exercises/exercises.h"
+#include "exercises/rhythm.h"
 
-// Not built yet: returns at once.
-void rhythmExercise(Context&, int) {}
+#include <algorithm>
+
+#include "exercises/exercises.h"
+#include "platform/chance.h"
+#include "platform/clock.h"
+#include "platform/glyphs.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+
+namespace {
+
+// Each level's rhythms, separated by "/"; the first gets two quarter notes in front and every
+// one a quarter note at its end (see buildRhythmTable).
+constexpr std::string_view kLevelLists[10] = {
+    "/CN/NC/CC",
+    "N/CNN/NCN/NNC/CCN/CNC/NCC/CCC",
+    "/CN/NC/CC/NS/CS",
+    "N/CNN/NCN/NNC/CCN/CNC/NCC/CCC/NSN/NNS/CSN/CNS/NCS/NSC/CCS/CSC",
+    "N/CNN/NCN/NNC/CCN/CNC/NCC/CCC/NB/BN/CB/BC",
+    "N/CNN/NCN/NNC/CCN/CNC/NCC/CCC/NSN/NNS/CSN/CNS/NCS/NSC/CCS/CSC/NB/BN/CB/BC/BS",
+    "N/CNN/NCN/NNC/CCN/CNC/NCC/CCC/NSN/NNS/CSN/CNS/NCS/NSC/CCS/CSC/NB/BN/CB/BC/BS/NP/CP",
+    "N/TNN/NTN/NNT/TTN/TNT/NTT/TTT/NSN/NNS/TSN/TNS/NTS/NST/TTS/TST",
+    "N/TNN/NTN/NNT/TTN/TNT/NTT/TTT/NB/BN/TB/BT/CTN/CNT/CCT/CTC",
+    "N/TNN/NTN/NNT/TTN/TNT/NTT/TTT/NSN/NNS/TSN/TNS/NTS/NST/TTS/TST/NB/BN/TB/BT/BS/CTN/CNT/CCT/CTC/TCC/TNC/"
+    "CST/TSC/CTS",
+};
+
+constexpr int kPitch_hz = 440;
+constexpr double kAttack_ticks = 1;
+constexpr double kHalfNote_ticks = 10;
+// Attack times are counted in sixths of a beat (the beat is 0.5 s), which hold the eighths
+// and the triplet eighths exactly.
+constexpr int kUnitsPerBeat = 6;
+constexpr double kBeat_s = 0.5;
+
+// The rhythm's attacks, timed from one origin: the first reading of the clock. Each wait ends
+// at its deadline from that origin, so a wait that ends a little late (as on a real clock)
+// does not delay the attacks after it.
+struct AttackClock {
+    bool started = false;
+    double origin = 0;
+    int units = 0;  // the current letter's start, from the origin
+};
+
+void markLetter(Context& ctx, AttackClock& clock) {
+    if (clock.started) return;
+    clock.origin = readClock(ctx);
+    clock.started = true;
+}
+
+// Waits until `units` after the current letter's start.
+void waitWithinLetter(Context& ctx, const AttackClock& clock, int units) {
+    waitSeconds(ctx, clock.origin, (clock.units + units) * kBeat_s / kUnitsPerBeat);
+}
+
+// Waits until the end of the current letter, `units` long, which starts the next one.
+void endLetter(Context& ctx, AttackClock& clock, int units) {
+    waitWithinLetter(ctx, clock, units);
+    clock.units += units;
+}
+
+void attack(Context& ctx) {
+    playTone(ctx, kPitch_hz, kAttack_ticks);
+}
+
+void playLetter(Context& ctx, AttackClock& clock, char letter) {
+    constexpr int beat = kUnitsPerBeat;
+    switch (letter) {
+        case 'N':
+            attack(ctx);
+            markLetter(ctx, clock);
+            endLetter(ctx, clock, beat);
+            break;
+        case 'B':
+            markLetter(ctx, clock);
+            playTone(ctx, kPitch_hz, kHalfNote_ticks);
+            endLetter(ctx, clock, 2 * beat);
+            break;
+        case 'S':
+            markLetter(ctx, clock);
+            endLetter(ctx, clock, beat);
+            break;
+        case 'P':
+            markLetter(ctx, clock);
+            endLetter(ctx, clock, 2 * beat);
+            break;
+        case 'C':
+            attack(ctx);
+            markLetter(ctx, clock);
+            waitWithinLetter(ctx, clock, beat / 2);
+            attack(ctx);
+            endLetter(ctx, clock, beat);
+            break;
+        case 'T':
+            for (int i = 0; i < 3; ++i) {
+                attack(ctx);
+                markLetter(ctx, clock);
+                endLetter(ctx, clock, beat / 3);
+            }
+            break;
+        default: break;  // no other letter is written
+    }
+}
+
+// The letter's glyph at (x, y) of size s, and how far the next glyph goes to the right.
+int drawLetter(Context& ctx, char letter, int x, int y, int s) {
+    switch (letter) {
+        case 'N': drawQuarterNote(ctx, x, y, s); return 4 * s;
+        case 'C': drawEighthPair(ctx, x, y, s); return 8 * s;
+        case 'T': drawEighthTriplet(ctx, x, y, s); return 10 * s;
+        case 'S': drawQuarterRest(ctx, x, y - 2, s); return 4 * s;
+        case 'B': drawHalfNote(ctx, x, y, s); return 4 * s;
+        case 'P': drawHalfRest(ctx, x, y, s); return 4 * s;
+        default: return 0;
+    }
+}
+
+// Prompting: true once START is clicked, false for QUIT. The first click here takes the
+// previous answer's inversion off, whatever it hits.
+bool waitForStart(Context& ctx, ExerciseRun& run, const AnswerBox& shownBox) {
+    const ExerciseLayout& layout = run.layout;
+    for (;;) {
+        setPointerPosition(ctx, layout.homeX, layout.homeY);
+        showActionLabel(ctx, layout, ActionLabel::Start);
+        showPointer(ctx);
+        restartBlinkTimer(ctx, run);
+        waitForClick(ctx, run);
+        hidePointer(ctx);
+        if (run.highlightShown) {
+            restoreAnswerBox(ctx, run, shownBox);
+            run.highlightShown = false;
+        }
+        if (inQuitButton(ctx, layout)) return false;
+        if (inStartButton(ctx, layout)) return true;
+    }
+}
+
+// Listening and Answering: the box clicked (1..n), or 0 for QUIT.
+int listenAndAnswer(Context& ctx, ExerciseRun& run, const std::array<AnswerBox, kMaxRhythms + 1>& boxes, int n,
+                    std::string_view rhythm) {
+    const ExerciseLayout& layout = run.layout;
+    for (;;) {
+        showActionLabel(ctx, layout, ActionLabel::Playing);
+        playRhythm(ctx, rhythm);
+        showActionLabel(ctx, layout, ActionLabel::Replay);
+        showPointer(ctx);
+        restartBlinkTimer(ctx, run);
+        for (;;) {
+            waitForClick(ctx, run);
+            hidePointer(ctx);
+            if (inQuitButton(ctx, layout)) return 0;
+            if (inStartButton(ctx, layout)) break;  // the replay button
+            const int at = answerBoxAt(ctx, std::span(boxes).subspan(1, n));
+            if (at >= 0) return at + 1;
+            showPointer(ctx);
+            restartBlinkTimer(ctx, run);
+        }
+    }
+}
+
+}  // namespace
+
+RhythmTable buildRhythmTable(int level) {
+    const std::string text = "NN" + std::string(kLevelLists[std::clamp(level, 1, 10) - 1]) + "/";
+    RhythmTable table;
+    size_t from = 0;
+    for (size_t cut = text.find('/'); cut != std::string::npos && table.n < kMaxRhythms; cut = text.find('/', from)) {
+        table.rhythms[++table.n] = text.substr(from, cut - from) + "N";
+        from = cut + 1;
+    }
+    return table;
+}
+
+std::array<AnswerBox, kMaxRhythms + 1> rhythmBoxes(int n) {
+    std::array<AnswerBox, kMaxRhythms + 1> boxes;
+    const int count = std::clamp(n, 0, kMaxRhythms);
+    for (int k = 1; k <= count; ++k) {
+        int left, right, top, height;
+        if (n < 9) {
+            left = 400, right = 600, top = 40 * k - 35, height = 36;
+        } else if (n < 20) {
+            const bool leftColumn = k <= n / 2.0;
+            left = leftColumn ? 270 : 455;
+            right = leftColumn ? 450 : 635;
+            top = leftColumn ? 40 * k - 35 : 40 * (k - n / 2) - 35;
+            height = 36;
+        } else {
+            const int column = k <= 10 ? 0 : k <= 20 ? 1 : 2;
+            left = 200 + 146 * column;
+            right = left + 143;
+            top = 34 * k - 32 - 340 * column;
+            height = 32;
+        }
+        boxes[k] = {static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(top),
+                    static_cast<int16_t>(top + height)};
+    }
+    return boxes;
+}
+
+int rhythmGlyphSize(int n) {
+    return n < 9 ? 6 : n < 20 ? 5 : 4;
+}
+
+ExerciseLayout rhythmLayout() {
+    ExerciseLayout l;
+    l.backgroundColour = 15;
+    l.mascotImage = 10, l.mascotX = 10, l.mascotY = 10;
+    l.blinkImage = 11, l.blinkX = 10, l.blinkY = 10;
+    l.blinkWithoutImage = true;
+    l.top = 303;
+    l.quitLeft = 10;
+    l.quitLabelRow = 23, l.quitLabelColumn = 5;
+    l.startFillColour = 10;
+    l.startLabelRow = 23, l.startLabelColumn = 16;
+    l.homeX = 100, l.homeY = 300;
+    l.scoreRow = 25, l.scoreColumn = 1;
+    l.boxSaveArea = 16050;
+    return l;
+}
+
+void drawRhythmBox(Context& ctx, const AnswerBox& box, std::string_view rhythm, int s) {
+    outlineAnswerBox(ctx, box);
+    int x = box.left + 10;
+    const int y = box.bottom - s;
+    for (char letter : rhythm) x += drawLetter(ctx, letter, x, y, s);
+}
+
+void playRhythm(Context& ctx, std::string_view rhythm) {
+    AttackClock clock;
+    for (char letter : rhythm) playLetter(ctx, clock, letter);
+}
+
+void rhythmExercise(Context& ctx, int level) {
+    ExerciseRun run;
+    run.layout = rhythmLayout();
+    setUpExerciseScreen(ctx, run.layout);
+    const RhythmTable table = buildRhythmTable(level);
+    const auto boxes = rhythmBoxes(table.n);
+    const int s = rhythmGlyphSize(table.n);
+    for (int k = 1; k <= table.n; ++k) drawRhythmBox(ctx, boxes[k], table.rhythms[k], s);
+    run.answerIndex = 1;
+    for (;;) {
+        if (!waitForStart(ctx, run, boxes[run.answerIndex])) return;
+        run.answerIndex = randomBelow(ctx, table.n) + 1;
+        const int answer = listenAndAnswer(ctx, run, boxes, table.n, table.rhythms[run.answerIndex]);
+        if (answer == 0) return;
+        judgeAnswer(ctx, answer == run.answerIndex);
+        countQuestion(ctx, run);
+        if (testModeStop(ctx, run)) return;
+        invertAnswerBox(ctx, run, boxes[run.answerIndex]);
+        run.highlightShown = true;
+        showPointer(ctx);
+        waitForRelease(ctx);
+        hidePointer(ctx);
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Helpers for the scripted exercise tests: scripts written by their times, text cells read
+// back, and tone times relative to a first tone.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "headless/runner.h"
+#include "headless/text_readback.h"
+#include "platform/chance.h"
+#include "platform/graphics.h"
+
+inline void prepareExercise(Scene& scene, double seed = 7) {
+    scene.ctx->state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+    seedRandom(*scene.ctx, seed);
+}
+
+// Builds a headless script; click takes 0.2 s (press 0.1 s, then 0.1 s released).
+struct ScriptWriter {
+    std::string text;
+    ScriptWriter& wait(double s) {
+        char line[48];
+        std::snprintf(line, sizeof line, "wait %.4f\n", s);
+        text += line;
+        return *this;
+    }
+    ScriptWriter& click(int x, int y) {
+        text += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        return *this;
+    }
+    ScriptWriter& line(const std::string& command) {
+        text += command + "\n";
+        return *this;
+    }
+};
+
+// The characters of text cells (row and column from 1) as UTF-8, one cell each; a cell that
+// is not plain text reads as U+FFFD.
+inline std::string cellText(const std::array<std::string, 25>& rows, int row, int column, int length) {
+    const std::string& rowText = rows[row - 1];
+    std::vector<std::string> cells;
+    for (size_t i = 0; i < rowText.size();) {
+        size_t n = 1;
+        const unsigned char c = static_cast<unsigned char>(rowText[i]);
+        if (c >= 0xF0) n = 4;
+        else if (c >= 0xE0) n = 3;
+        else if (c >= 0xC0) n = 2;
+        cells.push_back(rowText.substr(i, n));
+        i += n;
+    }
+    std::string out;
+    for (int k = column - 1; k < column - 1 + length; ++k) out += k < static_cast<int>(cells.size()) ? cells[k] : " ";
+    return out;
+}
+
+inline std::string cellText(const Context& ctx, int row, int column, int length) {
+    return cellText(readTextRows(ctx.platform.pages[0]), row, column, length);
+}
+
+inline bool inverted(const Context& ctx, int left, int top) {
+    return pixelAt(ctx, left + 1, top + 1) == 0;  // a white box corner turned black
+}
+
+// The start times of the tones from index `from` on, relative to the first of them.
+inline std::vector<double> startsFrom(const std::vector<ToneRecord>& tones, size_t from) {
+    std::vector<double> out;
+    for (size_t i = from; i < tones.size(); ++i) out.push_back(tones[i].start_s - tones[from].start_s);
+    return out;
+}
+
+inline int countTones(const std::vector<ToneRecord>& tones, double frequency_hz) {
+    int n = 0;
+    for (const auto& t : tones) n += t.frequency_hz == frequency_hz;
+    return n;
+}
