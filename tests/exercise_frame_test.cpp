@@ -23,6 +23,10 @@ struct QuitCase {
     const char* label;
 };
 
+void PrintTo(const QuitCase& c, std::ostream* os) {
+    *os << (c.english ? "English " : "French ") << c.left << "," << c.top;
+}
+
 class QuitButtonTest : public testing::TestWithParam<QuitCase> {};
 
 TEST_P(QuitButtonTest, BlackBoxWhiteOutlineAndLabel) {
@@ -67,6 +71,10 @@ struct LabelCase {
     ActionLabel kind;
     const char* text;
 };
+
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.text;
+}
 
 class ActionLabelTest : public testing::TestWithParam<LabelCase> {};
 
@@ -148,6 +156,10 @@ struct BlinkCase {
     bool pointerHidden;
 };
 
+void PrintTo(const BlinkCase& c, std::ostream* os) {
+    *os << c.at_s << (c.imagePresent ? " image" : " no image") << (c.blinkWithoutImage ? " hiding" : "");
+}
+
 class BlinkTest : public testing::TestWithParam<BlinkCase> {};
 
 // Every 2.0 s from the start of the blink before, the blink image stands for 0.2 s with the
@@ -186,6 +198,10 @@ struct PressCase {
     double pressAt_s, pressLength_s;
     double seenAt_s;  // when waitForClick returns
 };
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << c.pressAt_s << " for " << c.pressLength_s;
+}
 
 class WaitForClickTest : public testing::TestWithParam<PressCase> {};
 

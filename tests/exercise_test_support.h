@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless/runner.h"
+#include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/graphics.h"
@@ -74,3 +75,16 @@ inline int countTones(const std::vector<ToneRecord>& tones, double frequency_hz)
     for (const auto& t : tones) n += t.frequency_hz == frequency_hz;
     return n;
 }
+
+// A headless device whose timed waits end a little after their deadlines, as a real clock's
+// do: the lateness must not add up over a rhythm or a melody.
+class LateDevice : public HeadlessDevice {
+public:
+    explicit LateDevice(double lateness_s) : HeadlessDevice(parseScript("wait 1000\n")), lateness_s_(lateness_s) {}
+    void idle(double deadline_s) override {
+        HeadlessDevice::idle(deadline_s > now_s() ? deadline_s + lateness_s_ : deadline_s);
+    }
+
+private:
+    double lateness_s_;
+};
