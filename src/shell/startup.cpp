@@ -14,6 +14,7 @@
 #include "shell/help.h"
 #include "shell/main_menu.h"
 #include "teacher/test_editor.h"
+#include "teacher/test_file.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ std::string testFileNameFrom(std::string_view commandTail) {
     if (name.empty()) return "";
     for (char& c : name)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    name = keepBefore(name, ' ');
-    name = keepBefore(name, '\\');
-    name = keepBefore(name, '/');  // "/" separates directories here too
-    name = keepBefore(name, '.');
-    return name + ".MAS";
+    return masFileName(keepBefore(name, ' '));
 }
 
 std::string paddedExerciseName(std::string_view name) {

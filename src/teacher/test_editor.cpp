@@ -1,4 +1,332 @@
 #include "teacher/test_editor.h"
 
-// Not built yet: returns at once.
-void testEditor(Context&) {}
+#include <algorithm>
+#include <cmath>
+
+#include "exercises/exercise_frame.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "platform/rounding.h"
+#include "teacher/field_editor.h"
+
+namespace {
+
+constexpr int kNameLength = 12;
+constexpr int kNameRow = 2, kNameColumn = 65;
+constexpr int kCountLength = 2, kCountColumn = 76;
+constexpr int kQuestionBlock = 1;  // imageBuffer element of the block under the quit question
+constexpr int kSelectedColour = 4, kUnselectedColour = 0;
+
+struct Rect {
+    int left, right, top, bottom;
+};
+constexpr Rect kStartButton{8, 112, 318, 338};
+constexpr Rect kSaveButton{272, 376, 318, 338};
+constexpr Rect kQuitButton{520, 624, 318, 338};
+constexpr Rect kNameField{500, 620, 10, 30};
+constexpr Rect kExerciseBoxes{3, 228, 66, 310};
+constexpr Rect kLevelBoxes{235, 473, 66, 310};
+constexpr Rect kCoefficientBoxes{489, 582, 66, 310};
+constexpr Rect kCountFields{598, 639, 66, 310};
+constexpr Rect kYesBox{250, 318, 220, 240};
+constexpr Rect kNoBox{378, 446, 220, 240};
+// Where a failed SAVE says so: text row 24 between the SAVE and QUIT buttons.
+constexpr int kSaveMessageRow = 24, kSaveMessageColumn = 49, kSaveMessageLength = 17;
+
+bool in(const Context& ctx, const Rect& r) {
+    return pointInRect(ctx, r.left, r.right, r.top, r.bottom);
+}
+
+const char* text(const Context& ctx, const char* french, const char* english) {
+    return ctx.state.englishMode ? english : french;
+}
+
+enum class Group { Exercise, Level, Coefficient };
+
+struct BoxGeometry {
+    int left, width;
+    int labelColumn;
+    std::string label;
+    const char* innerPath;
+};
+
+BoxGeometry boxGeometry(Group group, int b) {
+    switch (group) {
+        case Group::Exercise: return {32 * b - 29, 30, 4 * b - 1, std::string(1, static_cast<char>(64 + b)), "R27D18L27U18"};
+        case Group::Level: return {24 * b + 210, 21, 3 * b + 28, std::string(1, static_cast<char>('0' + b - 1)), "R18D18L18U18"};
+        case Group::Coefficient: return {32 * b + 457, 30, 4 * b + 59, std::string(" ") + static_cast<char>('0' + b), "R27D18L27U18"};
+    }
+    return {};
+}
+
+int boxTop(int row) {
+    return 28 * row + 38;
+}
+
+int textRowOf(int row) {
+    return 2 * row + 4;
+}
+
+void drawBox(Context& ctx, Group group, int row, int b, bool selected) {
+    const BoxGeometry g = boxGeometry(group, b);
+    const int top = boxTop(row);
+    fillBox(ctx, g.left, top, g.left + g.width - 1, top + 20, selected ? kSelectedColour : kUnselectedColour);
+    setPixel(ctx, g.left + 1, top + 1, 15);
+    drawPath(ctx, g.innerPath);
+    printAt(ctx, textRowOf(row), g.labelColumn, g.label);
+}
+
+void showCount(Context& ctx, int row, int16_t count) {
+    const std::string digits = signedDecimal(count);
+    printAt(ctx, textRowOf(row), kCountColumn, " " + digits.substr(digits.size() - 2) + " ");
+}
+
+void drawRow(Context& ctx, int row, const TestRow& r) {
+    for (int b = 1; b <= 7; ++b) drawBox(ctx, Group::Exercise, row, b, r.exercise == b);
+    for (int b = 1; b <= 10; ++b) drawBox(ctx, Group::Level, row, b, r.level == b);
+    for (int b = 1; b <= 3; ++b) drawBox(ctx, Group::Coefficient, row, b, r.coefficient == b);
+    showCount(ctx, row, r.questionCount);
+}
+
+std::string nameFieldText(const Context& ctx) {
+    return (toCp437(ctx.state.testFileName) + std::string(kNameLength, ' ')).substr(0, kNameLength);
+}
+
+struct Editor {
+    TestPlan plan;
+    bool planChanged = false;
+    const ExerciseTable* exercises = nullptr;
+};
+
+void drawLegend(Context& ctx) {
+    const auto& names = ctx.state.exerciseNames;
+    setTextColour(ctx, 13);
+    printAt(ctx, 2, 1, "A=" + names[1]);
+    printAt(ctx, 2, 16, "B=" + names[2]);
+    printAt(ctx, 2, 31, "C=" + names[3]);
+    printAt(ctx, 3, 1, text(ctx, "D= FAUSSE MELO", "D= WRONG MELO"));
+    printAt(ctx, 3, 16, "E=" + names[5]);
+    printAt(ctx, 3, 31, "F=" + names[6]);
+    printAt(ctx, 3, 46, std::string("G= INTERVAL") + text(ctx, "LES", "S"));
+    setTextColour(ctx, 15);
+}
+
+void drawHeadings(Context& ctx) {
+    printAt(ctx, 4, 8, text(ctx, "Epreuve", "Test"));
+    printAt(ctx, 4, 35, text(ctx, "Niveau", "Level"));
+    printAt(ctx, 4, 59, "Coefficient");
+    printAt(ctx, 4, 72, toCp437(text(ctx, "Nb/épreuv", "Nb/test")));
+}
+
+void drawGrid(Context& ctx) {
+    drawLine(ctx, 0, 56, 639, 56, 15);
+    floodFill(ctx, 0, 57, 15, 15);
+    for (int x : {229, 479, 592}) drawLine(ctx, x, 56, x, 314, 0);
+    drawLine(ctx, 0, 314, 639, 314, 0);
+}
+
+void drawButtons(Context& ctx) {
+    fillShape(ctx, 8, 318, 10, "R104D20L104U20");
+    printAt(ctx, 24, 4, text(ctx, " DEPART  ", " START  "));
+    fillShape(ctx, 272, 318, 10, "R104D20L104U20");
+    printAt(ctx, 24, 37, text(ctx, " SAUVER  ", "  SAVE   "));
+    fillShape(ctx, 520, 318, 10, "R104D20L104U20");
+    printAt(ctx, 24, 68, text(ctx, " QUITTER ", "  QUIT   "));
+}
+
+void openEditor(Context& ctx, Editor& ed) {
+    clearScreen(ctx);
+    ctx.state.testMode = 1;
+    fillShape(ctx, 500, 10, 10, "R120D20L120U20");
+    printAt(ctx, 2, 54, text(ctx, "Fichier", "File"));
+    ed.plan = TestPlan{};
+    if (ctx.state.presentFlags[26]) ed.plan = readTestFile(ctx, ctx.state.testFileName);
+    printAt(ctx, kNameRow, kNameColumn, nameFieldText(ctx));
+    drawLegend(ctx);
+    drawHeadings(ctx);
+    drawGrid(ctx);
+    for (int row = 1; row <= kTestRows; ++row) drawRow(ctx, row, ed.plan.rows[row - 1]);
+    drawButtons(ctx);
+    ed.planChanged = false;
+}
+
+// The quit question; true when the teacher answers YES (the screen is then cleared).
+bool quitQuestion(Context& ctx, const Editor& ed) {
+    saveBlock(ctx, 200, 150, 500, 250, kQuestionBlock);
+    fillShape(ctx, 200, 150, 14, "R300D100L300U100");
+    printAt(ctx, 12, 40, text(ctx, " QUITTER ? ", "  QUIT ?  "));
+    if (ed.planChanged) printAt(ctx, 14, 28, toCp437(text(ctx, "Modifications non sauvegardées...", "Changes not saved...")));
+    fillShape(ctx, 250, 220, 4, "R68D20L68U20");
+    fillShape(ctx, 378, 220, 4, "R68D20L68U20");
+    printAt(ctx, 17, 34, text(ctx, " OUI ", " YES "));
+    printAt(ctx, 17, 50, text(ctx, " NON ", " NO  "));
+    for (;;) {
+        showPointer(ctx);
+        do pollInput(ctx);
+        while (ctx.state.pointer.buttons != 1);
+        ctx.platform.closePending = false;  // the question is already asked
+        hidePointer(ctx);
+        if (in(ctx, kYesBox)) {
+            clearScreen(ctx);
+            return true;
+        }
+        if (in(ctx, kNoBox)) break;
+    }
+    putImage(ctx, 200, 150, kQuestionBlock, PutMode::Copy);
+    // The click on NO must not go on to the level box under it.
+    waitForRelease(ctx);
+    ctx.platform.closePending = false;
+    return false;
+}
+
+void showSaveMessage(Context& ctx, bool failed) {
+    const int left = 8 * (kSaveMessageColumn - 1), top = 14 * (kSaveMessageRow - 1);
+    fillBox(ctx, left, top, left + 8 * kSaveMessageLength - 1, top + 13, 15);
+    if (!failed) return;
+    setTextColour(ctx, 12);
+    printAt(ctx, kSaveMessageRow, kSaveMessageColumn, toCp437(text(ctx, "Fichier non écrit", "File not written")));
+    setTextColour(ctx, 15);
+}
+
+void save(Context& ctx, Editor& ed) {
+    const bool written = writeTestFile(ctx, ctx.state.testFileName, ed.plan);
+    // A plan that is not in its file counts as changed, so that QUIT still warns.
+    ed.planChanged = !written;
+    showSaveMessage(ctx, !written);
+}
+
+void editName(Context& ctx) {
+    for (;;) {
+        const std::string typed = editField(ctx, toCp437(ctx.state.testFileName), kNameLength, kNameColumn, kNameRow);
+        const std::string name = testFileNameFromField(typed);
+        if (!name.empty()) {
+            ctx.state.testFileName = name;
+            break;
+        }
+        if (ctx.platform.closePending) break;  // the old name stays
+    }
+    printAt(ctx, kNameRow, kNameColumn, nameFieldText(ctx));
+}
+
+void clickExercise(Context& ctx, Editor& ed, int row, int x) {
+    TestRow& r = ed.plan.rows[row - 1];
+    const int n = x < 223 ? std::clamp(nearest((x + 13) / 32.0), 0, kLastExercise) : 0;
+    if (n == r.exercise) return;
+    ed.planChanged = true;
+    if (r.exercise >= 1 && r.exercise <= kLastExercise) drawBox(ctx, Group::Exercise, row, r.exercise, false);
+    r.exercise = static_cast<int16_t>(n);
+    if (n != 0) drawBox(ctx, Group::Exercise, row, n, true);
+}
+
+// Level and coefficient: the old box is redrawn unselected and the new one selected, even
+// when they are the same.
+void clickChoice(Context& ctx, Editor& ed, Group group, int row, int16_t& value, int n) {
+    if (n != value) ed.planChanged = true;
+    drawBox(ctx, group, row, value, false);
+    value = static_cast<int16_t>(n);
+    drawBox(ctx, group, row, n, true);
+}
+
+void editCount(Context& ctx, Editor& ed, int row) {
+    TestRow& r = ed.plan.rows[row - 1];
+    const std::string typed = editField(ctx, signedDecimal(r.questionCount).substr(1), kCountLength, kCountColumn + 1, textRowOf(row));
+    const int16_t n = countFromText(typed);
+    if (n != r.questionCount) ed.planChanged = true;
+    r.questionCount = n;
+    showCount(ctx, row, n);
+}
+
+bool hasExercise(const TestPlan& plan) {
+    return std::any_of(plan.rows.begin(), plan.rows.end(), [](const TestRow& r) { return r.exercise != 0; });
+}
+
+enum class Outcome { GoOn, Quit, Started };
+
+Outcome handleClick(Context& ctx, Editor& ed) {
+    if (in(ctx, kQuitButton)) return quitQuestion(ctx, ed) ? Outcome::Quit : Outcome::GoOn;
+    if (in(ctx, kSaveButton)) save(ctx, ed);
+    if (in(ctx, kStartButton) && hasExercise(ed.plan)) {
+        ctx.platform.deferClose = false;  // the editor is not shown again
+        runTest(ctx, ed.plan, *ed.exercises);
+        return Outcome::Started;
+    }
+    if (in(ctx, kNameField)) editName(ctx);
+    const int x = ctx.state.pointer.x, y = ctx.state.pointer.y;
+    const int row = editorRowAt(y);
+    TestRow& r = ed.plan.rows[row - 1];
+    if (in(ctx, kExerciseBoxes)) clickExercise(ctx, ed, row, x);
+    if (in(ctx, kLevelBoxes))
+        clickChoice(ctx, ed, Group::Level, row, r.level, std::clamp(nearest((x - 246) / 24.0 + 1), kMinLevel, kMaxLevel));
+    if (in(ctx, kCoefficientBoxes))
+        clickChoice(ctx, ed, Group::Coefficient, row, r.coefficient,
+                    std::clamp(nearest((x - 503.5) / 32.0 + 1), kMinCoefficient, kMaxCoefficient));
+    if (in(ctx, kCountFields)) editCount(ctx, ed, row);
+    return Outcome::GoOn;
+}
+
+// Waits for a click, or for a close of the window that the editor asked to handle itself.
+void waitForEditorClick(Context& ctx) {
+    showPointer(ctx);
+    do pollInput(ctx);
+    while (ctx.state.pointer.buttons != 1 && !ctx.platform.closePending);
+    hidePointer(ctx);
+}
+
+void editingLoop(Context& ctx, Editor& ed) {
+    for (;;) {
+        // Closing the window with unsaved changes asks the quit question; without, it ends.
+        ctx.platform.deferClose = ed.planChanged;
+        waitForEditorClick(ctx);
+        Outcome outcome;
+        if (ctx.platform.closePending) {
+            ctx.platform.closePending = false;
+            outcome = quitQuestion(ctx, ed) ? Outcome::Quit : Outcome::GoOn;
+        } else {
+            outcome = handleClick(ctx, ed);
+        }
+        if (outcome != Outcome::GoOn) return;
+    }
+}
+
+}  // namespace
+
+int editorRowAt(int y) {
+    return std::clamp(nearest((y - 52) / 28.0), 1, kTestRows);
+}
+
+int16_t countFromText(std::string_view t) {
+    size_t i = 0;
+    while (i < t.size() && t[i] == ' ') ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    double value = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) value = std::min(value * 10 + (t[i] - '0'), 1e6);
+    if (i < t.size() && t[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) value += (t[i] - '0') * scale;
+    }
+    const double n = std::floor(negative ? -value : value);
+    return static_cast<int16_t>(std::clamp(n, double{kMinQuestionCount}, double{kMaxQuestionCount}));
+}
+
+std::string testFileNameFromField(std::string_view typed) {
+    std::string field = (std::string(typed) + std::string(kNameLength, ' ')).substr(0, kNameLength);
+    field.erase(std::remove(field.begin(), field.end(), ' '), field.end());
+    if (field.empty()) return "";
+    return cp437ToUtf8(masFileName(field));
+}
+
+void testEditor(Context& ctx) {
+    testEditor(ctx, kTestExercises);
+}
+
+void testEditor(Context& ctx, const ExerciseTable& exercises) {
+    Editor ed;
+    ed.exercises = &exercises;
+    openEditor(ctx, ed);
+    waitForRelease(ctx);  // the click that left the title screen is no click on the grid
+    editingLoop(ctx, ed);
+    ctx.platform.deferClose = false;
+    ctx.platform.closePending = false;
+}

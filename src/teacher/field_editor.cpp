@@ -1,0 +1,107 @@
+#include "teacher/field_editor.h"
+
+#include <algorithm>
+
+#include "platform/graphics.h"
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kBackspace = 8;
+constexpr uint8_t kScanHome = 71, kScanEnd = 79, kScanLeft = 75, kScanRight = 77, kScanDelete = 83;
+constexpr int kInsertColour = 11, kOverwriteColour = 13, kTextColour = 15;
+
+struct Field {
+    std::string text;
+    int maxLength = 0;
+    int cursor = 1;  // 1..maxLength, never beyond the text's end + 1
+    bool insertOn = false;
+};
+
+int length(const Field& f) {
+    return static_cast<int>(f.text.size());
+}
+
+// One poll of the keyboard alone: the page is shown, a close request handled, a key taken.
+// (The pointer is not read while a field is edited.)
+KeyPress pollKeyboard(Context& ctx, Field& field) {
+    ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
+    if (ctx.device.takeCloseRequest()) {
+        if (!ctx.platform.deferClose) throw ProgramEnd{0};
+        ctx.platform.closePending = true;
+    }
+    const KeyPress key = ctx.device.takeKey();
+    field.insertOn = ctx.device.insertToggle();
+    if (!key.available && !ctx.platform.closePending) ctx.device.idle(0.0);
+    return key;
+}
+
+void typeCharacter(Field& f, char c) {
+    const int n = length(f);
+    if (f.insertOn) {
+        if (n >= f.maxLength) return;
+        f.text.insert(static_cast<size_t>(f.cursor - 1), 1, c);
+        if (f.cursor < f.maxLength) ++f.cursor;
+        return;
+    }
+    if (f.cursor > n) f.text.push_back(c);  // cursor == n + 1 <= maxLength: room for one more
+    else f.text[static_cast<size_t>(f.cursor - 1)] = c;
+    f.cursor = std::min(f.cursor + 1, f.maxLength);
+}
+
+void extendedKey(Field& f, uint8_t scanCode) {
+    const int n = length(f);
+    switch (scanCode) {
+        case kScanHome: f.cursor = 1; break;
+        case kScanEnd: f.cursor = std::min(n + 1, f.maxLength); break;
+        case kScanLeft:
+            if (f.cursor > 1) --f.cursor;
+            break;
+        case kScanRight:
+            if (f.cursor < f.maxLength && f.cursor <= n) ++f.cursor;
+            break;
+        case kScanDelete:
+            if (n > 0 && f.cursor <= n) {
+                f.text.erase(static_cast<size_t>(f.cursor - 1), 1);
+                if (f.cursor > length(f) && length(f) > 0) --f.cursor;
+            }
+            break;
+        default: break;
+    }
+}
+
+void backspace(Field& f) {
+    const int n = length(f);
+    if (n == 0) return;
+    if (f.cursor > n) {
+        f.text.pop_back();
+        --f.cursor;
+    } else if (f.cursor > 1) {
+        f.text.erase(static_cast<size_t>(f.cursor - 2), 1);
+        --f.cursor;
+    }
+}
+
+}  // namespace
+
+std::string editField(Context& ctx, std::string_view initial, int maxLength, int column, int row) {
+    Field f;
+    f.maxLength = std::max(maxLength, 1);
+    f.text = std::string(initial.size() > static_cast<size_t>(f.maxLength) ? initial.substr(initial.size() - f.maxLength) : initial);
+    for (;;) {
+        const std::string shown = f.text + std::string(static_cast<size_t>(f.maxLength - length(f)), ' ');
+        printAt(ctx, row, column, shown);
+        const std::string underCursor(1, shown[static_cast<size_t>(f.cursor - 1)]);
+        KeyPress key;
+        do {
+            setTextColour(ctx, f.insertOn ? kInsertColour : kOverwriteColour);
+            printAt(ctx, row, column + f.cursor - 1, underCursor);
+            setTextColour(ctx, kTextColour);
+            key = pollKeyboard(ctx, f);
+            if (ctx.platform.closePending) return f.text;
+        } while (!key.available);
+        if (key.character == kEnter) return f.text;
+        if (key.character == kBackspace) backspace(f);
+        else if (key.character == 0) extendedKey(f, key.scanCode);
+        else typeCharacter(f, static_cast<char>(key.character));
+    }
+}

@@ -1,0 +1,150 @@
+#include "teacher/test_runner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "exercises/exercise_frame.h"
+#include "platform/graphics.h"
+#include "platform/images.h"
+#include "platform/input.h"
+
+namespace {
+
+constexpr int kAnnounceTopImage = 15, kAnnounceBottomImage = 4;
+constexpr int kFinalImage = 16, kGradeImage = 17;
+constexpr int kImageStart = 1;
+constexpr const char* kUnderline = "____________________";
+
+int16_t saturated(long long v) {
+    return static_cast<int16_t>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
+}
+
+void putImageIfPresent(Context& ctx, int slot, int x, int y) {
+    loadImage(ctx, slot, kImageStart);
+    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, kImageStart, PutMode::Copy);
+}
+
+void printScoreLine(Context& ctx, int row, int16_t points, int16_t maxPoints) {
+    printAt(ctx, row, 35, signedDecimal(points));
+    printAt(ctx, row, 40, "/");
+    printAt(ctx, row, 43, signedDecimal(maxPoints));
+}
+
+struct Totals {
+    int16_t points = 0, maxPoints = 0;
+};
+
+// The result lines from text row firstRow, the underline and the totals under them.
+Totals showResults(Context& ctx, const std::vector<TestResult>& results, int firstRow) {
+    Totals totals;
+    int row = firstRow;
+    for (const TestResult& r : results) {
+        printAt(ctx, row, 2, r.label);
+        printScoreLine(ctx, row, r.points, r.maxPoints);
+        totals.points = saturated(totals.points + r.points);
+        totals.maxPoints = saturated(totals.maxPoints + r.maxPoints);
+        ++row;
+    }
+    printAt(ctx, row, 30, kUnderline);
+    printScoreLine(ctx, row + 2, totals.points, totals.maxPoints);
+    return totals;
+}
+
+// Shows the pointer and waits for a fresh click: a button still held from the screen before
+// (the answer that ended an exercise, the click that started the test) is let go first.
+void waitForFreshClick(Context& ctx) {
+    showPointer(ctx);
+    waitForRelease(ctx);
+    do pollInput(ctx);
+    while (ctx.state.pointer.buttons != 1);
+    hidePointer(ctx);
+}
+
+void announce(Context& ctx, const std::vector<TestResult>& results, const std::string& label) {
+    const int16_t count = ctx.state.testQuestionCount;
+    clearScreen(ctx);
+    putImageIfPresent(ctx, kAnnounceTopImage, 440, 0);
+    putImageIfPresent(ctx, kAnnounceBottomImage, 0, 224);
+    printAt(ctx, 2, 2, label + "   ");
+    printAt(ctx, 3, 2, signedDecimal(count) + " question" + (count > 1 ? "s" : ""));
+    if (!results.empty()) {
+        setPixel(ctx, 4, 50, 15);
+        drawPath(ctx, "R400D165L400U165");
+        setTextColour(ctx, 13);
+        showResults(ctx, results, 5);
+        setTextColour(ctx, 15);
+    }
+    waitForFreshClick(ctx);
+    waitForRelease(ctx);  // the exercise starts on a free button
+}
+
+std::string gradeText(const std::optional<int>& grade) {
+    if (!grade) return "--";
+    const std::string text = signedDecimal(*grade);
+    return text.substr(text.size() - 2);
+}
+
+// The final screen; true when the pupil leaves it with QUIT.
+bool finalScreen(Context& ctx, const std::vector<TestResult>& results) {
+    clearScreen(ctx);
+    floodFill(ctx, 0, 0, 11, 11);
+    drawLine(ctx, 0, 300, 639, 300, 0);
+    drawLine(ctx, 0, 301, 639, 301, 12);
+    floodFill(ctx, 0, 302, 12, 12);
+    fillShape(ctx, 0, 0, 0, "R407D177L407U177");
+    putImageIfPresent(ctx, kFinalImage, 275, 217);
+    loadImage(ctx, kGradeImage, kImageStart);
+    setTextColour(ctx, 15);
+    const Totals totals = showResults(ctx, results, 1);
+    const std::optional<int> grade = testGrade(totals.points, totals.maxPoints);
+    fillShape(ctx, 430, 10, 14, "R170D50L170U50");
+    for (int row = 2; row <= 4; ++row) printAt(ctx, row, 61, "         ");
+    printAt(ctx, 3, 62, gradeText(grade) + " / 20");
+    if (grade && ctx.state.presentFlags[kGradeImage]) {
+        const ScreenPoint place = gradeImagePlace(*grade);
+        putImage(ctx, place.x, place.y, kImageStart, PutMode::Copy);
+    }
+    drawQuitButton(ctx, 10, 318, 24, 5);
+    wrongAnswerSound(ctx);
+    waitForFreshClick(ctx);
+    return pointInRect(ctx, 10, 103, 318, 340);
+}
+
+}  // namespace
+
+std::string resultLabel(const Context& ctx, const TestRow& row) {
+    const int e = std::clamp<int>(row.exercise, 1, kLastExercise);
+    return ctx.state.exerciseNames[e] + (ctx.state.englishMode ? " level " : " niveau ") + signedDecimal(row.level - 1);
+}
+
+std::optional<int> testGrade(int points, int maxPoints) {
+    if (maxPoints <= 0) return std::nullopt;
+    const float f = 20.0f / static_cast<float>(maxPoints);
+    const double grade = std::floor(static_cast<double>(points) * static_cast<double>(f) + 0.5);
+    return static_cast<int>(std::clamp(grade, 0.0, 20.0));
+}
+
+ScreenPoint gradeImagePlace(int grade) {
+    if (grade >= 17) return {408, 131};
+    if (grade >= 13) return {298, 178};
+    if (grade >= 10) return {526, 178};
+    return {20 * grade, 209};
+}
+
+void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises) {
+    ProgramState& s = ctx.state;
+    for (;;) {
+        std::vector<TestResult> results;
+        for (const TestRow& row : plan.rows) {
+            if (row.exercise < 1 || row.exercise > kLastExercise) continue;
+            s.testQuestionCount = row.questionCount;
+            const std::string label = resultLabel(ctx, row);
+            announce(ctx, results, label);
+            s.correctCount = 0;
+            if (exercises[row.exercise]) exercises[row.exercise](ctx, row.level);
+            results.push_back({label, saturated(static_cast<long long>(row.coefficient) * s.correctCount),
+                               saturated(static_cast<long long>(row.coefficient) * s.testQuestionCount)});
+        }
+        if (finalScreen(ctx, results)) return;
+    }
+}

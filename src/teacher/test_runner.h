@@ -1,0 +1,46 @@
+#pragma once
+// Runs a teacher's test for a pupil: each non-empty row of the plan as one exercise, with an
+// announcement and the results so far before each, then the final screen with the grade.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exercises/exercises.h"
+#include "platform/context.h"
+#include "teacher/test_file.h"
+
+using ExerciseOperation = void (*)(Context&, int level);
+// The exercise of each code 1..7 (entry 0 unused).
+using ExerciseTable = std::array<ExerciseOperation, kLastExercise + 1>;
+
+inline constexpr ExerciseTable kTestExercises = {
+    nullptr,          rhythmExercise,          pitchContourExercise, barLinesExercise,
+    wrongNoteExercise, noteRecognitionExercise, keySignatureExercise, intervalsExercise,
+};
+
+struct TestResult {
+    std::string label;       // code page 437
+    int16_t points = 0;      // coefficient x right answers
+    int16_t maxPoints = 0;   // coefficient x questions
+};
+
+// The label of a row's result: the exercise's padded name, " niveau " (" level ") and the
+// level as shown (0..9) after its sign position.
+std::string resultLabel(const Context& ctx, const TestRow& row);
+
+// The grade out of 20 of points of maxPoints: floor(points x f + 0.5) with f = 20 / maxPoints
+// in single precision, held to 0..20. None when maxPoints is 0 or less.
+std::optional<int> testGrade(int points, int maxPoints);
+
+struct ScreenPoint {
+    int x = 0, y = 0;
+};
+// Where the final screen places image 17 for a grade.
+ScreenPoint gradeImagePlace(int grade);
+
+// Runs the test until the pupil leaves the final screen with QUIT; any other click there runs
+// the whole test again. Rows whose exercise is not 1..7 are skipped.
+void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises = kTestExercises);

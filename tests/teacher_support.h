@@ -1,0 +1,90 @@
+#pragma once
+// Helpers for the tests of the teacher's tests: a scratch directory, files, text cells, and
+// key sequences for the field editor.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "headless/script.h"
+#include "headless/text_readback.h"
+#include "platform/font.h"
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+struct ScratchDirectory {
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-teacher-XXXXXX").string();
+        path = mkdtemp(pattern.data()) ? pattern : "";
+    }
+    ~ScratchDirectory() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string file(std::string_view name) const { return path + "/" + std::string(name); }
+    std::string path;
+};
+
+inline std::string readFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFileText(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// length cells of a text row (1-based row and column) read back from the page, as UTF-8.
+inline std::string cells(const Page& page, int row, int column, int length) {
+    const std::u32string line = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]);
+    std::string out;
+    for (int c = column; c < column + length; ++c) {
+        const size_t i = static_cast<size_t>(c - 1);
+        appendUtf8(out, i < line.size() ? line[i] : U' ');
+    }
+    return out;
+}
+
+// Script steps for a key sequence: each character is one key, and <Home>, <End>, <Left>,
+// <Right>, <Del>, <BS>, <Ins>, <Enter>, <Esc>, <Tab> name the others. Keys come 5 ms apart,
+// so each is handled before the next arrives.
+inline std::vector<ScriptStep> keySequence(std::string_view keys) {
+    static const std::pair<std::string_view, std::string_view> kNames[] = {
+        {"<Home>", "Home"}, {"<End>", "End"}, {"<Left>", "Left"}, {"<Right>", "Right"}, {"<Del>", "Delete"},
+        {"<BS>", "Backspace"}, {"<Ins>", "Insert"}, {"<Enter>", "Enter"}, {"<Esc>", "Escape"}, {"<Tab>", "Tab"},
+    };
+    std::vector<ScriptStep> steps;
+    auto pause = [&] {
+        ScriptStep w;
+        w.kind = StepKind::Wait;
+        w.seconds = 0.005;
+        steps.push_back(w);
+    };
+    pause();
+    for (size_t i = 0; i < keys.size();) {
+        bool named = false;
+        for (const auto& [token, name] : kNames) {
+            if (keys.substr(i, token.size()) == token) {
+                const auto parsed = parseScript("key " + std::string(name));
+                steps.insert(steps.end(), parsed.begin(), parsed.end());
+                i += token.size();
+                named = true;
+                break;
+            }
+        }
+        if (!named) {
+            ScriptStep k;
+            k.kind = StepKind::Key;
+            k.key = {true, static_cast<uint8_t>(keys[i]), 0};
+            steps.push_back(k);
+            ++i;
+        }
+        pause();
+    }
+    return steps;
+}
