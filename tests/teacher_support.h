@@ -11,9 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "exercises/exercise_frame.h"
 #include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/input.h"
+#include "teacher/test_runner.h"
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 struct ScratchDirectory {
@@ -88,3 +92,32 @@ inline std::vector<ScriptStep> keySequence(std::string_view keys) {
     }
     return steps;
 }
+
+// Stands in for an exercise: shows what it was called with, then asks testQuestionCount
+// questions, each answered by a click: left of x = 320 right, else wrong; a click below
+// y = 300 is its QUIT.
+template <int Code>
+inline void clickingExercise(Context& ctx, int level) {
+    ProgramState& s = ctx.state;
+    clearScreen(ctx);
+    printAt(ctx, 1, 1,
+            std::string("EXERCISE ") + static_cast<char>('A' + Code - 1) + " LEVEL " + std::to_string(level) + " MODE " +
+                std::to_string(s.testMode) + " QUESTIONS " + std::to_string(s.testQuestionCount) + " RIGHT " +
+                std::to_string(s.correctCount));
+    for (int asked = 0; asked != s.testQuestionCount;) {
+        showPointer(ctx);
+        waitForRelease(ctx);
+        do pollInput(ctx);
+        while (s.pointer.buttons != 1);
+        hidePointer(ctx);
+        if (s.pointer.y > 300) return;
+        if (s.pointer.x < 320) ++s.correctCount;
+        ++asked;
+    }
+}
+
+inline constexpr ExerciseTable kClickingExercises = {
+    nullptr,           clickingExercise<1>, clickingExercise<2>, clickingExercise<3>,
+    clickingExercise<4>, clickingExercise<5>, clickingExercise<6>, clickingExercise<7>,
+};
+

@@ -12,34 +12,6 @@
 
 namespace {
 
-// Stands in for an exercise: shows what it was called with, then asks testQuestionCount
-// questions, each answered by a click: left of x = 320 right, else wrong; a click below
-// y = 300 is its QUIT.
-template <int Code>
-void clickingExercise(Context& ctx, int level) {
-    ProgramState& s = ctx.state;
-    clearScreen(ctx);
-    printAt(ctx, 1, 1,
-            std::string("EXERCISE ") + static_cast<char>('A' + Code - 1) + " LEVEL " + std::to_string(level) + " MODE " +
-                std::to_string(s.testMode) + " QUESTIONS " + std::to_string(s.testQuestionCount) + " RIGHT " +
-                std::to_string(s.correctCount));
-    for (int asked = 0; asked != s.testQuestionCount;) {
-        showPointer(ctx);
-        waitForRelease(ctx);
-        do pollInput(ctx);
-        while (s.pointer.buttons != 1);
-        hidePointer(ctx);
-            if (s.pointer.y > 300) return;
-        if (s.pointer.x < 320) ++s.correctCount;
-        ++asked;
-    }
-}
-
-constexpr ExerciseTable kClickingExercises = {
-    nullptr,           clickingExercise<1>, clickingExercise<2>, clickingExercise<3>,
-    clickingExercise<4>, clickingExercise<5>, clickingExercise<6>, clickingExercise<7>,
-};
-
 // Stands in for an exercise that the pupil answers at once: level - 1 right answers.
 void scoringExercise(Context& ctx, int level) {
     ctx.state.correctCount = static_cast<int16_t>(level - 1);
