@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "exercises/exercise_frame.h"
+#include "exercises/intervals.h"
+#include "platform/chance.h"
 #include "headless/runner.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -243,6 +245,24 @@ INSTANTIATE_TEST_SUITE_P(Places, GradePlaceTest,
                          testing::Values(PlaceCase{20, {408, 131}}, PlaceCase{17, {408, 131}}, PlaceCase{16, {298, 178}},
                                          PlaceCase{13, {298, 178}}, PlaceCase{12, {526, 178}}, PlaceCase{10, {526, 178}},
                                          PlaceCase{9, {180, 209}}, PlaceCase{0, {0, 209}}));
+
+// The runner with a real exercise: intervals ask testQuestionCount questions and return.
+TEST(TestRunner, ALandedExerciseAsksTheRowsQuestionsAndReturns) {
+    constexpr int kLevel = 4;
+    Scene twin;
+    seedRandom(*twin.ctx, 7);  // the seed of the run: the runner itself draws nothing
+    const int entry = intervalQuestion(*twin.ctx, kLevel).answerEntry;
+    const int column = (entry - 1) / 9, row = entry - 9 * column;
+    const std::string atEntry = std::to_string(8 * (2 + 18 * column) + 3) + " " + std::to_string(14 * row + 6);
+    TestPlan plan;
+    plan.rows[2] = {7, kLevel, 2, 2};
+    // The first question answered right, the second with a click beside the list.
+    RunnerScene run("wait 0.2\nclick 300 200\nwait 0.5\nmove " + atEntry + "\nwait 0.2\nclick " + atEntry +
+                    "\nwait 3\nclick 600 200\nwait 4\nshot final\nclick 50 330\n");
+    ASSERT_TRUE(run.play(plan, kTestExercises));
+    EXPECT_EQ(cells(run.shot("final"), 1, 2, 44), " INTERVALLES      niveau  3       2   /   4 ");
+    EXPECT_EQ(cells(run.shot("final"), 3, 62, 7), "10 / 20");
+}
 
 TEST(TestRunner, EnglishLabels) {
     ScratchDirectory dir;
