@@ -50,6 +50,7 @@ struct PresenceCase {
     std::string tail;
     bool english;
     std::vector<int> present;  // presentFlags entries that must be 1; all others 0
+    std::vector<std::string> broken = {};  // image files that exist but are malformed
 };
 
 class PresenceTest : public testing::TestWithParam<PresenceCase> {};
@@ -57,7 +58,8 @@ class PresenceTest : public testing::TestWithParam<PresenceCase> {};
 TEST_P(PresenceTest, FlagsRecordWhichFilesExist) {
     const auto& c = GetParam();
     TempDir dir;
-    for (const auto& f : c.files) dir.write(f, "x");
+    for (const auto& f : c.files) dir.write(f, solidImageFile(8, 2, 5));
+    for (const auto& f : c.broken) dir.write(f, "x");
     Scene scene("", dir.path());
     startUp(*scene.ctx, c.tail, 1.0);
     EXPECT_EQ(scene.ctx->state.englishMode, c.english);
@@ -77,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Names are found without regard to case.
         PresenceCase{{"CONFIG.KVX", "korvex1.kvx", "Korvex27.kvx", "test1.mas"}, "test1", true, {1, 2, 26, 27}},
         // A test file that does not exist leaves entry 26 at 0.
-        PresenceCase{{"KORVEX4.KVX"}, "missing", false, {4}}));
+        PresenceCase{{"KORVEX4.KVX"}, "missing", false, {4}},
+        // A malformed image file counts as missing, so no stale picture is drawn for it.
+        PresenceCase{{"KORVEX4.KVX"}, "", false, {4}, {"KORVEX5.KVX", "KORVEX6.KVX"}}));
 
 TEST(TitleScreen, TextsAndImagesInPlace) {
     TempDir dir;

@@ -6,11 +6,33 @@ std::string imageFileName(int n) {
     return "KORVEX" + std::to_string(n) + ".KVX";
 }
 
-bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int start) {
-    constexpr size_t kHeader = 7;
-    if (file.size() < kHeader || file[0] != 0xFD) return false;
+namespace {
+
+constexpr size_t kHeader = 7;
+
+// The block length of a well-formed image file, or -1.
+long blockLength(const std::vector<uint8_t>& file) {
+    if (file.size() < kHeader || file[0] != 0xFD) return -1;
     const size_t length = file[5] | (static_cast<size_t>(file[6]) << 8);
-    if (file.size() - kHeader < length) return false;  // shorter than the header says
+    if (file.size() - kHeader < length) return -1;  // shorter than the header says
+    return static_cast<long>(length);
+}
+
+}  // namespace
+
+bool imageFileUsable(const PlatformState& platform, const std::string& name) {
+    const auto path = findDataFile(platform, name);
+    if (!path) return false;
+    const auto bytes = readWholeFile(*path);
+    if (!bytes) return false;
+    const long length = blockLength(*bytes);
+    return length >= 0 && (length + 1) / 2 <= kImageBufferWords - 1;
+}
+
+bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int start) {
+    const long signedLength = blockLength(file);
+    if (signedLength < 0) return false;
+    const size_t length = static_cast<size_t>(signedLength);
     if (start < 0 || start >= kImageBufferWords) return false;
     if ((length + 1) / 2 > static_cast<size_t>(kImageBufferWords - start)) return false;
     for (size_t i = 0; i < length; ++i) {

@@ -14,6 +14,11 @@ std::string imageFileName(int n);
 // loaded: the buffer stays as it was and false is returned.
 bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int start);
 
+// Whether the program's data file of that name exists and holds a well-formed image that
+// fits in the image buffer: the presence test of the image slots. A malformed file counts as
+// missing, so no screen ever shows a stale picture in its place.
+bool imageFileUsable(const PlatformState& platform, const std::string& name);
+
 // Loads the image that slot stands for (English files for slots 2 and 3 in English mode),
 // when presentFlags says it exists.
 void loadImage(Context& ctx, int slot, int start);
