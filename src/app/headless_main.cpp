@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/data_directories.h"
 #include "headless/runner.h"
 #include "headless/watchdog.h"
 #include "shell/startup.h"
@@ -42,6 +43,7 @@ int runHeadlessCommand(const CommandLine& cl) {
     HeadlessDevice device(std::move(steps));
     device.shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
     auto ctx = std::make_unique<Context>(device);
+    ctx->platform.dataDirectories = programDataDirectories();
     int status;
     {
         Watchdog watchdog(device);

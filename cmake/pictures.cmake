@@ -1,0 +1,63 @@
+# The pictures: the generator draws the 27 image files into the build tree's data folder at
+# build time; korvex-image converts between PNG and image files; the install rules.
+include(GNUInstallDirs)
+find_package(PNG REQUIRED)
+
+# Where the program looks for its pictures beside its executable (src/app/data_directories.cpp).
+file(RELATIVE_PATH KORVEX_DATA_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/korvex")
+target_sources(korvex_core PRIVATE src/app/data_directories.cpp)
+set_source_files_properties(src/app/data_directories.cpp PROPERTIES
+  COMPILE_DEFINITIONS "KORVEX_DATA_FROM_BINARY=\"${KORVEX_DATA_FROM_BINARY}\"")
+
+# The drawings of the pictures and the image-file and PNG conversions the tools share.
+file(GLOB KORVEX_PICTURE_SOURCES CONFIGURE_DEPENDS pictures/*.cpp)
+add_library(korvex_pictures STATIC ${KORVEX_PICTURE_SOURCES}
+  tools/image_file.cpp tools/png_convert.cpp tools/image_tool.cpp)
+target_include_directories(korvex_pictures PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(korvex_pictures PRIVATE -Wall -Wextra)
+target_link_libraries(korvex_pictures PUBLIC korvex_core PNG::PNG)
+
+add_executable(korvex-pictures tools/korvex_pictures.cpp)
+target_compile_options(korvex-pictures PRIVATE -Wall -Wextra)
+target_link_libraries(korvex-pictures PRIVATE korvex_pictures)
+
+add_executable(korvex-image tools/korvex_image.cpp)
+target_compile_options(korvex-image PRIVATE -Wall -Wextra)
+target_link_libraries(korvex-image PRIVATE korvex_pictures)
+
+# The 27 image files, in the data folder beside the program, where it finds them; and the
+# icon, drawn from the mascot, in four sizes.
+set(KORVEX_DATA_DIR "${CMAKE_BINARY_DIR}/data")
+set(KORVEX_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
+set(KORVEX_ICON_SIZES 48 64 128 256)
+set(KORVEX_IMAGE_FILES "")
+foreach(n RANGE 1 27)
+  list(APPEND KORVEX_IMAGE_FILES "${KORVEX_DATA_DIR}/KORVEX${n}.KVX")
+endforeach()
+set(KORVEX_ICON_FILES "")
+foreach(size ${KORVEX_ICON_SIZES})
+  list(APPEND KORVEX_ICON_FILES "${KORVEX_ICON_DIR}/korvex-${size}.png")
+endforeach()
+add_custom_command(OUTPUT ${KORVEX_IMAGE_FILES} ${KORVEX_ICON_FILES}
+  COMMAND korvex-pictures "${KORVEX_DATA_DIR}" --icons "${KORVEX_ICON_DIR}"
+  DEPENDS korvex-pictures
+  COMMENT "Drawing the 27 pictures into ${KORVEX_DATA_DIR}")
+add_custom_target(korvex-picture-files ALL DEPENDS ${KORVEX_IMAGE_FILES} ${KORVEX_ICON_FILES})
+add_dependencies(korvex korvex-picture-files)
+
+# cmake --install: the program, korvex-image, the pictures, a desktop entry and the icon.
+install(TARGETS korvex korvex-image RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${KORVEX_IMAGE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/korvex)
+install(FILES cmake/korvex.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size ${KORVEX_ICON_SIZES})
+  install(FILES "${KORVEX_ICON_DIR}/korvex-${size}.png"
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME korvex.png)
+endforeach()
+
+# The PNG reader and the image-file reader of korvex-image, fed arbitrary bytes.
+if(KORVEX_FUZZ)
+  add_executable(fuzz_image_tool tools/fuzz_image_tool.cpp)
+  target_compile_options(fuzz_image_tool PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_image_tool PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_image_tool PRIVATE korvex_pictures)
+endif()

@@ -1,0 +1,136 @@
+#include "tools/image_tool.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "pictures/slots.h"
+#include "platform/png.h"
+#include "tools/image_file.h"
+#include "tools/png_convert.h"
+
+const char* const kImageToolUsage =
+    "usage: korvex-image IN OUT\n"
+    "  IN.png  OUT.kvx   a PNG to an image file, its colours mapped to the nearest of the 16\n"
+    "                    (an OUT named KORVEXn.KVX must fit the place of picture n)\n"
+    "  IN.kvx  OUT.png   an image file to a PNG whose palette indices are the 16 colours\n";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 640, kScreenHeight = 350;
+constexpr int kWholeBuffer = 20000;  // elements 1..20000 of imageBuffer
+
+bool endsWith(const std::string& name, const char* suffix) {
+    const std::string s(suffix);
+    if (name.size() < s.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - s.size() + i])) != s[i]) return false;
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+// Through a temporary file renamed over the target, so a failure leaves no half-written file.
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temporary, path, ec);
+    if (ec) std::remove(temporary.c_str());
+    return !ec;
+}
+
+std::string size(int w, int h) {
+    return std::to_string(w) + "x" + std::to_string(h);
+}
+
+int pngToImageFile(const std::string& in, const std::string& out, std::ostream& err) {
+    const auto bytes = readFile(in);
+    if (!bytes) {
+        err << "korvex-image: " << in << ": cannot read it\n";
+        return 1;
+    }
+    const std::string outName = fs::path(out).filename().string();
+    const SlotLimits* slot = slotLimits(slotOfFileName(outName));
+    const int maxWidth = slot ? slot->maxWidth : kScreenWidth;
+    const int maxHeight = slot ? slot->maxHeight : kScreenHeight;
+    const long room = slot ? slot->end - slot->start : kWholeBuffer;
+    PngPicture picture = readPng(*bytes, maxWidth, maxHeight);
+    if (!picture.sized || (!picture.error.empty())) {
+        err << "korvex-image: " << in << ": " << picture.error << "\n";
+        return 1;
+    }
+    const long words = blockWords(picture.width, picture.height);
+    if (picture.rgba.empty() || words > room) {
+        err << "korvex-image: " << in << ": " << size(picture.width, picture.height) << " pixels is too large for "
+            << (slot ? outName : std::string("an image file")) << ": ";
+        if (slot)
+            err << "the " << slot->use << " leaves at most " << size(maxWidth, maxHeight) << " pixels, and " << room
+                << " elements of the image buffer (this picture takes " << words << ")\n";
+        else
+            err << "a picture is at most " << size(maxWidth, maxHeight) << " pixels and " << room
+                << " elements of the image buffer (this one takes " << words << ")\n";
+        return 1;
+    }
+    if (picture.width == 0 || picture.height == 0) {
+        err << "korvex-image: " << in << ": the picture has no pixels\n";
+        return 1;
+    }
+    const IndexedImage image = indexedFromRgba(picture, slot ? slot->background : 0);
+    if (!writeFile(out, encodeImageFile(image))) {
+        err << "korvex-image: " << out << ": cannot write it\n";
+        return 1;
+    }
+    return 0;
+}
+
+int imageFileToPng(const std::string& in, const std::string& out, std::ostream& err) {
+    const auto bytes = readFile(in);
+    if (!bytes) {
+        err << "korvex-image: " << in << ": cannot read it\n";
+        return 1;
+    }
+    const DecodedImageFile decoded = decodeImageFile(*bytes);
+    if (!decoded.image) {
+        err << "korvex-image: " << in << ": " << decoded.error << "\n";
+        return 1;
+    }
+    const IndexedImage& image = *decoded.image;
+    if (!writeFile(out, encodeIndexedPng(image.pixels.data(), image.width, image.height))) {
+        err << "korvex-image: " << out << ": cannot write it\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int runImageTool(const std::string& in, const std::string& out, std::ostream& err) {
+    if (endsWith(in, ".png") && endsWith(out, ".kvx")) return pngToImageFile(in, out, err);
+    if (endsWith(in, ".kvx") && endsWith(out, ".png")) return imageFileToPng(in, out, err);
+    err << "korvex-image: converts a .png to a .kvx or a .kvx to a .png (got " << in << " and " << out << ")\n"
+        << kImageToolUsage;
+    return 2;
+}
