@@ -99,14 +99,14 @@ struct NearCase {
     int colour;
 };
 
-class NearestColourTest : public testing::TestWithParam<NearCase> {};
+class ImageToolNearestColour : public testing::TestWithParam<NearCase> {};
 
-TEST_P(NearestColourTest, MapsToTheNearestOfTheSixteen) {
+TEST_P(ImageToolNearestColour, MapsToTheNearestOfTheSixteen) {
     const NearCase& c = GetParam();
     EXPECT_EQ(nearestColour(c.r, c.g, c.b), c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, NearestColourTest,
+INSTANTIATE_TEST_SUITE_P(Colours, ImageToolNearestColour,
                          testing::Values(NearCase{0, 0, 0, 0}, NearCase{255, 255, 255, 15}, NearCase{250, 250, 90, 14},
                                          NearCase{10, 10, 160, 1}, NearCase{170, 85, 0, 6}, NearCase{200, 100, 20, 6},
                                          NearCase{110, 110, 110, 8}, NearCase{180, 180, 180, 7}, NearCase{255, 0, 0, 4}, NearCase{255, 80, 80, 12},
@@ -131,9 +131,9 @@ struct SizeCase {
     bool fits;
 };
 
-class SlotSizeTest : public testing::TestWithParam<SizeCase> {};
+class ImageToolSlotSize : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(SlotSizeTest, RefusesWhatDoesNotFitTheSlot) {
+TEST_P(ImageToolSlotSize, RefusesWhatDoesNotFitTheSlot) {
     const SizeCase& c = GetParam();
     TempDir dir;
     dir.write("picture.png", rgbaPng(c.w, c.h, [](int, int) { return std::array<uint8_t, 4>{255, 255, 255, 255}; }));
@@ -150,7 +150,7 @@ TEST_P(SlotSizeTest, RefusesWhatDoesNotFitTheSlot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Slots, SlotSizeTest,
+    Slots, ImageToolSlotSize,
     testing::Values(SizeCase{"KORVEX12.KVX", 185, 190, true}, SizeCase{"KORVEX12.KVX", 186, 10, false},
                     SizeCase{"KORVEX12.KVX", 10, 191, false}, SizeCase{"korvex4.kvx", 640, 124, true},
                     SizeCase{"KORVEX4.KVX", 640, 125, false},
@@ -173,9 +173,9 @@ struct BadCase {
     const char* out;
 };
 
-class BadInputTest : public testing::TestWithParam<BadCase> {};
+class ImageToolBadInput : public testing::TestWithParam<BadCase> {};
 
-TEST_P(BadInputTest, NamesTheFileAndWritesNothing) {
+TEST_P(ImageToolBadInput, NamesTheFileAndWritesNothing) {
     const BadCase& c = GetParam();
     TempDir dir;
     dir.write(c.name, c.bytes);
@@ -201,7 +201,7 @@ std::vector<uint8_t> withLength(std::vector<uint8_t> file, unsigned length) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, BadInputTest,
+    Files, ImageToolBadInput,
     testing::Values(BadCase{"empty.png", {}, "KORVEX1.KVX"}, BadCase{"text.png", {'h', 'e', 'l', 'l', 'o'}, "KORVEX1.KVX"},
                     BadCase{"cut.png", cutPng(), "KORVEX1.KVX"},
                     BadCase{"nomarker.kvx", {0x00, 0, 0, 0, 0, 4, 0, 1, 0, 1, 0}, "out.png"},
@@ -224,13 +224,13 @@ struct NameCase {
     int slot;
 };
 
-class SlotNameTest : public testing::TestWithParam<NameCase> {};
+class ImageFileSlotName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(SlotNameTest, KnowsTheSlotOfAFileName) {
+TEST_P(ImageFileSlotName, KnowsTheSlotOfAFileName) {
     EXPECT_EQ(slotOfFileName(GetParam().name), GetParam().slot);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SlotNameTest,
+INSTANTIATE_TEST_SUITE_P(Names, ImageFileSlotName,
                          testing::Values(NameCase{"KORVEX12.KVX", 12}, NameCase{"korvex1.kvx", 1}, NameCase{"Korvex27.Kvx", 27},
                                          NameCase{"KORVEX0.KVX", 0}, NameCase{"KORVEX28.KVX", 0}, NameCase{"KORVEX01.KVX", 0},
                                          NameCase{"KORVEX.KVX", 0}, NameCase{"KORVEX1A.KVX", 0}, NameCase{"PIC.KVX", 0},

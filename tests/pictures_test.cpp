@@ -355,9 +355,9 @@ struct HeadingCase {
     std::vector<int> lineRows;  // screen rows of the staff lines, relative to the heading's place
 };
 
-class StaffHeadingTest : public testing::TestWithParam<HeadingCase> {};
+class StaffHeadingPicture : public testing::TestWithParam<HeadingCase> {};
 
-TEST_P(StaffHeadingTest, LinesMeetTheStaffAtItsRightEdge) {
+TEST_P(StaffHeadingPicture, LinesMeetTheStaffAtItsRightEdge) {
     const HeadingCase& c = GetParam();
     const Loaded& p = picture(c.file);
     ASSERT_GT(p.width, 0);
@@ -372,7 +372,7 @@ TEST_P(StaffHeadingTest, LinesMeetTheStaffAtItsRightEdge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Headings, StaffHeadingTest,
+    Headings, StaffHeadingPicture,
     testing::Values(HeadingCase{18, 1, {16, 26, 36, 46, 56}}, HeadingCase{19, 1, {16, 26, 36, 46, 56}},
                     HeadingCase{20, 14, {16, 26, 36, 46, 56}}, HeadingCase{21, 14, {16, 26, 36, 46, 56}},
                     HeadingCase{24, 9, {30, 50, 70, 90, 110}},
@@ -406,9 +406,9 @@ struct BlinkCase {
     int blink, bx, by;
 };
 
-class BlinkTest : public testing::TestWithParam<BlinkCase> {};
+class MascotBlinkPicture : public testing::TestWithParam<BlinkCase> {};
 
-TEST_P(BlinkTest, BlinkCoversTheMascot) {
+TEST_P(MascotBlinkPicture, BlinkCoversTheMascot) {
     // Whatever of the mascot the blink does not cover would stay on the screen during the blink.
     const BlinkCase& c = GetParam();
     const Loaded &m = picture(c.mascot), &b = picture(c.blink);
@@ -432,7 +432,7 @@ TEST_P(BlinkTest, BlinkCoversTheMascot) {
     EXPECT_GT(changed, 30);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mascots, BlinkTest,
+INSTANTIATE_TEST_SUITE_P(Mascots, MascotBlinkPicture,
                          testing::Values(BlinkCase{10, 10, 10, 11, 10, 10}, BlinkCase{8, 460, 50, 9, 460, 30},
                                          BlinkCase{25, 392, 48, 7, 396, 46}));
 
@@ -446,7 +446,9 @@ TEST(BarLinesWink, PatchFitsSeamlesslyOverTheEyes) {
         for (int x = 0; x < patch.width; ++x) {
             const int under = m.at(65 + x, 145 - 122 + y);
             const bool border = x == 0 || y == 0 || x == patch.width - 1 || y == patch.height - 1;
-            if (border) EXPECT_EQ(patch.at(x, y), under) << "border of the patch at " << x << ", " << y;
+            if (border) {
+                EXPECT_EQ(patch.at(x, y), under) << "border of the patch at " << x << ", " << y;
+            }
             changed += patch.at(x, y) != under;
         }
     EXPECT_GT(changed, 20);
@@ -493,7 +495,7 @@ TEST(Pictures, ScreensPicturesDoNotOverlap) {
 
 // ---- The final screen: the figure stands on the podium, or on the ground beside it ----
 
-TEST(FinalScreen, FigureStandsOnThePodiumOrTheGround) {
+TEST(FinalScreenPictures, FigureStandsOnThePodiumOrTheGround) {
     Scene scene;
     Context& ctx = *scene.ctx;
     TempDir here;
@@ -528,7 +530,7 @@ TEST(FinalScreen, FigureStandsOnThePodiumOrTheGround) {
     }
 }
 
-TEST(FinalScreen, FirstPlaceIsTheHighestStep) {
+TEST(FinalScreenPictures, FirstPlaceIsTheHighestStep) {
     const Loaded& podium = picture(16);
     auto stepTop = [&](int screenX) {
         for (int y = 0; y < podium.height; ++y)
