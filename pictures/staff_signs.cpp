@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pictures/canvas.h"
+#include "pictures/digits.h"
 
 namespace {
 
@@ -60,58 +61,9 @@ void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, in
     paint(ctx, view, circle(end.u + 0.05, end.v - footLift - 0.05, kFootBlobR), colour);
 }
 
-namespace {
-
-constexpr const char* kDigitFour = R"(
-.......000..
-......0000..
-......0000..
-.....00000..
-....000000..
-....00.000..
-...000.000..
-..000..000..
-..00...000..
-.000...000..
-000....000..
-000000000000
-000000000000
-000000000000
-.......000..
-.......000..
-.......000..
-.......000..
-......00000.
-......00000.
-)";
-
-constexpr const char* kDigitThree = R"(
-...000000...
-.0000000000.
-000.....0000
-00......0000
-........0000
-........0000
-.......0000.
-....000000..
-....0000000.
-.......00000
-........0000
-.........000
-.........000
-.........000
-00.......000
-000.....0000
-0000...0000.
-.0000000000.
-..0000000...
-....0000....
-)";
-
-}  // namespace
 
 void drawTimeSignature(Context& ctx, int x, int topLineY, int beats, int colour) {
     // Each figure fills two spaces: the beats above the middle line, the 4 below it.
-    drawSpriteIn(ctx, x, topLineY, beats == 3 ? kDigitThree : kDigitFour, colour);
-    drawSpriteIn(ctx, x, topLineY + 20, kDigitFour, colour);
+    drawBigDigit(ctx, x, topLineY, beats, colour);
+    drawBigDigit(ctx, x, topLineY + 20, 4, colour);
 }

@@ -1,6 +1,9 @@
 // The teacher's tests: Korvi the examiner on the announcements, and on the final screen a
 // podium of three steps with Korvi standing on the step of the grade, or beside it.
+#include <cmath>
+
 #include "pictures/canvas.h"
+#include "pictures/digits.h"
 #include "pictures/drawings.h"
 #include "pictures/korvi.h"
 #include "platform/graphics.h"
@@ -42,14 +45,14 @@ namespace {
 struct Step {
     int left, right, top;
     int colour, light;
-    const char* number;
+    int place;
 };
 // The steps' tops are where the figure's feet land: it is 91 pixels tall and placed at y 131
 // on the first step and at y 178 on the others.
 constexpr Step kSteps[] = {
-    {284, 392, 269, 7, 15, "2"},
-    {393, 503, 222, 14, 15, "1"},
-    {504, 626, 269, 6, 12, "3"},
+    {284, 392, 269, 7, 15, 2},
+    {393, 503, 222, 14, 15, 1},
+    {504, 626, 269, 6, 12, 3},
 };
 
 }  // namespace
@@ -60,9 +63,10 @@ void drawPodium(Context& ctx) {
         fillBox(ctx, s.left + 2, s.top + 1, s.right - 2, 299, s.colour);
         fillBox(ctx, s.left + 2, s.top + 1, s.right - 2, s.top + 4, s.light);
         fillBox(ctx, s.left + 2, s.top + 5, s.right - 2, s.top + 5, 0);
-        const int w = textWidth(s.number, 3);
-        drawText(ctx, (s.left + s.right) / 2 - w / 2 + 2, s.top + 10, s.number, 0, 3, 2, true);
-        drawText(ctx, (s.left + s.right) / 2 - w / 2, s.top + 9, s.number, 15, 3, 2, true);
+        const int x = (s.left + s.right) / 2 - kBigDigitWidth / 2, y = s.top + 8;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) drawBigDigit(ctx, x + dx, y + dy, s.place, 0);
+        drawBigDigit(ctx, x, y, s.place, 15);
     }
 }
 
@@ -74,8 +78,8 @@ void drawPodiumFigure(Context& ctx) {
     k.x = 448;
     k.y = 190;
     k.size = 29;
-    k.leftWing = 158;
-    k.rightWing = 158;
+    k.leftWing = 156;
+    k.rightWing = 156;
     k.eyes = Eyes::HappyShut;
     k.beak = Beak::Singing;
     drawKorvi(ctx, k);
@@ -86,4 +90,12 @@ void drawPodiumFigure(Context& ctx) {
     fillBox(ctx, kLeft - 20, kTop - 20, kRight + 20, kScreenHeight - 1, 11);
     k.y += kBottom - lowest;
     drawKorvi(ctx, k);
+    // A star over its head.
+    std::vector<Point> star;
+    View view;
+    for (int i = 0; i < 10; ++i) {
+        const double a = -1.5708 + i * 3.14159265 / 5, r = i % 2 ? 5.0 : 11.0;
+        star.push_back({424 + r * std::cos(a), (146 + r * std::sin(a) * 0.9) / view.aspect});
+    }
+    paint(ctx, view, polygon(star), 14, 6, 1, 1);
 }
