@@ -8,7 +8,7 @@
 namespace {
 
 void drawContour(Context& ctx) {
-    constexpr int kDots[][2] = {{478, 128}, {508, 100}, {538, 112}, {568, 80}, {598, 94}, {622, 64}};
+    constexpr int kDots[][2] = {{478, 116}, {508, 92}, {538, 102}, {568, 72}, {598, 84}, {622, 58}};
     View view;
     for (size_t i = 1; i < std::size(kDots); ++i) {
         paint(ctx, view, stroke({{double(kDots[i - 1][0]), kDots[i - 1][1] / view.aspect},

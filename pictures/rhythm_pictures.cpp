@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kDrumX = 101, kDrumTop = 166, kDrumBottom = 232, kDrumRadius = 62;
 
-void drawDrum(Context& ctx, bool struck) {
+void drawDrum(Context& ctx, bool struck, double strikeX) {
     View view;
     view.ox = kDrumX;
     view.oy = kDrumTop;
@@ -31,8 +31,9 @@ void drawDrum(Context& ctx, bool struck) {
     if (struck)
         for (int i = -2; i <= 2; ++i) {
             const double a = i * 0.45;
-            paint(ctx, view, stroke({{0.35 + 0.2 * std::sin(a), -0.05 - 0.2 * std::cos(a)},
-                                     {0.35 + 0.42 * std::sin(a), -0.05 - 0.5 * std::cos(a)}}, 0.025), 12);
+            const double u = (strikeX - kDrumX) / kDrumRadius;
+            paint(ctx, view, stroke({{u + 0.2 * std::sin(a), -0.05 - 0.2 * std::cos(a)},
+                                     {u + 0.42 * std::sin(a), -0.05 - 0.5 * std::cos(a)}}, 0.025), 12);
         }
 }
 
@@ -54,14 +55,13 @@ void drawRhythm(Context& ctx, bool blink) {
     k.eyes = blink ? Eyes::HappyShut : Eyes::Open;
     k.beak = blink ? Beak::Singing : Beak::Closed;
     drawKorvi(ctx, k);
-    drawDrum(ctx, blink);
     const Point left = korviWingTip(k, -1), right = korviWingTip(k, 1);
+    drawDrum(ctx, blink, left.u + 22);
     drawStick(ctx, left, {left.u + 22, kDrumTop + 2});
     if (blink) drawStick(ctx, right, {right.u + 6, right.v - 40});
     else drawStick(ctx, right, {right.u - 22, kDrumTop + 2});
     drawFloatingNote(ctx, 26, 60, 30, blink ? 13 : 10);
     drawFloatingNote(ctx, 150, 36, 26, blink ? 11 : 14, true);
-    if (blink) drawFloatingNote(ctx, 20, 150, 24, 12);
 }
 
 }  // namespace
