@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,21 +34,6 @@ std::string placePoint(const BarLayout& layout, size_t i) {
 
 int at(const Page& page, int x, int y) {
     return page[static_cast<size_t>(y * kScreenWidth + x)];
-}
-
-std::string cells(const Page& page, int row, int column, int width) {
-    std::u32string text = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]);
-    text.resize(80, U' ');
-    std::string out;
-    for (char32_t c : text.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width))) appendUtf8(out, c);
-    return out;
-}
-
-bool isSweep(const std::vector<ToneRecord>& tones, size_t from) {
-    if (tones.size() < from + 17) return false;
-    for (int i = 0; i < 17; ++i)
-        if (tones[from + static_cast<size_t>(i)].frequency_hz != 100 - 3 * i) return false;
-    return true;
 }
 
 // The places of the score: those that end a bar and those that do not (the last note's excluded).

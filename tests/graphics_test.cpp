@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include <climits>
 #include <cmath>
 
@@ -9,14 +11,6 @@
 #include "platform/graphics.h"
 
 namespace {
-
-// Counts the pixels of page 0 inside a rectangle that have the colour.
-int countColour(const Context& ctx, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += pixelAt(ctx, x, y) == colour;
-    return n;
-}
 
 struct FillShapeCase {
     const char* path;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include <string>
 
 #include "headless/runner.h"
@@ -12,15 +14,6 @@
 #include "test_support.h"
 
 namespace {
-
-// n cells of a text row from a column (1-based), as UTF-8.
-std::string cells(const Page& page, int row, int column, int n) {
-    std::u32string text = decodeUtf8(readTextRows(page)[row - 1]);
-    text.resize(std::max<size_t>(text.size(), column - 1 + n), U' ');
-    std::string out;
-    for (char32_t c : text.substr(column - 1, n)) appendUtf8(out, c);
-    return out;
-}
 
 std::string padded(const std::string& utf8, int n) {
     std::u32string text = decodeUtf8(utf8);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -61,13 +63,6 @@ double seedAsking(int entry, int level) {
         if (firstQuestion(seed, level).answerEntry == entry) return seed;
     ADD_FAILURE() << "no seed asks entry " << entry;
     return 0;
-}
-
-std::string cells(const Page& page, int row, int column, int n) {
-    const std::u32string line = decodeUtf8(readTextRows(page)[row - 1]) + std::u32string(80, U' ');
-    std::string out;
-    for (char32_t c : line.substr(column - 1, n)) appendUtf8(out, c);
-    return out;
 }
 
 int listColumn(int entry) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,13 +17,6 @@
 #include "platform/graphics.h"
 
 namespace {
-
-int countColour(const Context& ctx, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += pixelAt(ctx, x, y) == colour;
-    return n;
-}
 
 // Pixels of the colour in text cells (row, column .. column + width - 1), 1-based cells.
 int colourInCells(const Context& ctx, int row, int column, int width, int colour) {
@@ -55,22 +50,6 @@ std::string at(bool minor, int row) {
     std::ostringstream s;
     s << 8 * (minor ? 21 : 11) + 4 << ' ' << 14 * (row + 4) + 7;
     return s.str();
-}
-
-// Text cells column .. column + width - 1 (1-based) of a row read back from a page.
-std::string cells(const Page& page, int row, int column, int width) {
-    std::u32string text = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]);
-    text.resize(80, U' ');
-    std::string out;
-    for (char32_t c : text.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width))) appendUtf8(out, c);
-    return out;
-}
-
-bool isSweep(const std::vector<ToneRecord>& tones, size_t from) {
-    if (tones.size() < from + 17) return false;
-    for (int i = 0; i < 17; ++i)
-        if (tones[from + static_cast<size_t>(i)].frequency_hz != 100 - 3 * i) return false;
-    return true;
 }
 
 // Heights on the signature staff: F5 on the top line (y 30) down to E4 on the bottom one (y 110).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -59,14 +61,6 @@ struct ListeningRun {
         return out;
     }
 };
-
-// The n text cells from (row, column), both counted from 1, as UTF-8.
-std::string cells(const Page& page, int row, int column, int n) {
-    const std::u32string line = decodeUtf8(readTextRows(page)[row - 1]) + std::u32string(80, U' ');
-    std::string out;
-    for (char32_t c : line.substr(column - 1, n)) appendUtf8(out, c);
-    return out;
-}
 
 int pixel(const Page& page, int x, int y) {
     return page[y * kScreenWidth + x];

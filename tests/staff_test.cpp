@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "screen_reading.h"
+
 #include "headless/runner.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
@@ -9,13 +11,6 @@ namespace {
 constexpr int kBackground = 11;
 constexpr int kRed = 12;
 constexpr int kCyan = 3;
-
-int countColour(const Context& ctx, int x1, int y1, int x2, int y2, int colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += pixelAt(ctx, x, y) == colour;
-    return n;
-}
 
 struct Canvas {
     Scene scene;
