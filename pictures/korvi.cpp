@@ -12,10 +12,10 @@ int outlineAcross(const Korvi& k) {
     return k.size >= 34 ? 2 : 1;
 }
 
-Shape wing(const Korvi& k, int side, double angle) {
+// A wing hangs from its shoulder at the angle (0 down, 90 out, 180 up) on its side.
+Shape wing(int side, double angle) {
     const double a = (side < 0 ? -angle : angle) * kPi / 180;
     const double du = std::sin(a) * kWingLength * 0.75, dv = std::cos(a) * kWingLength * 0.75;
-    (void)k;
     return ellipse(side * kShoulderU + du, kShoulderV + dv, 0.2, kWingLength * 0.82, -(side < 0 ? -angle : angle));
 }
 
@@ -54,7 +54,7 @@ void drawKorvi(Context& ctx, const Korvi& k) {
     }
     for (int side : {-1, 1}) {
         const double angle = side < 0 ? k.leftWing : k.rightWing;
-        if (k.wingsBehind || angle > 100) paint(ctx, view, wing(k, side, angle), k.body, k.outline, across, 1);
+        if (k.wingsBehind || angle > 100) paint(ctx, view, wing(side, angle), k.body, k.outline, across, 1);
     }
     if (k.feet) {
         for (int side : {-1, 1}) {
@@ -71,7 +71,7 @@ void drawKorvi(Context& ctx, const Korvi& k) {
     paint(ctx, view, ellipse(-0.42, -0.72, 0.16, 0.08, -30), k.belly);  // the sheen on its head
     for (int side : {-1, 1}) {
         const double angle = side < 0 ? k.leftWing : k.rightWing;
-        if (!k.wingsBehind && angle <= 100) paint(ctx, view, wing(k, side, angle), k.body, k.outline, across, 1);
+        if (!k.wingsBehind && angle <= 100) paint(ctx, view, wing(side, angle), k.body, k.outline, across, 1);
     }
     // Cheeks, eyes and beak.
     for (int side : {-1, 1}) paint(ctx, view, ellipse(side * 0.64, 0.02, 0.14, 0.08), k.cheek);

@@ -47,18 +47,28 @@ void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, in
 void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, int colour, double tail, double scale) {
     const View view = clefView(left, gLineY, spacing * scale);
     tail /= scale;
-    // The foot is pulled up when it may not reach as far as usual.
-    const double footLift = std::max(0.0, 2.62 - (1.0 + tail));
     std::vector<Point> points;
     std::vector<double> radii;
+    constexpr double kFootFrom = 1.0;  // the points below the bottom line make the foot
     for (const ClefPoint& p : kClef) {
-        const double lift = p.v > 1.0 ? footLift * (p.v - 1.0) / 1.62 : 0.0;
-        points.push_back({p.u, p.v - lift});
+        if (p.v > kFootFrom && tail < 1.2) continue;
+        points.push_back({p.u, p.v});
         radii.push_back(p.r);
     }
+    if (tail >= 1.2) {
+        paint(ctx, view, stroke(curveThrough(points, 10), radiiThrough(radii, 10)), colour);
+        const ClefPoint& end = kClef[std::size(kClef) - 1];
+        paint(ctx, view, circle(end.u + 0.05, end.v - 0.05, kFootBlobR), colour);
+        return;
+    }
+    // Short of room below the staff, the spine ends just under the curl in a knob on its left.
+    const double knobR = std::min(kFootBlobR, 0.42 * tail), knobV = 1.0 + tail - knobR - 0.02;
+    points.push_back({0.22, knobV - 0.1});
+    radii.push_back(0.08);
+    points.push_back({0.12, knobV + knobR * 0.6});
+    radii.push_back(0.09);
     paint(ctx, view, stroke(curveThrough(points, 10), radiiThrough(radii, 10)), colour);
-    const ClefPoint& end = kClef[std::size(kClef) - 1];
-    paint(ctx, view, circle(end.u + 0.05, end.v - footLift - 0.05, kFootBlobR), colour);
+    paint(ctx, view, circle(0.0, knobV, knobR), colour);
 }
 
 

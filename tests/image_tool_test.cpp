@@ -99,6 +99,10 @@ struct NearCase {
     int colour;
 };
 
+void PrintTo(const NearCase& c, std::ostream* os) {
+    *os << "rgb(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ")";
+}
+
 class ImageToolNearestColour : public testing::TestWithParam<NearCase> {};
 
 TEST_P(ImageToolNearestColour, MapsToTheNearestOfTheSixteen) {
@@ -130,6 +134,10 @@ struct SizeCase {
     int w, h;
     bool fits;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << " to " << c.out;
+}
 
 class ImageToolSlotSize : public testing::TestWithParam<SizeCase> {};
 
@@ -172,6 +180,10 @@ struct BadCase {
     std::vector<uint8_t> bytes;
     const char* out;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageToolBadInput : public testing::TestWithParam<BadCase> {};
 
@@ -223,6 +235,10 @@ struct NameCase {
     const char* name;
     int slot;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImageFileSlotName : public testing::TestWithParam<NameCase> {};
 

@@ -355,6 +355,10 @@ struct HeadingCase {
     std::vector<int> lineRows;  // screen rows of the staff lines, relative to the heading's place
 };
 
+void PrintTo(const HeadingCase& c, std::ostream* os) {
+    *os << "picture " << c.file;
+}
+
 class StaffHeadingPicture : public testing::TestWithParam<HeadingCase> {};
 
 TEST_P(StaffHeadingPicture, LinesMeetTheStaffAtItsRightEdge) {
@@ -405,6 +409,10 @@ struct BlinkCase {
     int mascot, mx, my;
     int blink, bx, by;
 };
+
+void PrintTo(const BlinkCase& c, std::ostream* os) {
+    *os << "mascot " << c.mascot << ", blink " << c.blink;
+}
 
 class MascotBlinkPicture : public testing::TestWithParam<BlinkCase> {};
 
@@ -473,6 +481,25 @@ TEST(IntervalsPicture, NothingUnderTheList) {
             if (Rect{413 + x, 69 + y, 413 + x, 69 + y}.inside(list)) {
                 ASSERT_EQ(p.at(x, y), 11) << x << ", " << y;
             }
+}
+
+TEST(TitlePictures, SubtitleTurnsWhiteOnTheRibbon) {
+    // The subtitles are drawn with XOR at (100, 100) over the logo: each of their pixels lands
+    // on the logo's blue ribbon and comes out white there, and they are clear elsewhere.
+    const Loaded& logo = picture(1);
+    for (int file : {3, 26}) {
+        const Loaded& subtitle = picture(file);
+        int ink = 0;
+        for (int y = 0; y < subtitle.height; ++y)
+            for (int x = 0; x < subtitle.width; ++x) {
+                if (subtitle.at(x, y) == 0) continue;
+                ++ink;
+                const int lx = 100 + x - 10, ly = 100 + y - 10;
+                ASSERT_TRUE(lx < logo.width && ly < logo.height) << "picture " << file << " at " << x << ", " << y;
+                EXPECT_EQ(logo.at(lx, ly) ^ subtitle.at(x, y), 15) << "picture " << file << " at " << x << ", " << y;
+            }
+        EXPECT_GT(ink, 200) << "picture " << file;
+    }
 }
 
 // Pictures of one screen that do not cover one another.

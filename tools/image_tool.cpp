@@ -34,9 +34,13 @@ bool endsWith(const std::string& name, const char* suffix) {
     return true;
 }
 
+constexpr uintmax_t kLargestFile = 64u << 20;  // far beyond any picture of the 640x350 screen
+
 std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    const uintmax_t size = fs::file_size(path, ec);
+    if (ec || size > kLargestFile) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -86,12 +90,10 @@ int pngToImageFile(const std::string& in, const std::string& out, std::ostream& 
     if (picture.rgba.empty() || words > room) {
         err << "korvex-image: " << in << ": " << size(picture.width, picture.height) << " pixels is too large for "
             << (slot ? outName : std::string("an image file")) << ": ";
-        if (slot)
-            err << "the " << slot->use << " leaves at most " << size(maxWidth, maxHeight) << " pixels, and " << room
-                << " elements of the image buffer (this picture takes " << words << ")\n";
-        else
-            err << "a picture is at most " << size(maxWidth, maxHeight) << " pixels and " << room
-                << " elements of the image buffer (this one takes " << words << ")\n";
+        err << "it may be at most " << size(maxWidth, maxHeight) << " pixels and take at most " << room
+            << " elements of the image buffer (this one takes " << words << ")";
+        if (slot) err << "; its place: " << slot->use;
+        err << "\n";
         return 1;
     }
     if (picture.width == 0 || picture.height == 0) {
