@@ -107,6 +107,15 @@ TEST(TitleScreen, TextsAndImagesInPlace) {
     EXPECT_TRUE(red);
     EXPECT_EQ(ctx.platform.textColour, 15);
     EXPECT_FALSE(scene.device.pointerVisible());
+    EXPECT_EQ(rows[2].substr(49), "d'éducation musicale");
+}
+
+TEST(TitleScreen, PublisherLinesInEnglish) {
+    TempDir dir;
+    dir.write("config.KVX", "");
+    Scene scene("", dir.path());
+    startUp(*scene.ctx, "", 1.0);
+    EXPECT_EQ(readTextRows(scene.ctx->platform.pages[0])[2].substr(49), "for music education");
 }
 
 struct TitleClickCase {

@@ -31,10 +31,10 @@ constexpr TitleImage kTitleImages[] = {
     {4, 0, 150, PutMode::Copy},
 };
 
-constexpr const char* kPublisherLines[] = {
-    "Korvex, logiciel libre",
-    "d'éducation musicale",
-    "pour élèves et professeurs",
+// The publisher's three lines of the title screen, French and English.
+constexpr const char* kPublisherLines[2][3] = {
+    {"Korvex, logiciel libre", "d'éducation musicale", "pour élèves et professeurs"},
+    {"Korvex, free software", "for music education", "for pupils and teachers"},
 };
 
 constexpr std::array<int16_t, 10> kNoteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
@@ -73,7 +73,7 @@ void showTitleScreen(Context& ctx) {
     }
     setTextColour(ctx, 12);
     for (int i = 0; i < 3; ++i) {
-        printAt(ctx, 2 + i, 50, toCp437(kPublisherLines[i]));
+        printAt(ctx, 2 + i, 50, toCp437(kPublisherLines[ctx.state.englishMode ? 1 : 0][i]));
         printLineEnd(ctx);
     }
     setTextColour(ctx, 15);
