@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  zlib1g-dev libpng-dev libsdl2-dev libgtest-dev
+  zlib1g-dev libpng-dev libsdl2-dev libx11-dev libgtest-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps imagemagick sox
 )

@@ -1,0 +1,590 @@
+// The desktop front end's benchmark: prints a table of what it costs and how exactly it sounds.
+//
+//   korvex_bench [KORVEX]      (in an X session; under Xvfb: xvfb-run -a korvex_bench)
+//
+// 1. The program itself (KORVEX, by default the one built beside this benchmark) waiting at the
+//    title screen: its CPU use over 5 s, and its peak memory.
+// 2. In this process, the same front end with SDL's disk audio driver: the time from creating
+//    it to the first frame shown; a rhythm played as the exercises play rhythms (1-tick
+//    attacks 1/6, 1/4 and 1/2 s apart for 20 s, through playTone and waitSeconds), the
+//    wrong-answer sweep, and a long 659 Hz tone. The sound file the driver writes is then
+//    measured: the onsets and ends of the tones against the program times asked for (relative
+//    to the first onset), and the aliasing of the 659 Hz tone.
+//
+// The disk driver stands in for a sound card by sleeping one block's time between blocks. Its
+// sample clock therefore runs off real time by about 1 % (a sleep always overshoots), far more
+// than a sound card's quartz, and every late wake-up of its thread delays all later samples for
+// good. The front end follows that clock, as it follows a sound card's; so the file is read by
+// that clock too: the moment the driver took each sample, found from the file's growth against
+// the monotonic clock (DriverClock). A wake-up of the driver later than the front end's latency
+// still shows in the figures; the driver's wander is printed beside them.
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "desktop/audio_output.h"
+#include "desktop/desktop_device.h"
+#include "exercises/exercise_frame.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+#include "platform/sound.h"
+#include "shell/startup.h"
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double steadySeconds() {
+    return std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
+}
+
+void sleepSeconds(double s) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(s));
+}
+
+// --- 1. The program waiting at the title screen ----------------------------------------------
+
+// CPU time of all threads of a process, in seconds, read from the scheduler's statistics.
+double processCpuSeconds(pid_t pid) {
+    double total = 0;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        if (in >> ns) total += ns / 1e9;
+    }
+    return total;
+}
+
+struct IdleFigures {
+    bool ok = false;
+    double cpuPercent = 0;
+    double peakMemory_mb = 0;
+    int exitStatus = -1;
+};
+
+IdleFigures measureIdleProgram(const std::string& korvex, const std::string& directory) {
+    IdleFigures f;
+    const pid_t pid = fork();
+    if (pid < 0) return f;
+    if (pid == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(126);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", (directory + "/idle.raw").c_str(), 1);
+        execl(korvex.c_str(), korvex.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    sleepSeconds(2.0);  // start-up; the title screen is then waiting for a click
+    const double cpu0 = processCpuSeconds(pid), t0 = steadySeconds();
+    sleepSeconds(5.0);
+    const double cpu1 = processCpuSeconds(pid), t1 = steadySeconds();
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return f;
+    f.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    f.cpuPercent = 100.0 * (cpu1 - cpu0) / (t1 - t0);
+    f.peakMemory_mb = usage.ru_maxrss / 1024.0;
+    f.ok = f.exitStatus == 0 && cpu1 > 0;
+    return f;
+}
+
+// --- 2. The front end in this process ---------------------------------------------------------
+
+struct AskedTone {
+    double start_s, frequency_hz, length_s;
+};
+
+// Passes every call on to the desktop device and notes the tones the program asked for.
+class RecordingDevice : public Device {
+public:
+    explicit RecordingDevice(DesktopDevice& inner) : inner_(inner) {}
+    std::vector<AskedTone> tones;
+
+    PointerReading readPointer() override { return inner_.readPointer(); }
+    void movePointer(int x, int y) override { inner_.movePointer(x, y); }
+    void setPointerVisible(bool visible) override { inner_.setPointerVisible(visible); }
+    KeyPress takeKey() override { return inner_.takeKey(); }
+    int shiftFlags() override { return inner_.shiftFlags(); }
+    bool insertToggle() override { return inner_.insertToggle(); }
+    double clockSeconds() override { return inner_.clockSeconds(); }
+    void startTone(double start_s, double frequency_hz, double length_s) override {
+        if (!tones.empty()) {
+            AskedTone& last = tones.back();
+            last.length_s = std::min(last.length_s, std::max(0.0, start_s - last.start_s));
+        }
+        tones.push_back({start_s, frequency_hz, length_s});
+        inner_.startTone(start_s, frequency_hz, length_s);
+    }
+    void silenceTone(double at_s) override {
+        if (!tones.empty()) {
+            AskedTone& last = tones.back();
+            last.length_s = std::min(last.length_s, std::max(0.0, at_s - last.start_s));
+        }
+        inner_.silenceTone(at_s);
+    }
+    void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
+    void idle(double deadline_s) override { inner_.idle(deadline_s); }
+    bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
+
+private:
+    DesktopDevice& inner_;
+};
+
+// Notes how the sound file grows against the monotonic clock.
+class FileGrowth {
+public:
+    explicit FileGrowth(std::string path) : path_(std::move(path)), thread_([this] { watch(); }) {}
+    ~FileGrowth() { stop(); }
+    void stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    // (steady seconds, size in bytes) at each growth seen.
+    std::vector<std::pair<double, double>> points;
+
+private:
+    void watch() {
+        off_t last = -1;
+        while (!done_) {
+            struct stat st {};
+            if (stat(path_.c_str(), &st) == 0 && st.st_size != last) {
+                last = st.st_size;
+                points.emplace_back(steadySeconds(), static_cast<double>(st.st_size));
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    std::string path_;
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+struct SoundRun {
+    bool ok = false;
+    double firstFrame_ms = 0;
+    double latency_ms = 0;
+    int sampleRate = 0;
+    std::string renderer;
+    std::vector<AskedTone> rhythm, sweep, long659;
+    double programMinusSteady = 0;  // program clock minus the monotonic clock
+    std::vector<std::pair<double, double>> growth;
+    int clockRestarts = 0;
+    double waitLateness_ms = 0;  // how late a timed wait ended, at most
+};
+
+SoundRun playSounds(const std::string& soundFile) {
+    SoundRun run;
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", soundFile.c_str(), 1);
+    const double created = steadySeconds();
+    DesktopDevice desktop;
+    run.programMinusSteady = desktop.clockSeconds() - steadySeconds();
+    if (!desktop.audio().active()) {
+        std::fprintf(stderr, "korvex_bench: no sound: %s\n", desktop.audio().silentReason().c_str());
+        return run;
+    }
+    run.sampleRate = desktop.audio().sampleRate_hz();
+    run.latency_ms = desktop.audio().latency_s() * 1e3;
+    run.renderer = desktop.rendererName();
+    RecordingDevice device(desktop);
+    auto ctx = std::make_unique<Context>(device);
+    startUp(*ctx, "", 1.0);
+    while (std::isnan(desktop.firstFrameTime()) && steadySeconds() - created < 10) pollInput(*ctx);
+    run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;
+
+    FileGrowth growth(soundFile);
+    waitSeconds(*ctx, readClock(*ctx), 2.0);  // the audio clock settles, as on the title screen
+
+    // A rhythm as the exercises play it.
+    const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
+    const double begin = readClock(*ctx);
+    for (int i = 0; readClock(*ctx) - begin < 20.0; ++i) {
+        const double t0 = readClock(*ctx);
+        playTone(*ctx, 440, 1);
+        waitSeconds(*ctx, t0, spans[i % 3]);
+        run.waitLateness_ms = std::max(run.waitLateness_ms, (readClock(*ctx) - t0 - spans[i % 3]) * 1e3);
+    }
+    waitSeconds(*ctx, readClock(*ctx), 0.5);
+    run.rhythm = device.tones;
+
+    device.tones.clear();
+    wrongAnswerSound(*ctx);
+    waitSeconds(*ctx, readClock(*ctx), 1.0);
+    run.sweep = device.tones;
+
+    device.tones.clear();
+    playTone(*ctx, 659, 2.5 * kClockTicksPerSecond);
+    waitSeconds(*ctx, readClock(*ctx), 3.0);
+    run.long659 = device.tones;
+
+    ctx.reset();
+    growth.stop();
+    run.clockRestarts = desktop.audio().clockRestarts();
+    run.growth = growth.points;
+    run.ok = true;
+    return run;  // the device closes here, and the driver its file
+}
+
+// --- The sound file ---------------------------------------------------------------------------
+
+std::vector<int16_t> readSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The driver's clock: when it took each sample position, by the monotonic clock. The driver
+// writes its file through a buffer, so the file grows in steps, each when the driver took the
+// block that filled the buffer or one block later; so the clock follows the earlier steps. The
+// driver paces itself with sleeps that overshoot by varying amounts, so the clock's rate drifts:
+// it is a line fitted to the steps within half a second on either side.
+struct DriverClock {
+    std::vector<double> samples, times;  // growth steps
+    double meanRate = 0;                 // samples per second over the whole run
+    double wander_s = 0;                 // the clock's largest distance from the mean rate
+
+    // The line through the earlier steps around step i: time = t + (sample - s) * slope.
+    void localLine(size_t i, double& t, double& s, double& slope) const {
+        size_t from = i, to = i;
+        while (from > 0 && times[i] - times[from - 1] <= 0.5) --from;
+        while (to + 1 < times.size() && times[to + 1] - times[i] <= 0.5) ++to;
+        std::vector<bool> use(to - from + 1, true);
+        slope = 1.0 / meanRate;
+        for (int pass = 0; pass < 2; ++pass) {
+            double ms = 0, mt = 0, n = 0;
+            for (size_t k = from; k <= to; ++k)
+                if (use[k - from]) {
+                    ms += samples[k];
+                    mt += times[k];
+                    ++n;
+                }
+            ms /= n;
+            mt /= n;
+            double sst = 0, sss = 0;
+            for (size_t k = from; k <= to; ++k)
+                if (use[k - from]) {
+                    sst += (samples[k] - ms) * (times[k] - mt);
+                    sss += (samples[k] - ms) * (samples[k] - ms);
+                }
+            if (sss > 0) slope = sst / sss;
+            t = mt;
+            s = ms;
+            // Keep the steps at or below the median distance above the line.
+            std::vector<double> residuals;
+            for (size_t k = from; k <= to; ++k) residuals.push_back(times[k] - (t + (samples[k] - s) * slope));
+            std::vector<double> sorted = residuals;
+            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+            const double median = sorted[sorted.size() / 2];
+            for (size_t k = 0; k < residuals.size(); ++k) use[k] = residuals[k] <= median;
+        }
+    }
+    double secondsAt(double sample) const {
+        size_t i = static_cast<size_t>(std::lower_bound(samples.begin(), samples.end(), sample) - samples.begin());
+        i = std::min(i, samples.size() - 1);
+        double t, s, slope;
+        localLine(i, t, s, slope);
+        return t + (sample - s) * slope;
+    }
+};
+
+DriverClock measureDriverClock(const std::vector<std::pair<double, double>>& growth) {
+    DriverClock c;
+    for (const auto& [t, bytes] : growth) {
+        if (bytes <= 0 || (!c.samples.empty() && bytes / 2 <= c.samples.back())) continue;
+        c.times.push_back(t);
+        c.samples.push_back(bytes / 2);
+    }
+    const size_t n = c.samples.size();
+    if (n < 10) return c;
+    c.meanRate = (c.samples.back() - c.samples.front()) / (c.times.back() - c.times.front());
+    // Leave out the first and last second: the driver's first blocks come in a hurry.
+    for (size_t i = 0; i < n; ++i) {
+        if (c.times[i] - c.times.front() < 1.0 || c.times.back() - c.times[i] < 1.0) continue;
+        const double clock = c.secondsAt(c.samples[i]);
+        const double mean = c.times.front() + (c.samples[i] - c.samples.front()) / c.meanRate;
+        c.wander_s = std::max(c.wander_s, std::fabs(clock - mean));
+    }
+    return c;
+}
+
+struct Segment {
+    int64_t start, end;  // first sound sample; first sample after the tone (its fade excluded)
+};
+
+// Sounding stretches: nonzero samples, split at 5 ms of silence. The synthesiser is exactly
+// silent between tones, its first sample of a tone is already nonzero, and a tone's end is
+// followed by a fade of rampSamples.
+std::vector<Segment> findSegments(const std::vector<int16_t>& s, int rate, int rampSamples) {
+    std::vector<Segment> segments;
+    const int64_t gap = rate / 200;
+    int64_t i = 0;
+    const auto n = static_cast<int64_t>(s.size());
+    while (i < n) {
+        while (i < n && s[i] == 0) ++i;
+        if (i >= n) break;
+        const int64_t start = i;
+        int64_t lastSound = i, zeros = 0;
+        for (; i < n && zeros < gap; ++i) {
+            if (s[i] != 0) {
+                lastSound = i;
+                zeros = 0;
+            } else {
+                ++zeros;
+            }
+        }
+        segments.push_back({start, lastSound + 1 - rampSamples + 1});
+    }
+    return segments;
+}
+
+struct TimingErrors {
+    double onset_ms = 0, end_ms = 0;
+    double spacing_ms = 0;  // of the time between neighbouring onsets
+    double latencyMean_ms = 0, latencySpread_ms = 0;
+    bool ok = false;
+    std::string problem;
+};
+
+// Onsets and ends of separate tones against the times asked for, relative to the first onset.
+TimingErrors compareTones(const std::vector<Segment>& found, const std::vector<AskedTone>& asked,
+                          const DriverClock& clock, double programMinusSteady) {
+    TimingErrors e;
+    if (found.size() != asked.size()) {
+        e.problem = std::to_string(found.size()) + " tones found, " + std::to_string(asked.size()) + " asked for";
+        return e;
+    }
+    const double t0 = clock.secondsAt(static_cast<double>(found[0].start));
+    double lo = 1e9, hi = -1e9, sum = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        const double on = clock.secondsAt(static_cast<double>(found[i].start)) - t0;
+        const double off = clock.secondsAt(static_cast<double>(found[i].end)) - t0;
+        const double askedOn = asked[i].start_s - asked[0].start_s;
+        const double askedOff = askedOn + asked[i].length_s;
+        e.onset_ms = std::max(e.onset_ms, std::fabs(on - askedOn) * 1e3);
+        e.end_ms = std::max(e.end_ms, std::fabs(off - askedOff) * 1e3);
+        if (i > 0) {
+            const double spacing = on - (clock.secondsAt(static_cast<double>(found[i - 1].start)) - t0);
+            const double askedSpacing = asked[i].start_s - asked[i - 1].start_s;
+            e.spacing_ms = std::max(e.spacing_ms, std::fabs(spacing - askedSpacing) * 1e3);
+        }
+        const double latency = clock.secondsAt(static_cast<double>(found[i].start)) + programMinusSteady - asked[i].start_s;
+        lo = std::min(lo, latency);
+        hi = std::max(hi, latency);
+        sum += latency;
+    }
+    e.latencyMean_ms = sum / found.size() * 1e3;
+    e.latencySpread_ms = (hi - lo) * 1e3;
+    e.ok = true;
+    return e;
+}
+
+// The gapless sweep: one sounding stretch. The steps between its tones are found from the wave
+// itself: within each step the phase grows at the step's frequency, so a line of that slope is
+// fitted to the zero crossings inside each step, and two neighbouring lines meet at the step.
+TimingErrors compareSweep(const std::vector<int16_t>& s, const Segment& sweep, const std::vector<AskedTone>& asked,
+                          int rate, const DriverClock& clock) {
+    TimingErrors e;
+    // Zero crossings (sample positions with the fraction), phase 1/2 apart; the wave starts at
+    // phase 0 with its high half.
+    std::vector<double> crossings;
+    for (int64_t i = sweep.start + 1; i < sweep.end; ++i) {
+        const double a = s[i - 1], b = s[i];
+        if ((a > 0 && b <= 0) || (a < 0 && b >= 0)) crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
+    }
+    // The asked step starts, in samples from the sweep's first sample (by the driver's rate).
+    const double base = asked[0].start_s;
+    std::vector<double> askedStart;
+    for (const auto& t : asked) askedStart.push_back(sweep.start + (t.start_s - base) * clock.meanRate);
+    const double askedEnd = askedStart.back() + asked.back().length_s * clock.meanRate;
+    // Each step's phase line: phase = f/rate * (position - sweep.start) + offset.
+    std::vector<double> offsets(asked.size(), NAN);
+    const double margin = 0.003 * rate;
+    for (size_t k = 0; k < asked.size(); ++k) {
+        const double from = askedStart[k] + margin;
+        const double to = (k + 1 < asked.size() ? askedStart[k + 1] : askedEnd) - margin;
+        const double slope = asked[k].frequency_hz / rate;
+        double sum = 0;
+        int count = 0;
+        for (size_t j = 0; j < crossings.size(); ++j) {
+            if (crossings[j] < from || crossings[j] > to) continue;
+            sum += 0.5 * (j + 1) - slope * (crossings[j] - sweep.start);
+            ++count;
+        }
+        if (count == 0) {
+            e.problem = "no zero crossing inside step " + std::to_string(k);
+            return e;
+        }
+        offsets[k] = sum / count;
+    }
+    // The found step starts; the first is the sweep's first sample, the end is its end.
+    std::vector<double> found{static_cast<double>(sweep.start)};
+    for (size_t k = 1; k < asked.size(); ++k) {
+        const double f1 = asked[k - 1].frequency_hz / rate, f2 = asked[k].frequency_hz / rate;
+        found.push_back(sweep.start + (offsets[k] - offsets[k - 1]) / (f1 - f2));
+    }
+    for (size_t k = 0; k < asked.size(); ++k) {
+        const double err = (clock.secondsAt(found[k]) - clock.secondsAt(found[0])) - (asked[k].start_s - base);
+        e.onset_ms = std::max(e.onset_ms, std::fabs(err) * 1e3);
+    }
+    const double endErr = (clock.secondsAt(static_cast<double>(sweep.end)) - clock.secondsAt(found[0])) -
+                          (asked.back().start_s + asked.back().length_s - base);
+    e.end_ms = std::fabs(endErr) * 1e3;
+    e.ok = true;
+    return e;
+}
+
+void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t j = 0; j < len / 2; ++j) {
+                const auto u = a[i + j], v = a[i + j + len / 2] * wk;
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+                wk *= w;
+            }
+        }
+    }
+}
+
+// The strongest component of the tone that is not a harmonic of it, against the fundamental, dB.
+double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int rate, double frequency,
+                        double below_hz, double& strongestAt_hz) {
+    constexpr size_t kSize = 65536;
+    std::vector<std::complex<double>> a(kSize);
+    const int64_t from = (tone.start + tone.end) / 2 - static_cast<int64_t>(kSize / 2);
+    if (from < tone.start || from + static_cast<int64_t>(kSize) > tone.end) return NAN;
+    for (size_t i = 0; i < kSize; ++i) {
+        // The four-term Blackman-Harris window: its side lobes lie below -92 dB.
+        const double x = 2 * M_PI * static_cast<double>(i) / (kSize - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        a[i] = w * s[from + static_cast<int64_t>(i)];
+    }
+    fft(a);
+    const double binHz = static_cast<double>(rate) / kSize;
+    double fundamental = 0, strongest = 0;
+    for (size_t k = 1; k < kSize / 2; ++k) {
+        const double hz = k * binHz, power = std::norm(a[k]);
+        const double harmonic = std::round(hz / frequency);
+        const bool nearHarmonic = harmonic >= 1 && std::fabs(hz - harmonic * frequency) < 8 * binHz;
+        if (nearHarmonic && harmonic == 1) fundamental = std::max(fundamental, power);
+        if (!nearHarmonic && hz > 20 && hz < below_hz && power > strongest) {
+            strongest = power;
+            strongestAt_hz = hz;
+        }
+    }
+    return 10 * std::log10(strongest / fundamental);
+}
+
+std::string machineName() {
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    return "unknown CPU";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string korvex = argc > 1 ? argv[1] : KORVEX_BINARY;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "korvex_bench needs a display; under Xvfb: xvfb-run -a %s\n", argv[0]);
+        return 2;
+    }
+    char pattern[] = "/tmp/korvex-bench.XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir) return 1;
+    const std::string directory = dir;
+
+    std::printf("korvex desktop front end benchmark, %s, %u threads\n\n", machineName().c_str(),
+                std::thread::hardware_concurrency());
+    std::fflush(stdout);
+    const IdleFigures idle = measureIdleProgram(korvex, directory);
+    const std::string soundFile = directory + "/tones.raw";
+    const SoundRun run = playSounds(soundFile);
+    if (!idle.ok) std::fprintf(stderr, "korvex_bench: the program's run failed (status %d)\n", idle.exitStatus);
+    if (!run.ok) return 1;
+
+    const std::vector<int16_t> samples = readSamples(soundFile);
+    const int ramp = std::max(1, run.sampleRate / 1000);
+    const std::vector<Segment> segments = findSegments(samples, run.sampleRate, ramp);
+    const DriverClock clock = measureDriverClock(run.growth);
+    if (clock.samples.size() < 10) {
+        std::fprintf(stderr, "korvex_bench: the sound file hardly grew\n");
+        return 1;
+    }
+    const size_t nRhythm = run.rhythm.size();
+    std::vector<Segment> rhythmFound(segments.begin(), segments.begin() + std::min(nRhythm, segments.size()));
+    const TimingErrors rhythm = compareTones(rhythmFound, run.rhythm, clock, run.programMinusSteady);
+    TimingErrors sweep;
+    double alias = NAN, aliasAt = 0, audibleAlias = NAN, audibleAliasAt = 0;
+    if (segments.size() == nRhythm + 2) {
+        sweep = compareSweep(samples, segments[nRhythm], run.sweep, run.sampleRate, clock);
+        alias = aliasingLevel_db(samples, segments[nRhythm + 1], run.sampleRate, 659, 1e9, aliasAt);
+        audibleAlias = aliasingLevel_db(samples, segments[nRhythm + 1], run.sampleRate, 659, 20000, audibleAliasAt);
+    } else {
+        sweep.problem = std::to_string(segments.size()) + " sounding stretches, " + std::to_string(nRhythm + 2) +
+                        " expected (a gap in the sweep?)";
+    }
+
+    auto timing = [](const TimingErrors& e, bool ends) {
+        char text[96];
+        if (!e.ok) return std::string("failed: ") + e.problem;
+        std::snprintf(text, sizeof text, ends ? "%.3f ms / %.3f ms" : "%.3f ms", e.onset_ms, e.end_ms);
+        return std::string(text);
+    };
+    std::printf("| measure | figure |\n|---|---|\n");
+    std::printf("| CPU use waiting at the title screen (5 s, all threads) | %.2f %% of one core |\n", idle.cpuPercent);
+    std::printf("| peak memory (resident) | %.1f MB |\n", idle.peakMemory_mb);
+    std::printf("| start to first frame shown | %.1f ms |\n", run.firstFrame_ms);
+    std::printf("| timed waits (waitSeconds) of the rhythm: largest lateness | %.3f ms |\n", run.waitLateness_ms);
+    std::printf("| rhythm, %zu attacks over 20 s: largest onset / end error | %s |\n", nRhythm,
+                timing(rhythm, true).c_str());
+    std::printf("| rhythm: largest error of the time between neighbouring attacks | %.3f ms |\n", rhythm.spacing_ms);
+    std::printf("| wrong-answer sweep, %zu steps: largest step-onset / end error | %s |\n", run.sweep.size(),
+                timing(sweep, true).c_str());
+    std::printf("| 659 Hz tone: strongest non-harmonic component | %.1f dB (at %.0f Hz); below 20 kHz %.1f dB (at %.0f Hz) |\n",
+                alias, aliasAt, audibleAlias, audibleAliasAt);
+    std::printf("| latency, program time asked for to the driver taking the samples | %.1f ms (spread %.3f ms) |\n",
+                rhythm.latencyMean_ms, rhythm.latencySpread_ms);
+    std::printf("| the disk driver's clock against the monotonic clock | %+.0f ppm, wandering by %.1f ms |\n",
+                (clock.meanRate / run.sampleRate - 1) * 1e6, clock.wander_s * 1e3);
+    std::printf("| audio clock restarts after a stall of the driver | %d |\n", run.clockRestarts);
+    std::printf("\nRenderer: %s. Scheduled latency: %.1f ms (one audio block and 10 ms); a sound card adds its own\n"
+                "buffer. The sound is measured against the disk driver's own clock (see the top of the source).\n",
+                run.renderer.c_str(), run.latency_ms);
+    std::error_code ec;
+    std::filesystem::remove_all(directory, ec);
+    return idle.ok && rhythm.ok && sweep.ok ? 0 : 1;
+}

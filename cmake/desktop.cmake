@@ -1,0 +1,26 @@
+# The desktop front end: an SDL2 window with sound. Only src/desktop uses SDL; it is built as a
+# library of its own so that the benchmark and the tests use the same code as the program.
+find_package(SDL2 CONFIG QUIET)
+if(NOT TARGET SDL2::SDL2)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+  add_library(SDL2::SDL2 ALIAS PkgConfig::SDL2)
+endif()
+
+file(GLOB KORVEX_DESKTOP_LIBRARY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/desktop/*.cpp)
+add_library(korvex_desktop STATIC ${KORVEX_DESKTOP_LIBRARY_SOURCES})
+target_compile_options(korvex_desktop PRIVATE -Wall -Wextra)
+target_link_libraries(korvex_desktop PUBLIC korvex_core PRIVATE SDL2::SDL2)
+
+# The program takes its desktop sources from the library rather than compiling them again.
+get_target_property(korvex_program_sources korvex SOURCES)
+list(FILTER korvex_program_sources EXCLUDE REGEX "/src/desktop/")
+set_property(TARGET korvex PROPERTY SOURCES ${korvex_program_sources})
+target_link_libraries(korvex PRIVATE korvex_desktop)
+
+# The benchmark of the desktop front end (not a test; see README.md).
+add_executable(korvex_bench ${CMAKE_SOURCE_DIR}/bench/desktop_bench.cpp)
+target_compile_options(korvex_bench PRIVATE -Wall -Wextra)
+target_link_libraries(korvex_bench PRIVATE korvex_desktop)
+add_dependencies(korvex_bench korvex)
+target_compile_definitions(korvex_bench PRIVATE KORVEX_BINARY="$<TARGET_FILE:korvex>")

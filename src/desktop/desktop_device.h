@@ -1,0 +1,113 @@
+#pragma once
+// The desktop front end: a resizable SDL window showing page 0, the mouse and keyboard, SDL
+// audio for the speaker and the monotonic clock. The program runs on the main thread and
+// every service happens inside its device calls: events are taken at most once a millisecond,
+// and page 0 is presented whenever it changed, at most once per display refresh.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "desktop/audio_output.h"
+#include "desktop/frame_geometry.h"
+#include "desktop/input_buffers.h"
+#include "desktop/program_clock.h"
+#include "platform/device.h"
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_KeyboardEvent;
+
+struct DesktopError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class DesktopDevice : public Device {
+public:
+    DesktopDevice();  // throws DesktopError when there is no window to be had
+    ~DesktopDevice() override;
+    DesktopDevice(const DesktopDevice&) = delete;
+    DesktopDevice& operator=(const DesktopDevice&) = delete;
+
+    PointerReading readPointer() override;
+    void movePointer(int x, int y) override;
+    void setPointerVisible(bool visible) override;
+    KeyPress takeKey() override;
+    int shiftFlags() override;
+    bool insertToggle() override;
+    double clockSeconds() override;
+    void startTone(double start_s, double frequency_hz, double length_s) override;
+    void silenceTone(double at_s) override;
+    void showPage(const Page& page, uint64_t generation) override;
+    void idle(double deadline_s) override;
+    bool takeCloseRequest() override;
+
+    // The flag by which a screen keeps close requests for itself (unsaved work); while it is
+    // false a close request ends a timed wait at once.
+    void watchCloseDeferral(const bool* deferClose) { deferClose_ = deferClose; }
+
+    // Program time of the first frame presented; NaN before it.
+    double firstFrameTime() const { return firstFrame_s_; }
+    uint64_t framesPresented() const { return frames_; }
+    const AudioOutput& audio() const { return *audio_; }
+    std::string rendererName() const;
+
+private:
+    bool createTextures();
+    void releaseVideo();
+    void updateFrameInterval();
+    // Takes events when due and presents a wanted frame when due and done before latestEnd.
+    void service(double now, double latestEnd);
+    void pumpEvents(double now);
+    void drainEvents();
+    void handleEvent(const SDL_Event& event);
+    void handleKeyDown(const SDL_KeyboardEvent& key);
+    void pointerFromWindow(int x, int y);
+    void breather(double now);
+    void waitForEvent(double now, double until);
+    bool frameWanted() const { return pictureDirty_ || overlayDirty_ || windowDirty_; }
+    bool presentFits(double start, double latestEnd) const;
+    void present(double now);
+    void uploadPicture();
+    bool ensureScaledTexture(int w, int h);
+    void drawPointer(const FrameRect& dest);
+    void toggleFullscreen();
+
+    ProgramClock clock_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* picture_ = nullptr;   // the page, 640x350
+    SDL_Texture* scaled_ = nullptr;    // the page enlarged by whole factors, smoothed down from
+    int scaledW_ = 0, scaledH_ = 0;    // there to the window (sharp, even rows)
+    bool scaledStale_ = true;
+    SDL_Texture* arrow_ = nullptr;
+    std::vector<uint32_t> pixels_;      // the page in the window's colours
+    std::unique_ptr<AudioOutput> audio_;
+
+    const Page* page_ = nullptr;
+    uint64_t shownGeneration_ = 0;
+    uint64_t pendingGeneration_ = 0;
+    bool havePicture_ = false;
+    bool pictureDirty_ = false;
+    bool overlayDirty_ = false;
+    bool windowDirty_ = true;
+    double frameInterval_s_ = 1.0 / 60;
+    double lastPresent_s_ = -1e9;
+    double presentCost_s_ = 0.002;      // how long a present takes here, smoothed
+    double firstFrame_s_;
+    uint64_t frames_ = 0;
+    double lastPump_s_ = -1e9;
+
+    int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
+    bool pointerVisible_ = false;
+    ButtonState buttons_;
+    KeyBuffer keys_;
+    bool insert_ = false;
+    bool fullscreen_ = false;
+    bool closeRequest_ = false;
+    const bool* deferClose_ = nullptr;
+};

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Smoke test of the desktop front end under Xvfb, with SDL's disk audio driver:
+#   desktop_smoke.sh KORVEX CLOSE-HELPER
+# Starts korvex in a window, checks that the window shows the title screen exactly as the
+# headless front end draws it, opens and leaves the hidden screen with Alt+F10 and a key,
+# presses Enter and checks that the screen changed or the program ended with status 0, and
+# checks that closing the window and SIGTERM end the program with status 0.
+# Exits 77 (skipped) only when Xvfb is not installed or does not start.
+set -uo pipefail
+
+korvex=${1:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER}
+close_window=${2:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER}
+korvex=$(realpath "$korvex")
+close_window=$(realpath "$close_window")
+
+skip() { echo "SKIP: $*"; exit 77; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+for tool in xdotool xwd convert compare; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-smoke.XXXXXX")
+xvfb_pid=""
+korvex_pid=""
+cleanup() {
+  for pid in $korvex_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null && { sleep 0.2; kill -9 "$pid" 2>/dev/null; }
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Xvfb chooses a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; skip "Xvfb does not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+note "Xvfb on $DISPLAY"
+
+mkdir -p "$work/run" "$work/shots"
+
+# In a sanitizer build: the window system's libraries (X11 loaded and unloaded by SDL, D-Bus)
+# keep a few allocations to the end, which the leak checker would report as the program's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# What the screens must look like: the headless front end draws the same pages.
+printf 'wait 0.5\nshot title.png\nkey Alt+F10\nwait 0.5\nshot hidden.png\n' >"$work/reference.script"
+(cd "$work/run" && "$korvex" --headless --script "$work/reference.script" --shots "$work/shots") ||
+  fail "the headless reference run failed"
+
+# Pixels lit in a reference page (not black).
+lit_pixels() { convert "$1" -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
+
+# Takes a screenshot of the window, cut to where the picture stands (the largest 4:3 area,
+# centred) and brought back to 640x350; fails when the window cannot be read.
+shoot() {
+  local out=$1 geometry w h pw ph
+  xwd -silent -id "$wid" >"$work/shot.xwd" 2>/dev/null || return 1
+  geometry=$(convert "$work/shot.xwd" -format '%w %h' info: 2>/dev/null) || return 1
+  read -r w h <<<"$geometry"
+  if [ $((w * 3)) -ge $((h * 4)) ]; then ph=$h; pw=$(((h * 4 + 1) / 3)); else pw=$w; ph=$(((w * 3 + 2) / 4)); fi
+  convert "$work/shot.xwd" -crop "${pw}x${ph}+$(((w - pw) / 2))+$(((h - ph) / 2))" +repage \
+    -filter Box -resize '640x350!' -depth 8 "$out" 2>/dev/null
+}
+
+# Pixels that differ clearly between two 640x350 pictures.
+differing_pixels() { compare -metric AE -fuzz 30% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+
+# Waits up to 10 s for the window to show the reference page (fewer than a tenth of its lit
+# pixels wrong).
+expect_screen() {
+  local reference=$1 what=$2 lit wrong=""
+  lit=$(lit_pixels "$reference")
+  [ "$lit" -gt 100 ] || fail "the reference $what is nearly black ($lit lit pixels)"
+  for _ in $(seq 50); do
+    if shoot "$work/now.png"; then
+      wrong=$(differing_pixels "$work/now.png" "$reference")
+      [ "${wrong%.*}" -le $((lit / 10)) ] 2>/dev/null && { note "$what shown ($wrong of $lit pixels off)"; return 0; }
+    fi
+    sleep 0.2
+  done
+  cp "$work/now.png" "${KORVEX_SMOKE_KEEP:-$work}/failed-$what.png" 2>/dev/null
+  fail "the window does not show the $what ($wrong of $lit lit pixels differ)"
+}
+
+# Starts korvex with the disk audio driver and finds its window.
+start_korvex() {
+  local name=$1
+  run=$name
+  (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" exec "$korvex") \
+    >"$work/$name.out" 2>"$work/$name.err" &
+  korvex_pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --onlyvisible --name '^korvex$' 2>/dev/null | head -n1)
+    [ -n "$wid" ] && break
+    kill -0 "$korvex_pid" 2>/dev/null || { cat "$work/$name.err"; fail "korvex ended at start"; }
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window titled korvex within 10 s"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  note "$name: korvex $korvex_pid, window $wid"
+}
+
+# Waits up to 10 s for korvex to end and checks its exit status.
+expect_exit_0() {
+  local what=$1 status
+  for _ in $(seq 100); do
+    kill -0 "$korvex_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$korvex_pid" 2>/dev/null && fail "korvex still runs 10 s after $what"
+  wait "$korvex_pid"
+  status=$?
+  korvex_pid=""
+  [ "$status" -eq 0 ] || { cat "$work/$run.err" >&2; fail "korvex ended with status $status after $what"; }
+  note "korvex ended with status 0 after $what"
+}
+
+press() { xdotool key --clearmodifiers "$1"; }
+
+# 1. The title screen, the hidden screen and back, then Enter.
+start_korvex first
+expect_screen "$work/shots/title.png" "title screen"
+shoot "$work/title-window.png" || fail "cannot read the window"
+press alt+F10
+expect_screen "$work/shots/hidden.png" "hidden screen"
+press x
+expect_screen "$work/shots/title.png" "title screen again"
+press Return
+changed=no
+for _ in $(seq 50); do
+  kill -0 "$korvex_pid" 2>/dev/null || break
+  if shoot "$work/after.png" && [ "$(differing_pixels "$work/after.png" "$work/title-window.png")" -gt 200 ]; then
+    changed=yes
+    break
+  fi
+  sleep 0.2
+done
+if kill -0 "$korvex_pid" 2>/dev/null; then
+  [ "$changed" = yes ] || fail "Enter on the title screen changed nothing"
+  note "Enter left the title screen"
+  "$close_window" "$wid" || fail "cannot ask the window to close"
+  expect_exit_0 "closing the window"
+else
+  expect_exit_0 "Enter on the title screen"
+fi
+[ -s "$work/first.raw" ] || fail "the disk audio driver wrote no sound file"
+grep -q "without sound" "$work/first.err" && fail "korvex ran without sound: $(cat "$work/first.err")"
+
+# 2. Closing the window on the title screen.
+start_korvex second
+expect_screen "$work/shots/title.png" "title screen"
+"$close_window" "$wid" || fail "cannot ask the window to close"
+expect_exit_0 "closing the window"
+
+# 3. SIGTERM.
+start_korvex third
+expect_screen "$work/shots/title.png" "title screen"
+kill -TERM "$korvex_pid"
+expect_exit_0 "SIGTERM"
+
+echo "desktop smoke test passed"

@@ -1,0 +1,291 @@
+// The desktop front end's parts that need no window: the audio clock, the picture's place in
+// the window, the keyboard buffer and the mouse buttons, the program clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "desktop/audio_clock.h"
+#include "desktop/frame_geometry.h"
+#include "desktop/input_buffers.h"
+#include "desktop/program_clock.h"
+
+namespace {
+
+// --- Audio clock --------------------------------------------------------------------------
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 240;
+constexpr double kLatency = kBlock / double(kRate) + 0.010;
+
+// A simulated sound card: it asks for block k (samples k*kBlock on) when its own clock, which
+// runs at trueRate, reaches that block, and the audio thread wakes up a little late each time.
+struct SimulatedCard {
+    double trueRate;
+    double jitter_s;
+    std::mt19937 random{7};
+    double requestTime(int64_t block, double start_s) {
+        std::uniform_real_distribution<double> late(0.0, jitter_s);
+        return start_s + block * kBlock / trueRate + late(random);
+    }
+    // When the card plays a sample position: its clock, from the start.
+    double playTime(double position, double start_s) const { return start_s + position / trueRate; }
+};
+
+struct DriftCase {
+    const char* name;
+    double rateFactor;  // the card's true rate against its nominal one
+    double jitter_s;
+    double wander_s;    // how far the latency may wander
+};
+
+class AudioClockDrift : public testing::TestWithParam<DriftCase> {};
+
+TEST_P(AudioClockDrift, KeepsOneLatencyAndNeverSchedulesThePast) {
+    const DriftCase c = GetParam();
+    SimulatedCard card{kRate * c.rateFactor, c.jitter_s};
+    AudioClock clock(kRate, kBlock, kLatency);
+    const double start = 1000.0;
+    clock.restart(start, 0);
+    double lowest = 1e9, highest = -1e9, worstMargin = 1e9;
+    const int64_t blocks = static_cast<int64_t>(60.0 * card.trueRate / kBlock);  // a minute
+    for (int64_t k = 0; k < blocks; ++k) {
+        const double now = card.requestTime(k, start);
+        clock.blockRequested(now, k * kBlock, kBlock);
+        if (now - start < 3.0) continue;  // the estimate settles first
+        // A sound asked for now lands after the block being rendered now...
+        worstMargin = std::min(worstMargin, clock.samplePosition(now) - (k + 1) * kBlock);
+        // ...and is played, by the card's clock, the same time after it was asked for all along:
+        // sounds keep their spacing, and the drift does not build up.
+        const double lateness = card.playTime(clock.samplePosition(now), start) - now;
+        lowest = std::min(lowest, lateness);
+        highest = std::max(highest, lateness);
+    }
+    EXPECT_GT(worstMargin, 0.0) << "a sound would be placed where the card already played";
+    EXPECT_LT(highest - lowest, c.wander_s) << "the latency wanders by " << (highest - lowest) * 1e3 << " ms";
+    EXPECT_NEAR((highest + lowest) / 2, kLatency, 0.005);
+    EXPECT_NEAR(clock.measuredRate_hz() / card.trueRate, 1.0, 3e-4);
+    EXPECT_EQ(clock.restarts(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, AudioClockDrift,
+                         testing::Values(DriftCase{"exact", 1.0, 0.0015, 0.0005},
+                                         DriftCase{"quartz_fast", 1.0001, 0.0015, 0.0005},
+                                         DriftCase{"quartz_slow", 0.9999, 0.0015, 0.0005},
+                                         DriftCase{"simulated_fast", 1.02, 0.002, 0.001},
+                                         DriftCase{"simulated_slow", 0.98, 0.002, 0.001},
+                                         DriftCase{"busy_thread", 1.0, 0.006, 0.0015}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AudioClock, StartsAfreshAfterTheCardStalls) {
+    AudioClock clock(kRate, kBlock, kLatency);
+    clock.restart(0.0, 0);
+    const double block_s = double(kBlock) / kRate;
+    int64_t k = 0;
+    for (; k < 2000; ++k) clock.blockRequested(k * block_s, k * kBlock, kBlock);
+    // The machine was busy for half a second: the card starts again where it was, but later.
+    const double resume = k * block_s + 0.5;
+    for (int64_t j = 0; j < 400; ++j) clock.blockRequested(resume + j * block_s, (k + j) * kBlock, kBlock);
+    EXPECT_EQ(clock.restarts(), 1);
+    const double now = resume + 399 * block_s;
+    const double position = clock.samplePosition(now);
+    EXPECT_GT(position, (k + 400) * double(kBlock));
+    EXPECT_NEAR((position - (k + 399) * double(kBlock)) / kRate, kLatency, 0.001);
+}
+
+// --- The picture in the window ------------------------------------------------------------
+
+struct FitCase {
+    int width, height;
+    FrameRect expected;
+};
+
+class FitPicture : public testing::TestWithParam<FitCase> {};
+
+TEST_P(FitPicture, LargestFourByThreeCentred) {
+    const FitCase c = GetParam();
+    const FrameRect r = fitPicture(c.width, c.height);
+    EXPECT_EQ(r.x, c.expected.x);
+    EXPECT_EQ(r.y, c.expected.y);
+    EXPECT_EQ(r.w, c.expected.w);
+    EXPECT_EQ(r.h, c.expected.h);
+    // Each page pixel 1.37 times taller than wide.
+    EXPECT_NEAR((double(r.h) / 350) / (double(r.w) / 640), 1.3714, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FitPicture,
+                         testing::Values(FitCase{960, 720, {0, 0, 960, 720}},
+                                         FitCase{1920, 1080, {240, 0, 1440, 1080}},
+                                         FitCase{800, 800, {0, 100, 800, 600}},
+                                         FitCase{1281, 960, {0, 0, 1280, 960}},
+                                         FitCase{320, 240, {0, 0, 320, 240}}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST(FitPicture, EmptyWindowGivesEmptyPicture) {
+    const FrameRect r = fitPicture(0, 500);
+    EXPECT_EQ(r.w, 0);
+    EXPECT_EQ(r.h, 0);
+}
+
+TEST(PagePoint, CentreOfEveryPixelMapsBack) {
+    for (const auto& size : {std::pair{960, 720}, std::pair{1920, 1080}, std::pair{700, 900}, std::pair{1023, 700}}) {
+        const FrameRect rect = fitPicture(size.first, size.second);
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 640; ++x) {
+                int wx, wy, px, py;
+                areaPointOf(rect, x, y, wx, wy);
+                pagePointAt(rect, wx, wy, px, py);
+                ASSERT_EQ(px, x) << size.first << "x" << size.second << " at " << x << "," << y;
+                ASSERT_EQ(py, y) << size.first << "x" << size.second << " at " << x << "," << y;
+            }
+    }
+}
+
+struct PointCase {
+    int wx, wy;
+    int px, py;
+};
+
+class PagePointHeld : public testing::TestWithParam<PointCase> {};
+
+TEST_P(PagePointHeld, OutsideThePictureIsHeldAtItsEdge) {
+    const PointCase c = GetParam();
+    const FrameRect rect = fitPicture(1920, 1080);  // black bars left and right of 240 points
+    int px = -1, py = -1;
+    pagePointAt(rect, c.wx, c.wy, px, py);
+    EXPECT_EQ(px, c.px);
+    EXPECT_EQ(py, c.py);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, PagePointHeld,
+                         testing::Values(PointCase{100, 540, 0, 175}, PointCase{-50, -50, 0, 0},
+                                         PointCase{1900, 1079, 639, 349}, PointCase{5000, 5000, 639, 349},
+                                         PointCase{240, 0, 0, 0}, PointCase{1679, 1079, 639, 349},
+                                         PointCase{960, 540, 320, 175}),
+                         [](const auto& info) {
+                             return "at_" + std::to_string(info.index);
+                         });
+
+struct InitialCase {
+    int usableW, usableH, width, height;
+};
+
+class InitialWindow : public testing::TestWithParam<InitialCase> {};
+
+TEST_P(InitialWindow, LargestStepThatFits) {
+    const InitialCase c = GetParam();
+    int w = 0, h = 0;
+    initialWindowSize(c.usableW, c.usableH, w, h);
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, InitialWindow,
+                         testing::Values(InitialCase{1920, 1080, 1280, 960}, InitialCase{1280, 1024, 960, 720},
+                                         InitialCase{1024, 768, 640, 480}, InitialCase{800, 600, 640, 480}, InitialCase{640, 480, 588, 441},
+                                         InitialCase{300, 200, 320, 240}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.usableW) + "x" + std::to_string(info.param.usableH);
+                         });
+
+// --- Keyboard and mouse -------------------------------------------------------------------
+
+struct TextCase {
+    const char* utf8;
+    std::vector<int> characters;
+};
+
+class TypedText : public testing::TestWithParam<TextCase> {};
+
+TEST_P(TypedText, CodePage437OrDropped) {
+    const TextCase c = GetParam();
+    std::vector<int> got;
+    for (const KeyPress& k : textKeys(c.utf8)) {
+        EXPECT_TRUE(k.available);
+        EXPECT_EQ(k.scanCode, 0);
+        got.push_back(k.character);
+    }
+    EXPECT_EQ(got, c.characters);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, TypedText,
+                         testing::Values(TextCase{"a", {97}}, TextCase{"Z9 ", {90, 57, 32}},
+                                         TextCase{"éèêàç", {130, 138, 136, 133, 135}},
+                                         TextCase{"ÉÀôùœ", {144, 147, 151}},  // no À nor œ in code page 437
+                                         TextCase{"€", {}},
+                                         // Graphic characters whose codes are those of control keys:
+                                         // ♪ is 13 (Enter), ◘ 8 (Backspace), ⌂ 127.
+                                         TextCase{"♪◘⌂", {}}, TextCase{"½ÿ", {171, 152}}),
+                         [](const auto& info) { return "text_" + std::to_string(info.index); });
+
+TEST(FunctionKey, ScanCodesByModifier) {
+    EXPECT_EQ(functionKey(10, false, false, false).scanCode, 68);
+    EXPECT_EQ(functionKey(1, false, false, false).scanCode, 59);
+    EXPECT_EQ(functionKey(10, true, false, false).scanCode, 93);
+    EXPECT_EQ(functionKey(10, false, true, false).scanCode, 103);
+    EXPECT_EQ(functionKey(10, false, false, true).scanCode, 113);
+    EXPECT_EQ(functionKey(10, true, true, true).scanCode, 113);  // Alt ranks first
+    EXPECT_EQ(functionKey(10, false, false, true).character, 0);
+    EXPECT_FALSE(functionKey(11, false, false, false).available);
+}
+
+TEST(KeyBuffer, KeepsOrderAndLosesKeysWhenFull) {
+    KeyBuffer buffer;
+    for (int i = 0; i < 20; ++i) buffer.push(characterKey(static_cast<uint8_t>('a' + i)));
+    EXPECT_EQ(buffer.size(), KeyBuffer::kCapacity);
+    for (size_t i = 0; i < KeyBuffer::kCapacity; ++i) {
+        const KeyPress k = buffer.take();
+        ASSERT_TRUE(k.available);
+        EXPECT_EQ(k.character, 'a' + i);
+    }
+    EXPECT_FALSE(buffer.take().available);
+    buffer.push(extendedKey(72));  // room again
+    const KeyPress k = buffer.take();
+    EXPECT_TRUE(k.available);
+    EXPECT_EQ(k.character, 0);
+    EXPECT_EQ(k.scanCode, 72);
+}
+
+TEST(ButtonState, QuickClickIsSeenOnce) {
+    ButtonState b;
+    EXPECT_EQ(b.read(), 0);
+    b.press(1);
+    b.release(1);  // both between two readings
+    EXPECT_EQ(b.read(), 1);
+    EXPECT_EQ(b.read(), 0);
+}
+
+TEST(ButtonState, HeldButtonsSum) {
+    ButtonState b;
+    b.press(2);
+    EXPECT_EQ(b.read(), 2);
+    EXPECT_EQ(b.read(), 2);
+    b.press(1);
+    EXPECT_EQ(b.read(), 3);
+    b.release(2);
+    EXPECT_EQ(b.read(), 1);
+    b.press(4);
+    b.releaseAll();  // the window lost the mouse: nothing is held, the press is still seen
+    EXPECT_EQ(b.read(), 4);
+    EXPECT_EQ(b.read(), 0);
+}
+
+// --- Program clock ------------------------------------------------------------------------
+
+TEST(ProgramClock, StartsWhereToldAndSleepsNeverShort) {
+    const ProgramClock clock(86399.5);  // half a second before midnight: it goes on past 86400
+    EXPECT_GE(clock.now(), 86399.5);
+    double target = clock.now();
+    for (const double step : {0.0, 0.0001, 0.0013, 0.002, 0.0005}) {
+        target += step;
+        clock.sleepUntil(target);
+        EXPECT_GE(clock.now(), target);
+    }
+    const double midnight = secondsSinceLocalMidnight();
+    EXPECT_GE(midnight, 0.0);
+    EXPECT_LT(midnight, 86401.0);  // a leap second may read 86400.x
+}
+
+}  // namespace
