@@ -40,6 +40,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/data_directories.h"
 #include "desktop/audio_output.h"
 #include "desktop/desktop_device.h"
 #include "exercises/exercise_frame.h"
@@ -208,6 +209,7 @@ SoundRun playSounds(const std::string& soundFile) {
     run.renderer = desktop.rendererName();
     RecordingDevice device(desktop);
     auto ctx = std::make_unique<Context>(device);
+    ctx->platform.dataDirectories = programDataDirectories();
     startUp(*ctx, "", 1.0);
     while (std::isnan(desktop.firstFrameTime()) && steadySeconds() - created < 10) pollInput(*ctx);
     run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #ifdef __linux__
@@ -68,7 +69,17 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw DesktopError(std::string("cannot start the video: ") + SDL_GetError());
+        throw DesktopError(std::string("cannot open a window: ") + SDL_GetError());
+    // Without a display SDL falls back on a driver that draws nowhere; a window nobody sees
+    // would leave the program running unseen. Asked for by name, such a driver is used.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool invisible = video && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0 ||
+                                     std::strcmp(video, "evdev") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_Quit();
+        throw DesktopError(std::string("cannot open a window: no display to show it on (SDL found only its \"") +
+                           video + "\" driver)");
+    }
 
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
