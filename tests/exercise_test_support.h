@@ -11,6 +11,7 @@
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/graphics.h"
+#include "screen_reading.h"
 
 inline void prepareExercise(Scene& scene, double seed = 7) {
     scene.ctx->state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
@@ -36,27 +37,14 @@ struct ScriptWriter {
     }
 };
 
-// The characters of text cells (row and column from 1) as UTF-8, one cell each; a cell that
-// is not plain text reads as U+FFFD.
+// Text cells of a row (row and column from 1) as UTF-8; a cell that is not plain text reads as
+// U+FFFD.
 inline std::string cellText(const std::array<std::string, 25>& rows, int row, int column, int length) {
-    const std::string& rowText = rows[row - 1];
-    std::vector<std::string> cells;
-    for (size_t i = 0; i < rowText.size();) {
-        size_t n = 1;
-        const unsigned char c = static_cast<unsigned char>(rowText[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
-        cells.push_back(rowText.substr(i, n));
-        i += n;
-    }
-    std::string out;
-    for (int k = column - 1; k < column - 1 + length; ++k) out += k < static_cast<int>(cells.size()) ? cells[k] : " ";
-    return out;
+    return cells(rows, row, column, length);
 }
 
 inline std::string cellText(const Context& ctx, int row, int column, int length) {
-    return cellText(readTextRows(ctx.platform.pages[0]), row, column, length);
+    return cells(ctx.platform.pages[0], row, column, length);
 }
 
 inline bool inverted(const Context& ctx, int left, int top) {
@@ -87,4 +75,29 @@ public:
 
 private:
     double lateness_s_;
+};
+
+// One exercise run from a script: language, test mode and seed set as asked, then the
+// exercise played until it returns or the script ends.
+struct ExerciseScene {
+    Scene scene;
+    bool returned = false;
+    ExerciseScene(const std::string& script, void (*exercise)(Context&, int), int level, double seed,
+                  bool english = false, int testCount = 0)
+        : scene(script) {
+        Context& ctx = *scene.ctx;
+        ctx.state.englishMode = english;
+        ctx.state.testMode = testCount > 0 ? 1 : 0;
+        ctx.state.testQuestionCount = static_cast<int16_t>(testCount);
+        prepareExercise(scene, seed);
+        returned = scene.play([&](Context& c) { exercise(c, level); });
+    }
+    // The page a shot of that name captured.
+    const Page& shot(const std::string& name) const {
+        for (const auto& s : scene.device.shots)
+            if (s.name == name) return s.page;
+        ADD_FAILURE() << "no shot " << name;
+        static const Page empty{};
+        return empty;
+    }
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exercise_test_support.h"
 #include "screen_reading.h"
 
 #include <array>
@@ -30,25 +31,9 @@ constexpr std::array<int, 26> kEntrySteps = {-1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3
                                              4,  5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7};
 constexpr std::array<int, 9> kNatural = {0, 2, 4, 5, 7, 9, 11, 12, 14};  // C4 .. D5
 
-struct IntervalsRun {
-    Scene scene;
-    bool returned = false;
+struct IntervalsRun : ExerciseScene {
     IntervalsRun(const std::string& script, int level, double seed, bool english = false, int testCount = 0)
-        : scene(script) {
-        Context& ctx = *scene.ctx;
-        ctx.state.englishMode = english;
-        ctx.state.testMode = testCount > 0 ? 1 : 0;
-        ctx.state.testQuestionCount = static_cast<int16_t>(testCount);
-        seedRandom(ctx, seed);
-        returned = scene.play([&](Context& c) { intervalsExercise(c, level); });
-    }
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : scene.device.shots)
-            if (s.name == name) return s.page;
-        ADD_FAILURE() << "no shot " << name;
-        static Page empty{};
-        return empty;
-    }
+        : ExerciseScene(script, intervalsExercise, level, seed, english, testCount) {}
 };
 
 IntervalQuestion firstQuestion(double seed, int level) {

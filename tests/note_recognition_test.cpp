@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exercise_test_support.h"
 #include "screen_reading.h"
 
 #include <algorithm>
@@ -33,26 +34,9 @@ std::vector<int> expectedQuestion(double seed, const std::string& playable, int 
     return notes;
 }
 
-struct ListeningRun {
-    Scene scene;
-    bool returned = false;
+struct ListeningRun : ExerciseScene {
     ListeningRun(const std::string& script, int level, double seed, bool english = false, int testCount = 0)
-        : scene(script) {
-        Context& ctx = *scene.ctx;
-        ctx.state.englishMode = english;
-        ctx.state.testMode = testCount > 0 ? 1 : 0;
-        ctx.state.testQuestionCount = static_cast<int16_t>(testCount);
-        for (int j = 0; j < 10; ++j) ctx.state.noteFrequencies[j] = static_cast<int16_t>(kHz[j]);
-        seedRandom(ctx, seed);
-        returned = scene.play([&](Context& c) { noteRecognitionExercise(c, level); });
-    }
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : scene.device.shots)
-            if (s.name == name) return s.page;
-        ADD_FAILURE() << "no shot " << name;
-        static Page empty{};
-        return empty;
-    }
+        : ExerciseScene(script, noteRecognitionExercise, level, seed, english, testCount) {}
     // The tones from time t on.
     std::vector<ToneRecord> tonesFrom(double t) const {
         std::vector<ToneRecord> out;

@@ -1,6 +1,7 @@
 #pragma once
 // Reading what a screen shows, shared by the tests of the screens.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,12 +11,17 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 
-// Text cells column .. column + width - 1 (1-based) of a row, read back from a page as UTF-8.
-inline std::string cells(const Page& page, int row, int column, int width) {
-    const std::u32string line = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]) + std::u32string(80, U' ');
+// Text cells column .. column + width - 1 (1-based) of a row as UTF-8, from rows read back.
+inline std::string cells(const std::array<std::string, 25>& rows, int row, int column, int width) {
+    const std::u32string line = decodeUtf8(rows[static_cast<size_t>(row - 1)]) + std::u32string(80, U' ');
     std::string out;
     for (char32_t c : line.substr(static_cast<size_t>(column - 1), static_cast<size_t>(width))) appendUtf8(out, c);
     return out;
+}
+
+// The same, read back from a page.
+inline std::string cells(const Page& page, int row, int column, int width) {
+    return cells(readTextRows(page), row, column, width);
 }
 
 // The pixels of page 0 inside a rectangle (inclusive corners) that have the colour.
