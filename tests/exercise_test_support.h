@@ -2,8 +2,10 @@
 // Helpers for the scripted exercise tests: scripts written by their times, text cells read
 // back, and tone times relative to a first tone.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "headless/runner.h"
@@ -36,6 +38,20 @@ struct ScriptWriter {
         return *this;
     }
 };
+
+// A script of commands at the program times given, in any order.
+inline std::string timedScript(std::vector<std::pair<double, std::string>> events) {
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    double now = 0;
+    for (const auto& [at, command] : events) {
+        char line[48];
+        std::snprintf(line, sizeof line, "wait %.4f\n", at - now);
+        text += line + command + "\n";
+        now = at;
+    }
+    return text + "end\n";
+}
 
 // Text cells of a row (row and column from 1) as UTF-8; a cell that is not plain text reads as
 // U+FFFD.

@@ -3,10 +3,12 @@
 #include "exercise_test_support.h"
 #include "screen_reading.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exercises/exercises.h"
@@ -286,6 +288,36 @@ TEST(IntervalWrongAnswer, APressEndsTheCorrectionEarly) {
     EXPECT_TRUE(sameList(run.shot("after"), run.shot("before")));
     EXPECT_EQ(cells(run.shot("after"), 24, 40, 5), " 0/1 ");  // the early press is not an answer
 }
+
+// A wrong answer's correction stays for 2.0 s after the sweep or until a new press: the
+// answering press, however long it is held, neither ends it nor answers the next question.
+class IntervalHeldAnswer : public testing::TestWithParam<double> {};
+
+TEST_P(IntervalHeldAnswer, KeepsTheCorrectionAndAnswersOnce) {
+    const double press_s = 0.7, release_s = press_s + GetParam();
+    const IntervalQuestion q = firstQuestion(5, 7);
+    // A click beside the list is a wrong answer; the sweep takes 0.47 s, the correction 2.0 s.
+    IntervalsRun run(timedScript({{0.5, "move 600 200"},
+                                  {0.6, "shot before"},
+                                  {press_s, "down left"},
+                                  {release_s, "up left"},
+                                  {press_s + 1.5, "shot shown"},
+                                  {press_s + 2.7, "shot over"},
+                                  {std::max(release_s, press_s + 2.7) + 0.5, "shot next"}}),
+                     7, 5);
+    const Page& before = run.shot("before");
+    Page expected = before;
+    const Rect r = entryRect(q.answerEntry);
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x) expected[y * kScreenWidth + x] = 15 - before[y * kScreenWidth + x];
+    EXPECT_TRUE(sameList(run.shot("shown"), expected));
+    EXPECT_TRUE(sameList(run.shot("over"), before));
+    EXPECT_EQ(cells(run.shot("over"), 24, 40, 5), " 0/1 ");
+    EXPECT_EQ(cells(run.shot("next"), 24, 40, 5), " 0/1 ");
+    EXPECT_TRUE(sameList(run.shot("next"), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, IntervalHeldAnswer, testing::Values(0.1, 1.0, 2.0, 4.0));
 
 struct HoverCase {
     int level;

@@ -243,6 +243,42 @@ TEST(NoteRecognitionReference, PlaysTheAInEveryWaitingState) {
     EXPECT_EQ(cells(run.shot("prompt"), 23, 28, 3), "LA ");
 }
 
+// One press of the reference button plays the A once, however long it is held, in each
+// waiting state.
+struct ReferenceHoldCase {
+    const char* name;
+    bool started, answering;  // START clicked before; the first note answered before
+    double hold_s;
+};
+
+class NoteRecognitionReferenceHold : public testing::TestWithParam<ReferenceHoldCase> {};
+
+TEST_P(NoteRecognitionReferenceHold, PlaysTheAOncePerPress) {
+    const auto& c = GetParam();
+    const double seed = 4;
+    const auto q = expectedQuestion(seed, playableNotes(1), 2);
+    std::string script = c.started ? std::string(kStart) + waitFor(2.5) : "wait 0.5\n";
+    if (c.answering) script += clickNote(q[0]);
+    const double press_s = c.answering ? 3.4 : c.started ? 3.2 : 0.5;
+    script += "move 225 314\ndown left\n" + waitFor(c.hold_s) + "up left\nwait 0.5\nshot after\nend\n";
+    ListeningRun run(script, 1, seed);
+    int references = 0;
+    for (const auto& t : run.tonesFrom(press_s)) references += t.frequency_hz == 440 && std::abs(t.length_s - 2 * kTick) < 1e-6;
+    EXPECT_EQ(references, 1);
+    EXPECT_EQ(run.tonesFrom(press_s).size(), 1u);
+    // The exercise still waits where it was.
+    EXPECT_EQ(cells(run.shot("after"), 23, 16, 8), c.started ? " ?BIS?? " : " DEPART ");
+    EXPECT_EQ(boxColour(run.shot("after"), 1), c.answering ? 2 : kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, NoteRecognitionReferenceHold,
+    testing::Values(ReferenceHoldCase{"prompt_click", false, false, 0.1}, ReferenceHoldCase{"prompt_held", false, false, 0.5},
+                    ReferenceHoldCase{"waiting_click", true, false, 0.1}, ReferenceHoldCase{"waiting_held", true, false, 0.5},
+                    ReferenceHoldCase{"answering_click", true, true, 0.1},
+                    ReferenceHoldCase{"answering_held", true, true, 0.5}),
+    [](const testing::TestParamInfo<ReferenceHoldCase>& info) { return std::string(info.param.name); });
+
 TEST(NoteRecognitionLeaving, QuitWhileAnsweringCountsNothingAndPutsTheRowBack) {
     const double seed = 6;
     const auto q = expectedQuestion(seed, playableNotes(4), 4);

@@ -162,13 +162,20 @@ int hoverUntilClick(Context& ctx, const ExerciseRun& run, int enabled) {
     return hovered;
 }
 
-// The wrong answer's correction: the right entry inverted for 2.0 s or until a press.
+// The wrong answer's correction: the right entry inverted for 2.0 s or until a new press of
+// the left button (the answering press, still held, does not end it).
 void showRightEntry(Context& ctx, const ExerciseRun& run, int entry) {
     invertAnswerBox(ctx, run, entryBox(entry));
     wrongAnswerSound(ctx);
     showPointer(ctx);
     const double t0 = readClock(ctx);
-    while (readClock(ctx) - t0 < 2.0 && ctx.state.pointer.buttons != 1) pollInput(ctx);
+    bool released = false;
+    for (;;) {
+        pollInput(ctx);
+        if (readClock(ctx) - t0 >= 2.0) break;
+        if (ctx.state.pointer.buttons != 1) released = true;
+        else if (released) break;
+    }
     hidePointer(ctx);
     restoreAnswerBox(ctx, run, entryBox(entry));
 }

@@ -88,8 +88,12 @@ bool inStaffArea(const Context& ctx) {
     return pointInRect(ctx, 14, 384, 145, 269);
 }
 
+// The reference A, once per press: the press is over before the caller waits again.
 void playReference(Context& ctx) {
     playTone(ctx, kReferenceHz, 2);
+    showPointer(ctx);
+    waitForRelease(ctx);
+    hidePointer(ctx);
 }
 
 void printInReferenceButton(Context& ctx, std::string_view text) {
