@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "headless/runner.h"
 #include "headless/text_readback.h"
+#include "screen_reading.h"
 #include "platform/graphics.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -139,6 +141,35 @@ INSTANTIATE_TEST_SUITE_P(
                     TitleClickCase{"key Right\nkey Down\nkey Left\nkey Up\nkey x\nwait 1\n", false},
                     TitleClickCase{"click 100 100 right\nwait 0.2\nkey Enter\nwait 1\n", true},
                     TitleClickCase{"wait 0.3\nclick 5 5\nwait 1\n", true}));
+
+// The press that leaves the title screen is over before the menu reads the buttons: a click
+// or a held press where QUIT, a level box or a help box will stand does not act there.
+struct TitleLeavingCase {
+    const char* name;
+    const char* press;
+};
+
+class TitleLeavingTest : public testing::TestWithParam<TitleLeavingCase> {};
+
+TEST_P(TitleLeavingTest, ThePressIsNotAMenuClick) {
+    HeadlessOptions options;
+    options.script = std::string("wait 0.3\n") + GetParam().press + "wait 0.5\nshot menu\nwait 0.2\n";
+    options.seed = 3;
+    const HeadlessResult result = runHeadless(options);
+    EXPECT_EQ(result.exitStatus, 0);
+    ASSERT_EQ(result.shots.size(), 1u);  // the program still runs at the script's end
+    EXPECT_EQ(cells(result.shots[0].page, 2, 5, 7), " RYTHME");
+    EXPECT_EQ(result.finalState.menuChoice, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, TitleLeavingTest,
+    testing::Values(TitleLeavingCase{"click_on_quit", "click 610 100\n"},
+                    TitleLeavingCase{"held_on_quit", "move 610 100\ndown left\nwait 0.6\nup left\n"},
+                    TitleLeavingCase{"click_on_a_level_box", "click 202 10\n"},
+                    TitleLeavingCase{"held_on_a_level_box", "move 300 150\ndown left\nwait 1.5\nup left\n"},
+                    TitleLeavingCase{"held_on_a_help_box", "move 500 66\ndown left\nwait 0.6\nup left\n"}),
+    [](const testing::TestParamInfo<TitleLeavingCase>& info) { return std::string(info.param.name); });
 
 TEST(Program, QuitInTheMenuEndsWithTheScreenCleared) {
     HeadlessOptions options;

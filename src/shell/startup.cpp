@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "exercises/exercise_frame.h"
 #include "exercises/exercises.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
@@ -104,6 +105,9 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
 void waitForTitleClick(Context& ctx) {
     do pollInput(ctx);
     while (ctx.state.pointer.buttons != 1);
+    // The click that leaves the title is over before the next screen reads the buttons, so
+    // it never acts on what that screen shows under it.
+    waitForRelease(ctx);
 }
 
 void mainDispatch(Context& ctx) {

@@ -15,6 +15,7 @@ std::string paddedExerciseName(std::string_view name);
 // seed_or_nan: the random seed, or NaN to seed from the clock.
 void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan);
 void showTitleScreen(Context& ctx);
+// Waits for a click on the title screen (the left button alone, or Enter), then for its release.
 void waitForTitleClick(Context& ctx);
 void mainDispatch(Context& ctx);
 
