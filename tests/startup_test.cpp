@@ -26,9 +26,31 @@ TEST_P(TestFileNameTest, DerivedFromCommandTail) {
 INSTANTIATE_TEST_SUITE_P(Tails, TestFileNameTest,
                          testing::Values(TailCase{"  test1.mas", "TEST1.MAS"}, TailCase{"A B", "A.MAS"},
                                          TailCase{"EX.TXT", "EX.MAS"}, TailCase{"C:\\DIR\\T.MAS", "C:.MAS"},
-                                         TailCase{".MAS", ".MAS"}, TailCase{"", ""}, TailCase{"    ", ""},
-                                         TailCase{"dir/t1", "DIR.MAS"}, TailCase{"../etc/passwd", ".MAS"},
-                                         TailCase{"/tmp/x", ".MAS"}, TailCase{"Kl\xC3\xA9.mas", "KL\xC3\xA9.MAS"}));
+                                         TailCase{"", ""}, TailCase{"    ", ""}, TailCase{"dir/t1", "DIR.MAS"},
+                                         TailCase{"Kl\xC3\xA9.mas", "KL\xC3\xA9.MAS"},
+                                         // a name that cuts to nothing is no name: the menu, as with none
+                                         TailCase{".MAS", ""}, TailCase{".hid", ""}, TailCase{"/etc", ""},
+                                         TailCase{"..", ""}, TailCase{"../etc/passwd", ""}, TailCase{"/tmp/x", ""},
+                                         TailCase{"\\x", ""},
+                                         // control characters are dropped
+                                         TailCase{"\tT1", "T1.MAS"}, TailCase{"A\tB", "AB.MAS"},
+                                         TailCase{"T\x1b[1m", "T[1M.MAS"}, TailCase{"X\x7f", "X.MAS"},
+                                         TailCase{"\x01", ""}, TailCase{"\r\n", ""}));
+
+TEST(TestFileName, ANameThatCutsToNothingStartsTheMenu) {
+    TempDir dir;
+    HeadlessOptions options;
+    options.script = "wait 0.3\nkey Enter\nwait 0.3\nshot menu\nwait 0.2\n";
+    options.commandTail = "/etc";
+    options.directory = dir.path();
+    options.seed = 3;
+    const HeadlessResult result = runHeadless(options);
+    EXPECT_EQ(result.finalState.testMode, 0);
+    EXPECT_EQ(result.finalState.testFileName, "");
+    ASSERT_EQ(result.shots.size(), 1u);
+    EXPECT_EQ(cells(result.shots[0].page, 2, 5, 7), " RYTHME");
+    EXPECT_FALSE(std::filesystem::exists(dir.file(".MAS")));
+}
 
 TEST(ExerciseNames, PaddedToSeventeenCharacters) {
     EXPECT_EQ(paddedExerciseName("RYTHME"), " RYTHME" + std::string(10, ' '));

@@ -391,7 +391,9 @@ TEST(TestEditor, NameFromField) {
     EXPECT_EQ(testFileNameFromField("ab c.txt"), "abc.MAS");
     EXPECT_EQ(testFileNameFromField("            "), "");
     EXPECT_EQ(testFileNameFromField(""), "");
-    EXPECT_EQ(testFileNameFromField("..\\x"), ".MAS");
+    EXPECT_EQ(testFileNameFromField("..\\x"), "");
+    EXPECT_EQ(testFileNameFromField(".hid"), "");
+    EXPECT_EQ(testFileNameFromField("a\x1b b\tc\x7f"), "abc.MAS");
     EXPECT_EQ(testFileNameFromField("\x82t\xe9"), "étΘ.MAS");  // code page 437 in, UTF-8 out
 }
 

@@ -194,6 +194,7 @@ TEST_P(MasNameTest, CutsBeforeDotBackslashAndSlash) {
 INSTANTIATE_TEST_SUITE_P(Names, MasNameTest,
                          testing::Values(NameCase{"TEST1", "TEST1.MAS"}, NameCase{"EX.TXT", "EX.MAS"},
                                          NameCase{"C:\\DIR\\T.MAS", "C:.MAS"}, NameCase{"a/b.c", "a.MAS"},
-                                         NameCase{"../up", ".MAS"}, NameCase{"", ".MAS"}));
+                                         NameCase{"../up", ""}, NameCase{"", ""}, NameCase{".hid", ""},
+                                         NameCase{"\x1b\t", ""}, NameCase{"a\x01\x1f\x7f b", "a b.MAS"}));
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include "platform/context.h"
 
-// The test file's name from the command-line tail ("" when the tail is empty or blank).
+// The test file's name from the command-line tail: "" when the tail is empty or blank, or
+// when its name cuts to nothing (".hid", "/etc"), so that the program starts at the menu.
 std::string testFileNameFrom(std::string_view commandTail);
 // A name padded to the 17 characters of the menu: a blank, the name, blanks.
 std::string paddedExerciseName(std::string_view name);

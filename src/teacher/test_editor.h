@@ -21,6 +21,7 @@ int editorRowAt(int y);
 // the number the text begins with (0 when it begins with none), held to -9..99.
 int16_t countFromText(std::string_view text);
 
-// The file name that a typed name field gives (code page 437 in, UTF-8 out): blanks removed,
-// cut before its first ".", backslash or "/", ".MAS" appended. "" when the field is blank.
+// The file name that a typed name field gives (code page 437 in, UTF-8 out): blanks and
+// control characters removed, cut before its first ".", backslash or "/", ".MAS" appended.
+// "" when nothing stands before the cut (a blank field, ".hid", "/etc").
 std::string testFileNameFromField(std::string_view text);

@@ -101,8 +101,11 @@ std::string signedDecimal(int value) {
 }
 
 std::string masFileName(std::string_view name) {
-    const size_t cut = name.find_first_of(".\\/");
-    return std::string(name.substr(0, cut)) + ".MAS";
+    std::string kept;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 32 && c != 127) kept += c;
+    kept.resize(std::min(kept.size(), kept.find_first_of(".\\/")));
+    return kept.empty() ? "" : kept + ".MAS";
 }
 
 std::vector<uint8_t> testFileBytes(const TestPlan& plan) {

@@ -37,8 +37,9 @@ bool operator==(const TestPlan& a, const TestPlan& b);
 // negative ones (" 5", "-3", " 12").
 std::string signedDecimal(int value);
 
-// The test file's name made from a typed or given name: cut before its first ".", backslash
-// or "/", then ".MAS" appended. The name can never lead out of the current directory.
+// The test file's name made from a typed or given name: control characters dropped, cut
+// before its first ".", backslash or "/", then ".MAS" appended; "" when nothing stands before
+// the cut. The name can never lead out of the current directory nor be a hidden ".MAS".
 std::string masFileName(std::string_view name);
 
 // The file's exact bytes: "KVX" and nine lines of four numbers in 14-character fields, CR LF.
