@@ -17,6 +17,7 @@ struct Edit {
     std::unique_ptr<Context> ctx;
     bool returned = false;
     std::string result;
+    bool edited = false;
 };
 
 // Edits `initial` in a field of maxLength cells with the keys (which should end with <Enter>).
@@ -27,7 +28,9 @@ Edit edit(std::string_view initial, int maxLength, std::string_view keys, std::v
     e.device = std::make_unique<HeadlessDevice>(steps);
     e.ctx = std::make_unique<Context>(*e.device);
     try {
-        e.result = editField(*e.ctx, initial, maxLength, kColumn, kRow);
+        const FieldEdit done = editFieldTracked(*e.ctx, initial, maxLength, kColumn, kRow);
+        e.result = done.text;
+        e.edited = done.edited;
         e.returned = true;
     } catch (const ProgramEnd&) {
     }
@@ -86,6 +89,40 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"control_characters_are_text", "", 5, "<Esc><Tab><Enter>", "\x1b\t"},
         KeysCase{"two_character_count_field", "5", 2, "-3<Enter>", "-3"}),
     [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+
+// The editing tells whether a key typed, replaced or removed a character: Enter alone, the
+// cursor keys and the keys that could do nothing leave the field unedited.
+struct EditedCase {
+    const char* name;
+    const char* initial;
+    int maxLength;
+    const char* keys;
+    bool edited;
+};
+
+class FieldEditedTest : public testing::TestWithParam<EditedCase> {};
+
+TEST_P(FieldEditedTest, ToldOnlyWhenACharacterChanged) {
+    const auto& c = GetParam();
+    const Edit e = edit(c.initial, c.maxLength, c.keys);
+    ASSERT_TRUE(e.returned);
+    EXPECT_EQ(e.edited, c.edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FieldEditedTest,
+    testing::Values(EditedCase{"enter_at_once", "abc", 12, "<Enter>", false},
+                    EditedCase{"long_text_comes_back_cut", "ABCDEFGHIJKLMNOP", 12, "<Enter>", false},
+                    EditedCase{"cursor_keys", "abc", 5, "<End><Left><Home><Right><Ins><Ins><Enter>", false},
+                    EditedCase{"backspace_on_the_first_position", "abc", 5, "<BS><Enter>", false},
+                    EditedCase{"delete_after_the_text", "abc", 5, "<End><Del><Enter>", false},
+                    EditedCase{"insert_on_full_field", "abcde", 5, "<Ins>X<Enter>", false},
+                    EditedCase{"the_same_character_typed_over", "abc", 5, "a<Enter>", true},
+                    EditedCase{"typed_then_removed", "abc", 5, "<End>Z<BS><Enter>", true},
+                    EditedCase{"delete", "abc", 5, "<Del><Enter>", true},
+                    EditedCase{"backspace", "abc", 5, "<End><BS><Enter>", true},
+                    EditedCase{"control_character", "", 5, "<Esc><Enter>", true}),
+    [](const testing::TestParamInfo<EditedCase>& info) { return std::string(info.param.name); });
 
 // The colours of the pixels of one text cell.
 std::set<int> cellColours(const Page& page, int row, int column) {

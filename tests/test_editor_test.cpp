@@ -352,8 +352,68 @@ TEST(TestEditor, ANegativeCountIsOfferedWithoutItsSign) {
                   dir.path);
     e.play();
     EXPECT_EQ(cells(e.shot("again"), 16, 77, 2), "3 ");
-    EXPECT_EQ(savedPlan(dir).rows[5].questionCount, 3);
+    EXPECT_EQ(savedPlan(dir).rows[5].questionCount, -3);  // Enter alone changes nothing
 }
+
+// Enter on a field whose text was not touched leaves the plan and the name exactly as they
+// were, also where the field cannot show them (a sign, a name of more than 12 characters, a
+// character outside code page 437). A name that cuts to nothing keeps the old name; control
+// characters never reach a file name.
+struct UnchangedCase {
+    const char* name;
+    const char* tail;
+    Steps steps;      // from the click that opens the field
+    const char* fileName;  // the name SAVE writes
+    int16_t count;    // row 6's count, -3 in the file
+    bool warns;
+};
+
+class UnchangedFieldTest : public testing::TestWithParam<UnchangedCase> {};
+
+TEST_P(UnchangedFieldTest, LeavesThePlanAndTheNameAsTheyWere) {
+    ScratchDirectory dir;
+    const auto& c = GetParam();
+    TestPlan plan;
+    plan.rows[5] = {2, 3, -3, 1};
+    const auto bytes = testFileBytes(plan);
+    const std::string file = testFileNameFrom(c.tail);
+    writeFileText(dir.file(file), std::string(bytes.begin(), bytes.end()));
+    EditorScene e(script("wait 0.1\n") + c.steps + script("wait 0.1\nshot edited\n" + kQuit + "shot quit\n" + kNo + kSave), dir.path,
+                  {}, c.tail);
+    e.play();
+    EXPECT_EQ(e.ctx->state.testFileName, c.fileName);
+    // the field shows what code page 437 can of the name (a "?" for the euro sign)
+    const std::string shown = cp437ToUtf8((toCp437(c.fileName) + std::string(12, ' ')).substr(0, 12));
+    EXPECT_EQ(cells(e.shot("edited"), 2, 65, 12), shown);
+    EXPECT_EQ(cells(e.shot("edited"), 16, 76, 4), c.count == -3 ? " -3 " : "  3 ");
+    EXPECT_EQ(warnsOfChanges(e.shot("quit")), c.warns);
+    plan.rows[5].questionCount = c.count;
+    EXPECT_EQ(savedPlan(dir, c.fileName), plan);
+    const bool renamed = std::string(c.fileName) != file;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), renamed ? 2 : 1);
+}
+
+const Steps kCountField6 = script(clickAt(kCountX, rowY(6)));
+const Steps kNameCleared = script(kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>");
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, UnchangedFieldTest,
+    testing::Values(UnchangedCase{"count_enter", "T1", kCountField6 + keySequence("<Enter>"), "T1.MAS", -3, false},
+                    UnchangedCase{"count_cursor_keys", "T1", kCountField6 + keySequence("<End><Left><Home><Right><Enter>"), "T1.MAS", -3, false},
+                    // typing is an edit, even of the digit that was there
+                    UnchangedCase{"count_typed_over", "T1", kCountField6 + keySequence("3<Enter>"), "T1.MAS", 3, true},
+                    UnchangedCase{"long_name_enter", "ABCDEFGHIJKLMNOP", script(kNameField) + keySequence("<Enter>"),
+                                  "ABCDEFGHIJKLMNOP.MAS", -3, false},
+                    UnchangedCase{"long_name_cursor_keys", "ABCDEFGHIJKLMNOP", script(kNameField) + keySequence("<End><Home><Enter>"),
+                                  "ABCDEFGHIJKLMNOP.MAS", -3, false},
+                    UnchangedCase{"name_outside_code_page_enter", "x\u20ac", script(kNameField) + keySequence("<Enter>"),
+                                  "X\u20ac.MAS", -3, false},
+                    UnchangedCase{"hidden_name", "T1", kNameCleared + keySequence(".hid<Enter>"), "T1.MAS", -3, false},
+                    UnchangedCase{"root_slash", "T1", kNameCleared + keySequence("/etc<Enter>"), "T1.MAS", -3, false},
+                    UnchangedCase{"two_dots", "T1", kNameCleared + keySequence("..<Enter>"), "T1.MAS", -3, false},
+                    UnchangedCase{"control_characters_only", "T1", kNameCleared + keySequence("<Esc><Tab>\x01<Enter>"), "T1.MAS", -3, false},
+                    UnchangedCase{"control_characters_dropped", "T1", kNameCleared + keySequence("A<Esc>B<Tab>C\x1f<Enter>"), "ABC.MAS", -3, false}),
+    [](const testing::TestParamInfo<UnchangedCase>& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* name;
@@ -495,15 +555,40 @@ TEST(TestEditor, ClosingTheWindowWithUnsavedChangesAsksTheQuitQuestion) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("T1.MAS")));
 }
 
-TEST(TestEditor, ClosingTheWindowWhileTypingEndsTheFieldAndAsks) {
+// A close of the window while a field is being edited asks the quit question without taking
+// the half-typed text: after NO the field shows its old value, and the plan keeps it.
+struct ClosingCase {
+    const char* name;
+    Steps opening;  // the click that opens the field
+    const char* keys;
+    int row, column;
+    const char* shown;  // the field's cells after NO
+};
+
+class ClosingWhileTypingTest : public testing::TestWithParam<ClosingCase> {};
+
+TEST_P(ClosingWhileTypingTest, AsksAndKeepsTheOldValue) {
     ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(3), rowY(2)) + clickAt(kCountX, rowY(2))) + keySequence("8") +
-                      script("wait 0.5\nshot asked\n" + kNo + kSave),
+    const auto& c = GetParam();
+    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(3), rowY(2))) + c.opening + keySequence(c.keys) +
+                      script("wait 0.5\nshot asked\n" + kNo + "shot back\n" + kSave),
                   dir.path, {0.6});
     EXPECT_FALSE(e.play());
     EXPECT_TRUE(warnsOfChanges(e.shot("asked")));
-    EXPECT_EQ(savedPlan(dir).rows[1], (TestRow{3, 1, 8, 3}));
+    const int width = static_cast<int>(std::string(c.shown).size());
+    EXPECT_EQ(cells(e.shot("asked"), c.row, c.column, width), c.shown);
+    EXPECT_EQ(cells(e.shot("back"), c.row, c.column, width), c.shown);
+    EXPECT_EQ(e.ctx->state.testFileName, "T1.MAS");
+    EXPECT_EQ(savedPlan(dir).rows[1], (TestRow{3, 1, 1, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ClosingWhileTypingTest,
+    testing::Values(ClosingCase{"count", script(clickAt(kCountX, rowY(2))), "8", 8, 76, "  1 "},
+                    ClosingCase{"count_emptied", script(clickAt(kCountX, rowY(2))), "<Del>", 8, 76, "  1 "},
+                    ClosingCase{"name", script(kNameField), "<Del><Del>NEW", 2, 65, "T1.MAS      "}),
+    [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
     ScratchDirectory dir;

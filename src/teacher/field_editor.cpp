@@ -35,20 +35,22 @@ KeyPress pollKeyboard(Context& ctx, Field& field) {
     return key;
 }
 
-void typeCharacter(Field& f, char c) {
+// Each key action returns true when it typed, replaced or removed a character.
+bool typeCharacter(Field& f, char c) {
     const int n = length(f);
     if (f.insertOn) {
-        if (n >= f.maxLength) return;
+        if (n >= f.maxLength) return false;
         f.text.insert(static_cast<size_t>(f.cursor - 1), 1, c);
         if (f.cursor < f.maxLength) ++f.cursor;
-        return;
+        return true;
     }
     if (f.cursor > n) f.text.push_back(c);  // cursor == n + 1 <= maxLength: room for one more
     else f.text[static_cast<size_t>(f.cursor - 1)] = c;
     f.cursor = std::min(f.cursor + 1, f.maxLength);
+    return true;
 }
 
-void extendedKey(Field& f, uint8_t scanCode) {
+bool extendedKey(Field& f, uint8_t scanCode) {
     const int n = length(f);
     switch (scanCode) {
         case kScanHome: f.cursor = 1; break;
@@ -63,28 +65,37 @@ void extendedKey(Field& f, uint8_t scanCode) {
             if (n > 0 && f.cursor <= n) {
                 f.text.erase(static_cast<size_t>(f.cursor - 1), 1);
                 if (f.cursor > length(f) && length(f) > 0) --f.cursor;
+                return true;
             }
             break;
         default: break;
     }
+    return false;
 }
 
-void backspace(Field& f) {
+bool backspace(Field& f) {
     const int n = length(f);
-    if (n == 0) return;
+    if (n == 0) return false;
     if (f.cursor > n) {
         f.text.pop_back();
         --f.cursor;
-    } else if (f.cursor > 1) {
-        f.text.erase(static_cast<size_t>(f.cursor - 2), 1);
-        --f.cursor;
+        return true;
     }
+    if (f.cursor == 1) return false;
+    f.text.erase(static_cast<size_t>(f.cursor - 2), 1);
+    --f.cursor;
+    return true;
 }
 
 }  // namespace
 
 std::string editField(Context& ctx, std::string_view initial, int maxLength, int column, int row) {
+    return editFieldTracked(ctx, initial, maxLength, column, row).text;
+}
+
+FieldEdit editFieldTracked(Context& ctx, std::string_view initial, int maxLength, int column, int row) {
     Field f;
+    bool edited = false;
     f.maxLength = std::max(maxLength, 1);
     f.text = std::string(initial.size() > static_cast<size_t>(f.maxLength) ? initial.substr(initial.size() - f.maxLength) : initial);
     for (;;) {
@@ -97,11 +108,11 @@ std::string editField(Context& ctx, std::string_view initial, int maxLength, int
             printAt(ctx, row, column + f.cursor - 1, underCursor);
             setTextColour(ctx, kTextColour);
             key = pollKeyboard(ctx, f);
-            if (ctx.platform.closePending) return f.text;
+            if (ctx.platform.closePending) return {f.text, edited};
         } while (!key.available);
-        if (key.character == kEnter) return f.text;
-        if (key.character == kBackspace) backspace(f);
-        else if (key.character == 0) extendedKey(f, key.scanCode);
-        else typeCharacter(f, static_cast<char>(key.character));
+        if (key.character == kEnter) return {f.text, edited};
+        if (key.character == kBackspace) edited |= backspace(f);
+        else if (key.character == 0) edited |= extendedKey(f, key.scanCode);
+        else edited |= typeCharacter(f, static_cast<char>(key.character));
     }
 }

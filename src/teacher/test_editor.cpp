@@ -196,15 +196,20 @@ void save(Context& ctx, Editor& ed) {
     showSaveMessage(ctx, !written);
 }
 
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The old name stays when the field is left unedited, when the window is closed meanwhile,
+// and when what was typed gives no name (".hid", "/etc"); a blank field opens again.
 void editName(Context& ctx) {
     for (;;) {
-        const std::string typed = editField(ctx, toCp437(ctx.state.testFileName), kNameLength, kNameColumn, kNameRow);
-        const std::string name = testFileNameFromField(typed);
-        if (!name.empty()) {
-            ctx.state.testFileName = name;
-            break;
-        }
-        if (ctx.platform.closePending) break;  // the old name stays
+        const FieldEdit typed = editFieldTracked(ctx, toCp437(ctx.state.testFileName), kNameLength, kNameColumn, kNameRow);
+        if (ctx.platform.closePending || !typed.edited) break;
+        if (isBlank(typed.text)) continue;
+        const std::string name = testFileNameFromField(typed.text);
+        if (!name.empty()) ctx.state.testFileName = name;
+        break;
     }
     printAt(ctx, kNameRow, kNameColumn, nameFieldText(ctx));
 }
@@ -228,13 +233,18 @@ void clickChoice(Context& ctx, Editor& ed, Group group, int row, int16_t& value,
     drawBox(ctx, group, row, n, true);
 }
 
+// The count stays as it was when the field is left unedited (a -3 is offered as "3") or the
+// window is closed meanwhile.
 void editCount(Context& ctx, Editor& ed, int row) {
     TestRow& r = ed.plan.rows[row - 1];
-    const std::string typed = editField(ctx, signedDecimal(r.questionCount).substr(1), kCountLength, kCountColumn + 1, textRowOf(row));
-    const int16_t n = countFromText(typed);
-    if (n != r.questionCount) ed.planChanged = true;
-    r.questionCount = n;
-    showCount(ctx, row, n);
+    const FieldEdit typed =
+        editFieldTracked(ctx, signedDecimal(r.questionCount).substr(1), kCountLength, kCountColumn + 1, textRowOf(row));
+    if (typed.edited && !ctx.platform.closePending) {
+        const int16_t n = countFromText(typed.text);
+        if (n != r.questionCount) ed.planChanged = true;
+        r.questionCount = n;
+    }
+    showCount(ctx, row, r.questionCount);
 }
 
 bool hasExercise(const TestPlan& plan) {
