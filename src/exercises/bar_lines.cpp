@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kNoteAlphabet = "NBCTRSP.";
 constexpr int kBackground = 13;
 constexpr int kStaffColour = 14;
-constexpr int kStaffImageStart = 5500;
+constexpr int kStaffImageStart = kBarLinesHeadingStart;
 constexpr int kColumnStart = 17500;  // the pixels under the trial line
 constexpr int kBarLineColour = 4;
 constexpr double kBlinkPeriod_s = 2.0;

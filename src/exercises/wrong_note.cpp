@@ -22,7 +22,7 @@ namespace {
 constexpr int kBackground = 14;
 constexpr int kStaffColour = 1;
 constexpr int kMascotImage = 12, kMascotX = 449, kMascotJumpX = 455, kMascotY = 160;
-constexpr int kHeadingStart = 15000;
+constexpr int kHeadingStart = kWrongNoteHeadingStart;
 constexpr int kBlockStart = 17500;  // the framed note's pixels, and the inverted answer
 constexpr int kButtonTop = 318;
 constexpr int kHomeX = 110, kHomeY = 315;
