@@ -84,7 +84,7 @@ struct Question {
 void blinkTest(Context& ctx, ExerciseRun& run) {
     const double now = readClock(ctx);
     if (now - run.blinkTimer <= kBlinkPeriod_s) return;
-    run.blinkTimer = static_cast<float>(now);
+    run.blinkTimer = now;
     if (!ctx.state.presentFlags[kMascotImage]) return;
     hidePointer(ctx);
     const double t0 = readClock(ctx);
