@@ -217,9 +217,8 @@ TEST_P(DayBlinkTest, ComesEveryTwoSecondsLateInTheDay) {
         DayClockDevice device("move 600 345\nwait 20\n", day_s);
         Context ctx(device);
         ctx.platform.directory = dir.path();
-        ctx.state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+        prepareExercise(ctx, 3);
         ctx.state.presentFlags[c.mascotImage] = ctx.state.presentFlags[c.blinkImage] = 1;
-        seedRandom(ctx, 3);
         playOn(ctx, [&](Context& x) { c.exercise(x, 1); });
         std::vector<double> blinks;
         for (double t : device.hiddenAt_s)

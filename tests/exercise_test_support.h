@@ -13,9 +13,13 @@
 #include "platform/graphics.h"
 #include "screen_reading.h"
 
+inline void prepareExercise(Context& ctx, double seed = 7) {
+    ctx.state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+    seedRandom(ctx, seed);
+}
+
 inline void prepareExercise(Scene& scene, double seed = 7) {
-    scene.ctx->state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
-    seedRandom(*scene.ctx, seed);
+    prepareExercise(*scene.ctx, seed);
 }
 
 // Builds a headless script; click takes 0.2 s (press 0.1 s, then 0.1 s released).

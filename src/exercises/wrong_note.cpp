@@ -151,13 +151,16 @@ void drawNoteGlyph(Context& ctx, const NoteValue& value, int x, int y) {
 }
 
 // Plays the tune note by note, writing each note as it sounds, with the bar lines and the
-// closing double bar.
+// closing double bar. The slots are timed from one origin, the clock reading before the first
+// note: each note's slot ends at the sum of the slots so far, so that a wait that ends a little
+// late does not delay the notes after it.
 void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
     showActionLabel(ctx, run.layout, ActionLabel::Playing);
     const std::string& tune = q.choice.working;
     const int count = std::min<int>(melodyNoteCount(tune), static_cast<int>(q.cells.size()));
     int beats = 0;
     int barX = -1, barTop = 0;
+    double origin = 0, slotsEnd_s = 0;
     for (int k = 1; k <= count; ++k) {
         const NoteCell& cell = q.cells[static_cast<size_t>(k - 1)];
         const NoteValue value = noteValueOf(melodyLetter(tune, k));
@@ -169,9 +172,10 @@ void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
         }
         if (q.level >= 5 && k == q.choice.wrongNote) pitch = q.choice.wrongPitch;
         drawNoteGlyph(ctx, value, x, y);
-        const double t0 = readClock(ctx);
+        if (k == 1) origin = readClock(ctx);
         if (!value.rest) playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
-        waitSeconds(ctx, t0, value.slot_s);
+        slotsEnd_s += value.slot_s;
+        waitSeconds(ctx, origin, slotsEnd_s);
         beats += value.beats;
         if (beats == q.metre) {
             beats = 0;
