@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "exercise_test_support.h"
@@ -193,6 +194,50 @@ INSTANTIATE_TEST_SUITE_P(
                     BlinkCase{false, true, 2.1, false, true}, BlinkCase{false, true, 2.25, false, false},
                     BlinkCase{false, true, 4.1, false, true}, BlinkCase{false, false, 2.1, false, false},
                     BlinkCase{false, false, 4.1, false, false}));
+
+// Late in the day the clock reads tens of thousands of seconds: the blink period is still
+// kept to the poll, every 2.0 s from the blink before.
+struct DayBlinkCase {
+    const char* name;
+    void (*exercise)(Context&, int);
+    int mascotImage, blinkImage;  // the blink hides the pointer only when its image is present
+};
+
+void PrintTo(const DayBlinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DayBlinkTest : public testing::TestWithParam<DayBlinkCase> {};
+
+TEST_P(DayBlinkTest, ComesEveryTwoSecondsLateInTheDay) {
+    const DayBlinkCase c = GetParam();
+    TempDir dir;
+    for (int image : {c.mascotImage, c.blinkImage}) dir.write(imageFileName(image), solidImageFile(16, 8, 5));
+    for (const double day_s : {43200.0, 80000.004, 86399.0}) {
+        DayClockDevice device("move 600 345\nwait 20\n", day_s);
+        Context ctx(device);
+        ctx.platform.directory = dir.path();
+        prepareExercise(ctx, 3);
+        ctx.state.presentFlags[c.mascotImage] = ctx.state.presentFlags[c.blinkImage] = 1;
+        playOn(ctx, [&](Context& x) { c.exercise(x, 1); });
+        std::vector<double> blinks;
+        for (double t : device.hiddenAt_s)
+            if (t > 1.0) blinks.push_back(t);
+        ASSERT_GE(blinks.size(), 8u) << day_s;
+        for (size_t i = 1; i < blinks.size(); ++i)
+            EXPECT_NEAR(blinks[i] - blinks[i - 1], 2.001, 0.0015) << "blink " << i << " at " << day_s << " s of the day";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exercises, DayBlinkTest,
+                         testing::Values(DayBlinkCase{"wrong note", wrongNoteExercise, 12, 12},
+                                         DayBlinkCase{"bar lines", barLinesExercise, 13, 14},
+                                         DayBlinkCase{"rhythm", rhythmExercise, 10, 11}),
+                         [](const testing::TestParamInfo<DayBlinkCase>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 struct PressCase {
     double pressAt_s, pressLength_s;

@@ -15,9 +15,13 @@
 #include "platform/graphics.h"
 #include "screen_reading.h"
 
+inline void prepareExercise(Context& ctx, double seed = 7) {
+    ctx.state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+    seedRandom(ctx, seed);
+}
+
 inline void prepareExercise(Scene& scene, double seed = 7) {
-    scene.ctx->state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
-    seedRandom(*scene.ctx, seed);
+    prepareExercise(*scene.ctx, seed);
 }
 
 // Builds a headless script; click takes 0.2 s (press 0.1 s, then 0.1 s released).
@@ -84,7 +88,8 @@ inline int countTones(const std::vector<ToneRecord>& tones, double frequency_hz)
 // do: the lateness must not add up over a rhythm or a melody.
 class LateDevice : public HeadlessDevice {
 public:
-    explicit LateDevice(double lateness_s) : HeadlessDevice(parseScript("wait 1000\n")), lateness_s_(lateness_s) {}
+    explicit LateDevice(double lateness_s, const std::string& script = "wait 1000\n")
+        : HeadlessDevice(parseScript(script)), lateness_s_(lateness_s) {}
     void idle(double deadline_s) override {
         HeadlessDevice::idle(deadline_s > now_s() ? deadline_s + lateness_s_ : deadline_s);
     }
@@ -92,6 +97,37 @@ public:
 private:
     double lateness_s_;
 };
+
+// A headless device whose clock reads the time of day, starting day_s seconds after midnight,
+// as the clock of the old PC does; tones and waits stay in program time. It notes the program
+// times at which the pointer is hidden while shown (a blink hides it).
+class DayClockDevice : public HeadlessDevice {
+public:
+    DayClockDevice(const std::string& script, double day_s) : HeadlessDevice(parseScript(script)), day_s_(day_s) {}
+    double clockSeconds() override { return HeadlessDevice::clockSeconds() + day_s_; }
+    void idle(double deadline_s) override { HeadlessDevice::idle(deadline_s - day_s_); }
+    void startTone(double start_s, double frequency_hz, double length_s) override {
+        HeadlessDevice::startTone(start_s - day_s_, frequency_hz, length_s);
+    }
+    void silenceTone(double at_s) override { HeadlessDevice::silenceTone(at_s - day_s_); }
+    void setPointerVisible(bool visible) override {
+        if (!visible && pointerVisible()) hiddenAt_s.push_back(now_s());
+        HeadlessDevice::setPointerVisible(visible);
+    }
+    std::vector<double> hiddenAt_s;
+
+private:
+    double day_s_;
+};
+
+// Runs fn(ctx) on a device of the tests' own until it returns or the script ends.
+template <class F>
+void playOn(Context& ctx, F&& fn) {
+    try {
+        fn(ctx);
+    } catch (const ProgramEnd&) {
+    }
+}
 
 // One exercise run from a script: language, test mode and seed set as asked, then the
 // exercise played until it returns or the script ends.

@@ -217,6 +217,51 @@ TEST(Ellipse, ArcWithNegativeEndDrawsTheRadius) {
     EXPECT_EQ(pixelAt(ctx, 210, 170), 0);                    // its right end
 }
 
+// An arc includes the outline pixels at its start and end angles, even when an angle falls a
+// little short of that pixel's own angle: 3.141 draws what pi draws.
+struct ArcCase {
+    double start, end;        // as given
+    double exactStart, exactEnd;  // the angles of the end pixels
+};
+
+void PrintTo(const ArcCase& c, std::ostream* os) {
+    *os << "from " << c.start << " to " << c.end;
+}
+
+class ArcEnds : public testing::TestWithParam<ArcCase> {};
+
+TEST_P(ArcEnds, IncludeThePixelsAtTheirAngles) {
+    const ArcCase c = GetParam();
+    auto draw = [](double start, double end) {
+        Scene scene;
+        fillBox(*scene.ctx, 0, 0, 639, 349, 15);
+        drawEllipse(*scene.ctx, 320, 175, 6, 0, start, end, 0.7);
+        return scene.ctx->platform.pages[0];
+    };
+    const Page given = draw(c.start, c.end), exact = draw(c.exactStart, c.exactEnd);
+    for (int y = 160; y <= 190; ++y)
+        for (int x = 300; x <= 340; ++x)
+            EXPECT_EQ(given[y * kScreenWidth + x], exact[y * kScreenWidth + x]) << x << "," << y;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+INSTANTIATE_TEST_SUITE_P(Angles, ArcEnds,
+                         testing::Values(ArcCase{0, 3.141, 0, kPi},             // the flat's small arc
+                                         ArcCase{0.001, kPi, 0, kPi},           // a start just past 0
+                                         ArcCase{kPi, 1.5, kPi, kPi / 2},       // across 0; an end short of the top
+                                         ArcCase{4.712, 0, 3 * kPi / 2, 0}));  // the flat's big arc
+
+TEST(Ellipse, ArcEndPixelAtAnEndAngleShortOfIt) {
+    Scene scene;
+    Context& ctx = *scene.ctx;
+    fillBox(ctx, 0, 0, 639, 349, 15);
+    drawEllipse(ctx, 320, 175, 6, 0, 0, 3.141, 0.7);
+    EXPECT_EQ(pixelAt(ctx, 314, 175), 0);  // the left end, at angle pi
+    EXPECT_EQ(pixelAt(ctx, 326, 175), 0);  // the right end, at angle 0
+    EXPECT_EQ(countColour(ctx, 300, 176, 340, 190, 0), 0);  // nothing below the centre line
+}
+
 TEST(Pages, SaveAndRestorePage) {
     Scene scene;
     Context& ctx = *scene.ctx;

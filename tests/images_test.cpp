@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
+#include "shell/startup.h"
 #include "test_support.h"
 
 namespace {
@@ -29,6 +30,10 @@ struct MalformedCase {
     int start;
 };
 
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class MalformedImageTest : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedImageTest, IsNotLoadedAndTheBufferStaysAsItWas) {
@@ -50,6 +55,17 @@ std::vector<uint8_t> withMarker(std::vector<uint8_t> file, uint8_t marker) {
     return file;
 }
 
+// The header's length set to length, the data cut or padded with zeros to match it.
+std::vector<uint8_t> withLength(std::vector<uint8_t> file, size_t length) {
+    file.resize(7 + length, 0);
+    file[5] = static_cast<uint8_t>(length & 0xFF);
+    file[6] = static_cast<uint8_t>(length >> 8);
+    return file;
+}
+
+// A 16x4 block takes 4 + 4 * 4 * 2 = 36 bytes.
+constexpr size_t kSmallBlockBytes = 36;
+
 INSTANTIATE_TEST_SUITE_P(
     Files, MalformedImageTest,
     testing::Values(MalformedCase{"empty", {}, 1}, MalformedCase{"header only in part", {0xFD, 0, 0, 0}, 1},
@@ -58,7 +74,51 @@ INSTANTIATE_TEST_SUITE_P(
                     // 200x100 needs 10,002 words: it fits from 1 but not from 15000.
                     MalformedCase{"too large from its start", solidImageFile(200, 100, 3), 15000},
                     MalformedCase{"start outside the buffer", solidImageFile(8, 8, 3), 20001},
+                    MalformedCase{"length one byte short of its block", withLength(solidImageFile(16, 4, 3), kSmallBlockBytes - 1), 1},
+                    MalformedCase{"length holding only the size", withLength(solidImageFile(16, 4, 3), 4), 1},
+                    MalformedCase{"length short of the size", withLength(solidImageFile(16, 4, 3), 3), 1},
                     MalformedCase{"negative start", solidImageFile(8, 8, 3), -1}));
+
+// Presence at start-up: a file counts present only when its screen can load it whole, at the
+// element where that screen loads it, so no screen ever draws stale buffer data for it.
+struct PresenceCase {
+    const char* what;
+    int slot;
+    std::vector<uint8_t> file;
+    bool present;
+};
+
+void PrintTo(const PresenceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class ImagePresenceTest : public testing::TestWithParam<PresenceCase> {};
+
+TEST_P(ImagePresenceTest, CountsPresentOnlyWhenItsScreenCanLoadIt) {
+    const PresenceCase& c = GetParam();
+    TempDir dir;
+    dir.write(imageFileName(c.slot), c.file);
+    Scene scene("", dir.path());
+    startUp(*scene.ctx, "", 1.0);
+    EXPECT_EQ(scene.ctx->state.presentFlags[c.slot], c.present ? 1 : 0);
+}
+
+// An 80-pixel-wide block takes 2 + 20 * h elements: from 15000 (5001 elements left) at most 249
+// rows fit, from 5500 (14501 left) at most 724.
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImagePresenceTest,
+    testing::Values(PresenceCase{"200x100 from element 1", 12, solidImageFile(200, 100, 3), true},
+                    PresenceCase{"200x100 where the wrong-note headings load", 18, solidImageFile(200, 100, 3), false},
+                    PresenceCase{"filling the buffer from 15000", 19, solidImageFile(80, 249, 3), true},
+                    PresenceCase{"one row beyond the buffer from 15000", 19, solidImageFile(80, 250, 3), false},
+                    PresenceCase{"filling the buffer from 5500", 20, solidImageFile(80, 724, 3), true},
+                    PresenceCase{"one row beyond the buffer from 5500", 21, solidImageFile(80, 725, 3), false},
+                    PresenceCase{"length exactly its block", 7, solidImageFile(16, 4, 3), true},
+                    PresenceCase{"length beyond its block", 7, withLength(solidImageFile(16, 4, 3), kSmallBlockBytes + 3), true},
+                    PresenceCase{"length one byte short of its block", 7, withLength(solidImageFile(16, 4, 3), kSmallBlockBytes - 1), false},
+                    PresenceCase{"length holding only the size", 7, withLength(solidImageFile(16, 4, 3), 4), false},
+                    PresenceCase{"length short of the size", 7, withLength(solidImageFile(16, 4, 3), 3), false},
+                    PresenceCase{"an empty block", 7, solidImageFile(0, 0, 3), true}));
 
 TEST(LoadImage, SlotsStandForTheirFilesAndEnglishSubstitutes) {
     TempDir dir;

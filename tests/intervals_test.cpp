@@ -66,9 +66,12 @@ std::string pointAt(int entry) {
 struct Rect {
     int left, top, right, bottom;
 };
+// The highlight of an entry: its label's 18 cells and one pixel more, one text row and one
+// pixel tall, stopping short of the white rule to the right of its column.
 Rect entryRect(int entry) {
+    constexpr int kRight[3] = {153, 296, 448};  // the rules stand at x = 154, 297 and 451
     const int c = listColumn(entry), r = listRow(entry);
-    return {144 * c + 16, 14 * r, 144 * c + 152, 14 * r + 14};
+    return {144 * c + 16, 14 * r, kRight[c], 14 * r + 14};
 }
 
 // True when after is before with exactly the rectangle inverted (colour c -> 15 - c).
@@ -318,6 +321,55 @@ TEST_P(IntervalHeldAnswer, KeepsTheCorrectionAndAnswersOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, IntervalHeldAnswer, testing::Values(0.1, 1.0, 2.0, 4.0));
+
+// The longest labels fill all 18 cells of their column; their last letter inverts too, under
+// the pointer and in the correction of a wrong answer.
+struct LongLabelCase {
+    int entry;
+    bool english;
+    const char* label;
+    bool correction;
+};
+
+void PrintTo(const LongLabelCase& c, std::ostream* os) {
+    *os << c.label << (c.correction ? " in the correction" : " under the pointer");
+}
+
+class IntervalLongLabel : public testing::TestWithParam<LongLabelCase> {};
+
+TEST_P(IntervalLongLabel, InvertsToItsLastLetter) {
+    const auto p = GetParam();
+    ASSERT_EQ(intervalLabel(p.entry, p.english), p.label);
+    ASSERT_EQ(decodeUtf8(p.label).size(), 18u);
+    const std::string off = "wait 0.5\nmove 600 200\nwait 0.2\nshot off\n";
+    const int wrong = p.entry == 1 ? 2 : 1;
+    IntervalsRun run(p.correction ? off + "click " + pointAt(wrong) + "\nmove 600 200\nwait 0.8\nshot on\nend\n"
+                                  : off + "move " + pointAt(p.entry) + "\nwait 0.2\nshot on\nend\n",
+                     7, p.correction ? seedAsking(p.entry, 7) : 1, p.english);
+    const Page& before = run.shot("off");
+    const Page& after = run.shot("on");
+    const int lastCellX = 8 * (2 + 18 * listColumn(p.entry) + 17), rowY = 14 * listRow(p.entry);
+    int inverted = 0;
+    for (int y = rowY; y < rowY + 14; ++y)
+        for (int x = lastCellX; x < lastCellX + 8; ++x) inverted += after[y * kScreenWidth + x] == 15 - before[y * kScreenWidth + x];
+    EXPECT_EQ(inverted, 8 * 14) << "the cell of the last letter";
+    EXPECT_TRUE(onlyInverted(before, after, entryRect(p.entry)));
+}
+
+// The rules of the first two columns stand in their 18th cells: no label reaches them.
+TEST(IntervalList, EveryLabelLiesWithinItsHighlight) {
+    for (bool english : {false, true})
+        for (int e = 1; e <= 25; ++e) {
+            const int cellsUsed = static_cast<int>(decodeUtf8(intervalLabel(e, english)).size());
+            EXPECT_LE(8 * (2 + 18 * listColumn(e) + cellsUsed) - 1, entryRect(e).right) << intervalLabel(e, english);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, IntervalLongLabel,
+                         testing::Values(LongLabelCase{22, false, "Septième augmentée", false},
+                                         LongLabelCase{19, true, "Diminished Seventh", false},
+                                         LongLabelCase{22, false, "Septième augmentée", true},
+                                         LongLabelCase{19, true, "Diminished Seventh", true}));
 
 struct HoverCase {
     int level;

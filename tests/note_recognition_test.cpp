@@ -203,6 +203,24 @@ TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
     EXPECT_EQ(pixel(cleared, dotX(a.question[0]), dotY(a.question[0])), 14);  // yellow until START
 }
 
+// On a clock whose waits end late, the notes of the question and of its correction each keep
+// their second from the first note: the lateness of one wait does not delay the notes after it.
+TEST(NoteRecognitionPlaying, LateWaitsDoNotAddUp) {
+    const auto a = answerScript(5, 10, {1}, "wait 8\n");
+    ASSERT_EQ(a.question.size(), 6u);
+    LateDevice device(0.004, a.script);
+    Context ctx(device);
+    prepareExercise(ctx, 5);
+    playOn(ctx, [](Context& x) { noteRecognitionExercise(x, 10); });
+    const auto& tones = device.tones;
+    ASSERT_EQ(tones.size(), 6u + 6u + 6u);  // the question, the clicks, the correction
+    for (size_t first : {0u, 12u})
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(tones[first + k].frequency_hz, kHz[a.question[k]]) << first << " " << k;
+            EXPECT_NEAR(tones[first + k].start_s - tones[first].start_s, 1.0 * k, 0.0045) << first << " " << k;
+        }
+}
+
 TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     // A wrong first note, then START: the same notes again; then a right answer scores.
     const double seed = 8;

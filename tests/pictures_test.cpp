@@ -17,6 +17,7 @@
 #include "pictures/slots.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
+#include "shell/startup.h"
 #include "test_support.h"
 #include "tools/png_convert.h"
 
@@ -598,6 +599,25 @@ TEST(DataDirectories, CurrentDirectoryComesFirst) {
         for (int x = 10; x < 380; ++x) logo += page[y * 640 + x] != 0;
     EXPECT_GT(logo, 1000);
     for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.finalState.presentFlags[i], 1) << "slot " << i;
+}
+
+// Every picture that comes with the program counts present at start-up, in both languages:
+// each fits the image buffer from the element where its screen loads it, which is the start
+// element the picture tool built it for.
+TEST(DataDirectories, EveryPictureCountsPresentInBothLanguages) {
+    for (bool english : {false, true}) {
+        TempDir here;
+        if (english) here.write("config.KVX", std::string());
+        Scene scene("", here.path());
+        scene.ctx->platform.dataDirectories = dataDirectories();
+        startUp(*scene.ctx, "", 1.0);
+        ASSERT_EQ(scene.ctx->state.englishMode, english);
+        for (int slot = 1; slot <= 25; ++slot) EXPECT_EQ(scene.ctx->state.presentFlags[slot], 1) << "slot " << slot << (english ? " in English" : "");
+    }
+    for (int file = 1; file <= kSlotCount; ++file) {
+        const int slot = file == 26 ? 3 : file == 27 ? 2 : file;
+        EXPECT_EQ(slotLimits(file)->start, imageLoadStart(slot)) << "picture " << file;
+    }
 }
 
 TEST(DataDirectories, TheProgramFindsItsPicturesFromAnyDirectory) {

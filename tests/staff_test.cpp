@@ -2,6 +2,8 @@
 
 #include "screen_reading.h"
 
+#include <tuple>
+
 #include "headless/runner.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
@@ -83,6 +85,21 @@ TEST(StaffNoteAccidental, FlatStandsLeftOfTheHead) {
     expectFlat(c.ctx, 268, 252);
     EXPECT_EQ(countColour(c.ctx, 0, 0, 267, 349, kRed), 0);
     expectHead(c.ctx, 300, 252, kRed);
+}
+
+// The small arc ends against the stem, so the belly is closed: a fill from inside it stays in
+// the flat, on both flats of a double flat.
+TEST(StaffNoteAccidental, FlatBellyIsClosedAtItsTop) {
+    for (const auto& [accidental, f, y] : {std::tuple{-1, 268, 252}, std::tuple{-2, 250, 247}}) {
+        Canvas c;
+        drawStaffNote(c.ctx, 300, 4, accidental);
+        EXPECT_EQ(pixelAt(c.ctx, f + 2, y), kRed) << "the small arc's end beside the stem";
+        const int outside = countColour(c.ctx, 0, 0, 639, 349, kBackground) - countColour(c.ctx, f, y - 14, f + 16, y + 10, kBackground);
+        floodFill(c.ctx, f + 8, y + 2, kRed, kRed);
+        EXPECT_EQ(pixelAt(c.ctx, f + 8, y + 2), kRed);
+        EXPECT_EQ(countColour(c.ctx, 0, 0, 639, 349, kBackground) - countColour(c.ctx, f, y - 14, f + 16, y + 10, kBackground), outside)
+            << "the fill of the belly at " << f << " leaked out of the flat";
+    }
 }
 
 TEST(StaffNoteAccidental, DoubleFlatIsTheFlatAgain18LeftAnd5Higher) {

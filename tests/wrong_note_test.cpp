@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exercise_test_support.h"
 #include "screen_reading.h"
 
 #include <set>
@@ -52,9 +53,13 @@ int at(const Page& page, int x, int y) {
     return page[static_cast<size_t>(y * kScreenWidth + x)];
 }
 
+void prepare(Context& ctx, double seed) {
+    ctx.state.noteFrequencies = kFrequencies;
+    seedRandom(ctx, seed);
+}
+
 void prepare(Scene& scene, double seed) {
-    scene.ctx->state.noteFrequencies = kFrequencies;
-    seedRandom(*scene.ctx, seed);
+    prepare(*scene.ctx, seed);
 }
 
 struct MelodyCase {
@@ -249,6 +254,33 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     // Written as stored: the wrong note's head stands at its true height.
     const NoteCell cell = layOutMelody(tune)[static_cast<size_t>(q.wrongNote - 1)];
     EXPECT_EQ(at(scene.device.shots[1].page, cell.boxLeft + 5, cell.anchorY - 5), 0);
+}
+
+// On a clock whose waits end late, each note keeps its place in the tune: onsets are the sums
+// of the slots before them from the first note, the lateness of one wait not delaying the rest.
+TEST(WrongNoteExercise, LateWaitsDoNotAddUp) {
+    const double seed = 2;
+    const WrongNoteQuestion q = predict(seed, 8);
+    LateDevice device(0.004, startAndListen(q));
+    Context ctx(device);
+    prepare(ctx, seed);
+    playOn(ctx, [](Context& c) { wrongNoteExercise(c, 8); });
+    const auto& tones = device.tones;
+    ASSERT_FALSE(tones.empty());
+    size_t next = 0;
+    double slotStart = 0, firstSlot = -1;
+    for (int k = 1; k <= melodyNoteCount(q.working); ++k) {
+        const NoteValue value = noteValueOf(melodyLetter(q.working, k));
+        if (!value.rest) {
+            if (firstSlot < 0) firstSlot = slotStart;
+            ASSERT_LT(next, tones.size());
+            EXPECT_NEAR(tones[next].start_s - tones[0].start_s, slotStart - firstSlot, 0.0045) << "note " << k;
+            ++next;
+        }
+        slotStart += value.slot_s;
+    }
+    EXPECT_EQ(next, tones.size());
+    EXPECT_GT(next, 10u) << q.working;
 }
 
 TEST(WrongNoteExercise, RightThenWrongClick) {

@@ -22,10 +22,9 @@ namespace {
 constexpr std::string_view kNoteAlphabet = "NBCTRSP.";
 constexpr int kBackground = 13;
 constexpr int kStaffColour = 14;
-constexpr int kStaffImageStart = 5500;
+constexpr int kStaffImageStart = kBarLinesHeadingStart;
 constexpr int kColumnStart = 17500;  // the pixels under the trial line
 constexpr int kBarLineColour = 4;
-constexpr double kBlinkPeriod_s = 2.0;
 
 // The four staves: the note line of each, where its lines start, and its heading picture.
 struct Staff {
@@ -89,13 +88,6 @@ void drawBarLetter(Context& ctx, char letter, int x, int y) {
     if (letter == 'B' || letter == '.' || letter == 'R') drawLine(ctx, x + 1, y - 5, x + 9, y - 5, kBackground);
 }
 
-void blinkTest(Context& ctx, ExerciseRun& run) {
-    const double now = readClock(ctx);
-    if (now - run.blinkTimer <= kBlinkPeriod_s) return;
-    run.blinkTimer = static_cast<float>(now);
-    blinkMascot(ctx, run);
-}
-
 void drawStaves(Context& ctx, int staffImage) {
     for (const Staff& staff : kStaves)
         for (int line = 0; line < 5; ++line) {
@@ -110,7 +102,7 @@ void writeScore(Context& ctx, ExerciseRun& run, const BarLayout& layout) {
     restartBlinkTimer(ctx, run);
     for (const BarPlacedNote& note : layout.notes) {
         drawBarLetter(ctx, note.letter, note.x, note.y);
-        blinkTest(ctx, run);
+        blinkIfDue(ctx, run);
     }
     for (int x : {layout.endX - 6, layout.endX - 3}) drawLine(ctx, x, layout.endY + 5, x, layout.endY - 35, 0);
 }
@@ -176,7 +168,7 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
     waitForRelease(ctx);
     for (;;) {
         pollInput(ctx);
-        blinkTest(ctx, run);
+        blinkIfDue(ctx, run);
         const int16_t buttons = ctx.state.pointer.buttons;
         const size_t k = placeUnderPointer(ctx, p);
         updateTrialLine(ctx, p, k);

@@ -72,11 +72,18 @@ int drawLowerAccidental(Context& ctx, int level) {
     return 1 - randomBelow(ctx, 3);
 }
 
-// The highlight block of list column c (0..2) and row r (1..9).
+// The white rules to the right of the list's columns: the two column rules and the box's
+// inner outline.
+constexpr std::array<int, 3> kColumnRightRuleX = {154, 297, 451};
+
+// The highlight block of list column c (0..2) and row r (1..9): the 18 text cells of the
+// column's labels and one pixel more, one text row and one pixel tall, stopping short of the
+// rule to the column's right (which stands in the 18th cell of the first two columns, whose
+// labels are shorter).
 AnswerBox entryBox(int c, int r) {
     AnswerBox box;
     box.left = static_cast<int16_t>(144 * c + 16);
-    box.right = static_cast<int16_t>(144 * c + 152);
+    box.right = static_cast<int16_t>(std::min(144 * c + 16 + 8 * 18, kColumnRightRuleX[static_cast<size_t>(c)] - 1));
     box.top = static_cast<int16_t>(14 * r);
     box.bottom = static_cast<int16_t>(14 * r + 14);
     return box;

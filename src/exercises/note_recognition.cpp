@@ -22,6 +22,7 @@ constexpr int kBackgroundColour = 11;
 constexpr int kBlinkImage = 7;
 constexpr int kAnswerRowSave = 16000;  // imageBuffer element of the saved answer row
 constexpr int kReferenceHz = 440;
+constexpr double kNoteSpacing_s = 1.0;   // between the notes of a question
 constexpr int kDotColour = 2;            // playable notes
 constexpr int kCorrectionColour = 5;     // the note the correction is playing
 constexpr int kCorrectedColour = 14;     // a note the correction has played
@@ -165,13 +166,17 @@ bool prompt(Context& ctx, Listening& l) {
     }
 }
 
+// The notes of a question are a second apart, timed from one origin, the clock reading after
+// the first note starts: note k's second ends at k seconds from it, so that a wait that ends a
+// little late does not delay the notes after it.
 void listen(Context& ctx, const Listening& l) {
     showActionLabel(ctx, l.run.layout, ActionLabel::Playing);
-    for (char d : l.question) {
+    double origin = 0;
+    for (size_t k = 0; k < l.question.size(); ++k) {
         stopTone(ctx);
-        playNote(ctx, noteOf(d), 4);
-        const double t0 = readClock(ctx);
-        waitSeconds(ctx, t0, 1.0);
+        playNote(ctx, noteOf(l.question[k]), 4);
+        if (k == 0) origin = readClock(ctx);
+        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
     }
     showActionLabel(ctx, l.run.layout, ActionLabel::Replay);
 }
@@ -237,16 +242,18 @@ Outcome answer(Context& ctx, Listening& l) {
     return Outcome::Answer;
 }
 
-// Plays the question again, naming each note and marking it on the scale.
+// Plays the question again, naming each note and marking it on the scale; the notes are a
+// second apart from one origin, as in the listening.
 void playCorrection(Context& ctx, const Listening& l) {
-    for (char digit : l.question) {
-        const int d = noteOf(digit);
+    double origin = 0;
+    for (size_t k = 0; k < l.question.size(); ++k) {
+        const int d = noteOf(l.question[k]);
         stopTone(ctx);
         playNote(ctx, d, 4);
         printInReferenceButton(ctx, l.noteNames[d]);
-        const double t0 = readClock(ctx);
+        if (k == 0) origin = readClock(ctx);
         drawScaleDot(ctx, d, kCorrectionColour);
-        waitSeconds(ctx, t0, 1.0);
+        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
         drawScaleDot(ctx, d, kCorrectedColour);
     }
 }

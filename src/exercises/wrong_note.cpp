@@ -22,7 +22,7 @@ namespace {
 constexpr int kBackground = 14;
 constexpr int kStaffColour = 1;
 constexpr int kMascotImage = 12, kMascotX = 449, kMascotJumpX = 455, kMascotY = 160;
-constexpr int kHeadingStart = 15000;
+constexpr int kHeadingStart = kWrongNoteHeadingStart;
 constexpr int kBlockStart = 17500;  // the framed note's pixels, and the inverted answer
 constexpr int kButtonTop = 318;
 constexpr int kHomeX = 110, kHomeY = 315;
@@ -84,7 +84,7 @@ struct Question {
 void blinkTest(Context& ctx, ExerciseRun& run) {
     const double now = readClock(ctx);
     if (now - run.blinkTimer <= kBlinkPeriod_s) return;
-    run.blinkTimer = static_cast<float>(now);
+    run.blinkTimer = now;
     if (!ctx.state.presentFlags[kMascotImage]) return;
     hidePointer(ctx);
     const double t0 = readClock(ctx);
@@ -151,13 +151,16 @@ void drawNoteGlyph(Context& ctx, const NoteValue& value, int x, int y) {
 }
 
 // Plays the tune note by note, writing each note as it sounds, with the bar lines and the
-// closing double bar.
+// closing double bar. The slots are timed from one origin, the clock reading before the first
+// note: each note's slot ends at the sum of the slots so far, so that a wait that ends a little
+// late does not delay the notes after it.
 void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
     showActionLabel(ctx, run.layout, ActionLabel::Playing);
     const std::string& tune = q.choice.working;
     const int count = std::min<int>(melodyNoteCount(tune), static_cast<int>(q.cells.size()));
     int beats = 0;
     int barX = -1, barTop = 0;
+    double origin = 0, slotsEnd_s = 0;
     for (int k = 1; k <= count; ++k) {
         const NoteCell& cell = q.cells[static_cast<size_t>(k - 1)];
         const NoteValue value = noteValueOf(melodyLetter(tune, k));
@@ -169,9 +172,10 @@ void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
         }
         if (q.level >= 5 && k == q.choice.wrongNote) pitch = q.choice.wrongPitch;
         drawNoteGlyph(ctx, value, x, y);
-        const double t0 = readClock(ctx);
+        if (k == 1) origin = readClock(ctx);
         if (!value.rest) playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
-        waitSeconds(ctx, t0, value.slot_s);
+        slotsEnd_s += value.slot_s;
+        waitSeconds(ctx, origin, slotsEnd_s);
         beats += value.beats;
         if (beats == q.metre) {
             beats = 0;

@@ -64,6 +64,30 @@ bool angleInArc(double a, double start, double end) {
     return a >= start - eps || a <= end + eps;
 }
 
+// Plots the outline pixel nearest to the point of the ellipse at angle a, so that an arc holds
+// the pixels at its ends even when an end angle falls a little short of that pixel's own angle
+// (3.141 for pi). inside(dx, dy) tells the pixels of the digital ellipse around (x0, y0).
+template <class Inside>
+void plotArcEnd(Context& ctx, int x0, int y0, double rx, double ry, double a, const Inside& inside, int colour) {
+    constexpr double kReach = 4000;  // as far from the centre as the outline is drawn
+    const double px = rx * std::cos(a), py = -ry * std::sin(a);
+    if (!(std::fabs(px) <= kReach && std::fabs(py) <= kReach)) return;
+    const int cx = static_cast<int>(std::lround(px)), cy = static_cast<int>(std::lround(py));
+    bool found = false;
+    int bestX = 0, bestY = 0;
+    double bestDistance = 0;
+    for (int dy = cy - 2; dy <= cy + 2; ++dy)
+        for (int dx = cx - 2; dx <= cx + 2; ++dx) {
+            if (!inside(dx, dy)) continue;
+            if (inside(dx + 1, dy) && inside(dx - 1, dy) && inside(dx, dy + 1) && inside(dx, dy - 1)) continue;
+            const double distance = (dx - px) * (dx - px) + (dy - py) * (dy - py);
+            if (found && distance >= bestDistance) continue;
+            found = true;
+            bestX = dx, bestY = dy, bestDistance = distance;
+        }
+    if (found) plot(ctx, x0 + bestX, y0 + bestY, colour);
+}
+
 }  // namespace
 
 void initScreen(Context& ctx) {
@@ -160,6 +184,10 @@ void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, 
             }
             plot(ctx, x0 + dx, y0 + dy, colour);
         }
+    }
+    if (!fullOutline) {
+        plotArcEnd(ctx, x0, y0, rx, ry, a0, inside, colour);
+        plotArcEnd(ctx, x0, y0, rx, ry, a1, inside, colour);
     }
     auto radiusTo = [&](double a) {
         const int ex = nearest(cx + rx * std::cos(a)), ey = nearest(cy - ry * std::sin(a));

@@ -6,35 +6,57 @@ std::string imageFileName(int n) {
     return "KORVEX" + std::to_string(n) + ".KVX";
 }
 
+int imageLoadStart(int slot) {
+    switch (slot) {
+        case 18: case 19: return kWrongNoteHeadingStart;
+        case 20: case 21: return kBarLinesHeadingStart;
+        default: return 1;
+    }
+}
+
 namespace {
 
 constexpr size_t kHeader = 7;
 
-// The block length of a well-formed image file, or -1.
-long blockLength(const std::vector<uint8_t>& file) {
+size_t wordAt(const std::vector<uint8_t>& file, size_t at) {
+    return file[at] | (static_cast<size_t>(file[at + 1]) << 8);
+}
+
+// The data length given by the header, or -1 when the file is not an image file that holds
+// it: no marker, or shorter than its header says.
+long dataLength(const std::vector<uint8_t>& file) {
     if (file.size() < kHeader || file[0] != 0xFD) return -1;
-    const size_t length = file[5] | (static_cast<size_t>(file[6]) << 8);
-    if (file.size() - kHeader < length) return -1;  // shorter than the header says
+    const size_t length = wordAt(file, 5);
+    if (file.size() - kHeader < length) return -1;
     return static_cast<long>(length);
+}
+
+// Whether the data length covers the block that its first two words describe.
+bool coversItsBlock(const std::vector<uint8_t>& file, size_t length) {
+    if (length < 4) return false;
+    const size_t width = wordAt(file, kHeader), height = wordAt(file, kHeader + 2);
+    return length >= 4 + 4 * height * ((width + 7) / 8);
 }
 
 }  // namespace
 
-bool imageFileUsable(const PlatformState& platform, const std::string& name) {
+bool imageBytesUsable(const std::vector<uint8_t>& file, int start) {
+    const long signedLength = dataLength(file);
+    if (signedLength < 0 || start < 0 || start >= kImageBufferWords) return false;
+    const size_t length = static_cast<size_t>(signedLength);
+    return coversItsBlock(file, length) && (length + 1) / 2 <= static_cast<size_t>(kImageBufferWords - start);
+}
+
+bool imageFileUsable(const PlatformState& platform, const std::string& name, int start) {
     const auto path = findDataFile(platform, name);
     if (!path) return false;
     const auto bytes = readWholeFile(*path);
-    if (!bytes) return false;
-    const long length = blockLength(*bytes);
-    return length >= 0 && (length + 1) / 2 <= kImageBufferWords - 1;
+    return bytes && imageBytesUsable(*bytes, start);
 }
 
 bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int start) {
-    const long signedLength = blockLength(file);
-    if (signedLength < 0) return false;
-    const size_t length = static_cast<size_t>(signedLength);
-    if (start < 0 || start >= kImageBufferWords) return false;
-    if ((length + 1) / 2 > static_cast<size_t>(kImageBufferWords - start)) return false;
+    if (!imageBytesUsable(file, start)) return false;
+    const size_t length = static_cast<size_t>(dataLength(file));
     for (size_t i = 0; i < length; ++i) {
         uint16_t& word = state.imageBuffer[start + i / 2];
         const uint16_t byte = file[kHeader + i];

@@ -9,15 +9,30 @@
 
 std::string imageFileName(int n);
 
-// Copies the block of an image file into imageBuffer from element start. A file shorter than
-// its header says, without the 0xFD marker, or too large for the buffer from start is not
-// loaded: the buffer stays as it was and false is returned.
+// The imageBuffer elements where the staff headings are loaded: those of the bar-lines
+// screen (slots 20 and 21) and those of the wrong-note screen (slots 18 and 19). Every other
+// slot is loaded from element 1.
+constexpr int kBarLinesHeadingStart = 5500;
+constexpr int kWrongNoteHeadingStart = 15000;
+
+// The element from which the screens load the picture of that slot (1..25).
+int imageLoadStart(int slot);
+
+// Whether an image file can be loaded whole from element start: it has the 0xFD marker, holds
+// the length its header gives, that length covers the block's own width x height
+// (4 + 4 * h * ceil(w / 8) bytes) and fits in the buffer from start.
+bool imageBytesUsable(const std::vector<uint8_t>& file, int start);
+
+// Copies the block of an image file into imageBuffer from element start. A file that is not
+// usable from there (see imageBytesUsable) is not loaded: the buffer stays as it was and
+// false is returned.
 bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int start);
 
-// Whether the program's data file of that name exists and holds a well-formed image that
-// fits in the image buffer: the presence test of the image slots. A malformed file counts as
-// missing, so no screen ever shows a stale picture in its place.
-bool imageFileUsable(const PlatformState& platform, const std::string& name);
+// Whether the program's data file of that name exists and its image can be loaded whole from
+// element start: the presence test of the image slots, each with the start element of its
+// screen. A file that cannot counts as missing, so no screen ever draws stale buffer data in
+// its place.
+bool imageFileUsable(const PlatformState& platform, const std::string& name, int start);
 
 // Loads the image that slot stands for (English files for slots 2 and 3 in English mode),
 // when presentFlags says it exists.

@@ -89,7 +89,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
         int n = i;
         if (s.englishMode && i == 2) n = 27;
         if (s.englishMode && i == 3) n = 26;
-        s.presentFlags[i] = imageFileUsable(ctx.platform, imageFileName(n)) ? 1 : 0;
+        s.presentFlags[i] = imageFileUsable(ctx.platform, imageFileName(n), imageLoadStart(i)) ? 1 : 0;
     }
     s.testFileName = testFileNameFrom(commandTail);
     if (!s.testFileName.empty()) s.presentFlags[26] = fileExists(ctx, s.testFileName) ? 1 : 0;
