@@ -185,6 +185,7 @@ void listen(Context& ctx, const Listening& l) {
 Outcome waitToAnswer(Context& ctx, Listening& l) {
     for (;;) {
         showPointer(ctx);
+        waitForRelease(ctx);  // the press that started the playing, or a click beside the staff
         waitForClick(ctx, l.run);
         hidePointer(ctx);
         if (inQuitButton(ctx, l.run.layout)) return Outcome::Quit;

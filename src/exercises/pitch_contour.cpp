@@ -65,6 +65,7 @@ int listenAndAnswer(Context& ctx, ExerciseRun& run, const Boxes& boxes, const Co
         showActionLabel(ctx, layout, ActionLabel::Replay);
         showPointer(ctx);
         for (;;) {
+            waitForRelease(ctx);  // the press that started the playing, or a click beside the boxes
             waitForClick(ctx, run);
             hidePointer(ctx);
             if (inQuitButton(ctx, layout)) return -1;

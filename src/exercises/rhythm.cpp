@@ -149,6 +149,7 @@ int listenAndAnswer(Context& ctx, ExerciseRun& run, const std::array<AnswerBox, 
         showPointer(ctx);
         restartBlinkTimer(ctx, run);
         for (;;) {
+            waitForRelease(ctx);  // the press that started the playing, or a click beside the boxes
             waitForClick(ctx, run);
             hidePointer(ctx);
             if (inQuitButton(ctx, layout)) return 0;
