@@ -415,8 +415,9 @@ TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
     const bool english = GetParam();
     ScratchDirectory dir;
     if (english) writeFileText(dir.file("config.KVX"), "");
-    // A directory stands where the temporary file would be written: T1.MAS cannot be saved.
-    std::filesystem::create_directory(dir.file("T1.MAS.tmp"));
+    // A read-only T1.MAS cannot be saved.
+    writeFileText(dir.file("T1.MAS"), "KVX\r\n");
+    std::filesystem::permissions(dir.file("T1.MAS"), std::filesystem::perms::owner_read);
     EditorScene e(script("wait 0.1\n" + kSave + "shot failed\n" + kQuit + "shot quit1\n" + kNo + kNameField) +
                       keySequence("OK<Enter>") + script("wait 0.1\n" + kSave + "shot saved\n" + kQuit + "shot quit2\n"),
                   dir.path);
@@ -426,7 +427,7 @@ TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
     EXPECT_EQ(cells(e.shot("failed"), 24, 49, length), message);
     EXPECT_EQ(cells(e.shot("quit1"), 14, 28, english ? 20 : 33),
               english ? "Changes not saved..." : "Modifications non sauvegardées...");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("T1.MAS")));
+    EXPECT_EQ(readFileText(dir.file("T1.MAS")), "KVX\r\n");
     // Saved under another name: the line goes, and so does the warning.
     EXPECT_TRUE(std::filesystem::exists(dir.file("OK.MAS")));
     EXPECT_NE(cells(e.shot("saved"), 24, 49, length), message);

@@ -170,8 +170,8 @@ TEST(TestFile, AFailedWriteLeavesTheOldFileWhole) {
     Scene scene("", dir.path);
     const std::string old = "KVX\r\n1 2 3 1\r\n";
     writeFileText(dir.file("T.MAS"), old);
-    // A directory where the temporary file would go: the write cannot begin.
-    std::filesystem::create_directory(dir.file("T.MAS.tmp"));
+    // A read-only file is not replaced.
+    std::filesystem::permissions(dir.file("T.MAS"), std::filesystem::perms::owner_read);
     EXPECT_FALSE(writeTestFile(*scene.ctx, "T.MAS", TestPlan{}));
     EXPECT_EQ(readFileText(dir.file("T.MAS")), old);
     // A name that would lead out of the directory is refused.
