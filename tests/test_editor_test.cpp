@@ -400,13 +400,16 @@ TEST(TestEditor, SaveReplacesTheOldFileWhole) {
     TestPlan plan;
     plan.rows[2] = {2, 4, 6, 1};
     const auto bytes = testFileBytes(plan);
-    writeFileText(dir.file("T1.MAS"), std::string(bytes.begin(), bytes.end()) + std::string(3000, 'x'));
+    const std::string old = std::string(bytes.begin(), bytes.end()) + std::string(3000, 'x');
+    writeFileText(dir.file("T1.MAS"), old);
     EditorScene e(script("wait 0.1\n" + clickAt(coefficientX(2), rowY(3)) + kSave), dir.path);
     e.play();
     plan.rows[2].coefficient = 2;
     const auto expected = testFileBytes(plan);
     EXPECT_EQ(readFileText(dir.file("T1.MAS")), std::string(expected.begin(), expected.end()));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+    // What the plan could not hold is kept in T1.BAK, and nothing else is left.
+    EXPECT_EQ(readFileText(dir.file("T1.BAK")), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2);
 }
 
 class SaveFailureTest : public testing::TestWithParam<bool> {};
