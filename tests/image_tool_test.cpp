@@ -9,6 +9,9 @@
 #include <iterator>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/data_directories.h"
 #include "headless/runner.h"
 #include "pictures/slots.h"
@@ -128,6 +131,70 @@ TEST(ImageTool, TransparentPixelsTakeTheScreensBackground) {
     ASSERT_EQ(run(dir.file("in.png"), dir.file("other.kvx")).status, 0);  // not a slot: over black
     EXPECT_EQ(drawnPixels(readBytes(dir.file("other.kvx")), 8, 2)[0], 0);
 }
+
+// The output is written like a saved plan: through a temporary file of its own beside it,
+// never through a fixed name, never over a read-only file, keeping the old file's mode.
+struct OutputCase {
+    const char* name;
+    void (*plant)(const TempDir&);
+    bool written;
+    void (*check)(const TempDir&);
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageToolOutput : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(ImageToolOutput, WritesOnlyTheOutput) {
+    const OutputCase& c = GetParam();
+    TempDir dir;
+    dir.write("in.png", rgbaPng(8, 2, [](int, int) { return std::array<uint8_t, 4>{255, 0, 0, 255}; }));
+    c.plant(dir);
+    alarm(20);  // a write that blocks fails this test instead of hanging the suite
+    const ToolRun r = run(dir.file("in.png"), dir.file("out.kvx"));
+    alarm(0);
+    EXPECT_EQ(r.status, c.written ? 0 : 1) << r.message;
+    if (c.written) EXPECT_EQ(drawnPixels(readBytes(dir.file("out.kvx")), 8, 2), std::vector<int>(16, 4));
+    else EXPECT_NE(r.message.find(dir.file("out.kvx") + ": cannot write it"), std::string::npos) << r.message;
+    c.check(dir);
+}
+
+std::filesystem::perms permsOf(const std::string& path) {
+    return std::filesystem::status(path).permissions();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImageToolOutput,
+    testing::Values(
+        OutputCase{"link_at_the_old_temporary_name",
+                   [](const TempDir& d) {
+                       d.write("victim", "not a picture");
+                       std::filesystem::create_symlink(d.file("victim"), d.file("out.kvx.tmp"));
+                   },
+                   true,
+                   [](const TempDir& d) {
+                       const std::string victim = "not a picture";
+                       EXPECT_EQ(readBytes(d.file("victim")), std::vector<uint8_t>(victim.begin(), victim.end()));
+                       EXPECT_TRUE(std::filesystem::is_symlink(d.file("out.kvx.tmp")));
+                   }},
+        OutputCase{"fifo_at_the_old_temporary_name", [](const TempDir& d) { ::mkfifo(d.file("out.kvx.tmp").c_str(), 0644); }, true,
+                   [](const TempDir& d) { EXPECT_EQ(std::filesystem::status(d.file("out.kvx.tmp")).type(), std::filesystem::file_type::fifo); }},
+        OutputCase{"read_only_output",
+                   [](const TempDir& d) {
+                       d.write("out.kvx", "old");
+                       std::filesystem::permissions(d.file("out.kvx"), std::filesystem::perms::owner_read);
+                   },
+                   false, [](const TempDir& d) { EXPECT_EQ(readBytes(d.file("out.kvx")), (std::vector<uint8_t>{'o', 'l', 'd'})); }},
+        OutputCase{"mode_kept",
+                   [](const TempDir& d) {
+                       d.write("out.kvx", "old");
+                       std::filesystem::permissions(d.file("out.kvx"), static_cast<std::filesystem::perms>(0640));
+                   },
+                   true, [](const TempDir& d) { EXPECT_EQ(permsOf(d.file("out.kvx")), static_cast<std::filesystem::perms>(0640)); }},
+        OutputCase{"fifo_output", [](const TempDir& d) { ::mkfifo(d.file("out.kvx").c_str(), 0644); }, false,
+                   [](const TempDir& d) { EXPECT_EQ(std::filesystem::status(d.file("out.kvx")).type(), std::filesystem::file_type::fifo); }}));
 
 struct SizeCase {
     const char* out;

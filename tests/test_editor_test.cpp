@@ -462,13 +462,16 @@ TEST(TestEditor, SaveReplacesTheOldFileWhole) {
     TestPlan plan;
     plan.rows[2] = {2, 4, 6, 1};
     const auto bytes = testFileBytes(plan);
-    writeFileText(dir.file("T1.MAS"), std::string(bytes.begin(), bytes.end()) + std::string(3000, 'x'));
+    const std::string old = std::string(bytes.begin(), bytes.end()) + std::string(3000, 'x');
+    writeFileText(dir.file("T1.MAS"), old);
     EditorScene e(script("wait 0.1\n" + clickAt(coefficientX(2), rowY(3)) + kSave), dir.path);
     e.play();
     plan.rows[2].coefficient = 2;
     const auto expected = testFileBytes(plan);
     EXPECT_EQ(readFileText(dir.file("T1.MAS")), std::string(expected.begin(), expected.end()));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+    // What the plan could not hold is kept in T1.BAK, and nothing else is left.
+    EXPECT_EQ(readFileText(dir.file("T1.BAK")), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2);
 }
 
 class SaveFailureTest : public testing::TestWithParam<bool> {};
@@ -477,8 +480,9 @@ TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
     const bool english = GetParam();
     ScratchDirectory dir;
     if (english) writeFileText(dir.file("config.KVX"), "");
-    // A directory stands where the temporary file would be written: T1.MAS cannot be saved.
-    std::filesystem::create_directory(dir.file("T1.MAS.tmp"));
+    // A read-only T1.MAS cannot be saved.
+    writeFileText(dir.file("T1.MAS"), "KVX\r\n");
+    std::filesystem::permissions(dir.file("T1.MAS"), std::filesystem::perms::owner_read);
     EditorScene e(script("wait 0.1\n" + kSave + "shot failed\n" + kQuit + "shot quit1\n" + kNo + kNameField) +
                       keySequence("OK<Enter>") + script("wait 0.1\n" + kSave + "shot saved\n" + kQuit + "shot quit2\n"),
                   dir.path);
@@ -488,7 +492,7 @@ TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
     EXPECT_EQ(cells(e.shot("failed"), 24, 49, length), message);
     EXPECT_EQ(cells(e.shot("quit1"), 14, 28, english ? 20 : 33),
               english ? "Changes not saved..." : "Modifications non sauvegardées...");
-    EXPECT_FALSE(std::filesystem::exists(dir.file("T1.MAS")));
+    EXPECT_EQ(readFileText(dir.file("T1.MAS")), "KVX\r\n");
     // Saved under another name: the line goes, and so does the warning.
     EXPECT_TRUE(std::filesystem::exists(dir.file("OK.MAS")));
     EXPECT_NE(cells(e.shot("saved"), 24, 49, length), message);

@@ -114,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"a fraction", "KVX\r\n6 2 1.5 2", rows({{1, {6, 2, 1, 3}}})},
         MalformedCase{"beyond 16 bits", "KVX\r\n6 2 40000 2", rows({{1, {6, 2, 1, 3}}})},
         MalformedCase{"below 16 bits", "KVX\r\n6 2 -32769 2", rows({{1, {6, 2, 1, 3}}})},
-        MalformedCase{"an empty item", "KVX\r\n6,,2,2", rows({{1, {6, 1, 1, 3}}})},
         MalformedCase{"a lone sign", "KVX\r\n6 - 2 2", rows({{1, {6, 1, 1, 3}}})},
         MalformedCase{"binary", std::string("KVX\r\n4\0\xff\x01 2", 10), rows({{1, {0, 1, 1, 3}}})},
         MalformedCase{"exercise out of range empties its row",
@@ -129,6 +128,66 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
     });
+
+TEST_P(MalformedTest, IsNotReadWhole) {
+    EXPECT_FALSE(readTestFileBytes(textBytes(GetParam().text)).whole) << GetParam().name;
+}
+
+// The numbers of looseExamplePlan's 36 items, each as the given function writes it.
+std::string itemsOf(const std::string& header, std::string (*number)(int), const std::string& separator) {
+    std::string text = header + "\r\n";
+    for (const TestRow& r : looseExamplePlan().rows)
+        for (int v : {r.exercise, r.level, r.questionCount, r.coefficient}) text += number(v) + separator;
+    return text;
+}
+
+std::string plainNumber(int v) {
+    return std::to_string(v);
+}
+
+// "0000007", "-0005", "+0003" (a sign before the zeros).
+std::string zeroPaddedNumber(int v) {
+    const std::string digits = std::to_string(v < 0 ? -v : v);
+    return (v < 0 ? "-" : v % 2 ? "+" : "") + std::string(7 - digits.size(), '0') + digits;
+}
+
+// An empty item ended by a comma, read as 0, where the plan holds a 0.
+std::string emptyForZero(int v) {
+    return v == 0 ? "" : std::to_string(v);
+}
+
+struct WholeCase {
+    const char* name;
+    std::string text;
+    TestPlan plan;
+    bool whole;  // the header and 36 numbers, nothing else
+};
+
+class WholeReadingTest : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(WholeReadingTest, ReadsThePlanAndTellsWhetherWhole) {
+    const TestFileReading reading = readTestFileBytes(textBytes(GetParam().text));
+    EXPECT_EQ(reading.plan, GetParam().plan) << GetParam().name;
+    EXPECT_EQ(reading.whole, GetParam().whole) << GetParam().name;
+    EXPECT_EQ(parseTestFile(textBytes(GetParam().text)), GetParam().plan) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WholeReadingTest,
+    testing::Values(
+        WholeCase{"own_bytes", bytesText(testFileBytes(looseExamplePlan())), looseExamplePlan(), true},
+        WholeCase{"header_then_blanks", itemsOf("KVX   ", plainNumber, " "), looseExamplePlan(), true},
+        WholeCase{"header_then_a_tab", itemsOf("KVX\t", plainNumber, "\r\n"), looseExamplePlan(), true},
+        WholeCase{"blanks_around_the_header", itemsOf(" \tKVX \t ", plainNumber, ","), looseExamplePlan(), true},
+        WholeCase{"leading_zeros", itemsOf("KVX", zeroPaddedNumber, " "), looseExamplePlan(), true},
+        WholeCase{"empty_items_between_commas", itemsOf("KVX", emptyForZero, ","), looseExamplePlan(), true},
+        WholeCase{"empty_item_after_blanks", "KVX\r\n7, ,3\r\n", rows({{1, {7, 1, 3, 3}}}), false},
+        WholeCase{"blanks_and_an_end_mark_after_the_plan", bytesText(testFileBytes(looseExamplePlan())) + " \t\r\n\x1a",
+                  looseExamplePlan(), true},
+        WholeCase{"header_with_a_word_after_it", itemsOf("KVX X", plainNumber, " "), TestPlan{}, false},
+        WholeCase{"35_numbers", itemsOf("KVX", plainNumber, " ").substr(0, itemsOf("KVX", plainNumber, " ").size() - 2),
+                  looseExamplePlan(), false}),
+    [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
 TestPlan randomPlan(std::mt19937& random) {
     auto in = [&](int low, int high) { return static_cast<int16_t>(std::uniform_int_distribution<int>(low, high)(random)); };
@@ -170,8 +229,8 @@ TEST(TestFile, AFailedWriteLeavesTheOldFileWhole) {
     Scene scene("", dir.path);
     const std::string old = "KVX\r\n1 2 3 1\r\n";
     writeFileText(dir.file("T.MAS"), old);
-    // A directory where the temporary file would go: the write cannot begin.
-    std::filesystem::create_directory(dir.file("T.MAS.tmp"));
+    // A read-only file is not replaced.
+    std::filesystem::permissions(dir.file("T.MAS"), std::filesystem::perms::owner_read);
     EXPECT_FALSE(writeTestFile(*scene.ctx, "T.MAS", TestPlan{}));
     EXPECT_EQ(readFileText(dir.file("T.MAS")), old);
     // A name that would lead out of the directory is refused.

@@ -1,14 +1,12 @@
 #include "tools/image_tool.h"
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
 
 #include "pictures/slots.h"
+#include "platform/files.h"
 #include "platform/png.h"
 #include "tools/image_file.h"
 #include "tools/png_convert.h"
@@ -34,44 +32,12 @@ bool endsWith(const std::string& name, const char* suffix) {
     return true;
 }
 
-constexpr uintmax_t kLargestFile = 64u << 20;  // far beyond any picture of the 640x350 screen
-
-std::optional<std::vector<uint8_t>> readFile(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > kLargestFile) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-// Through a temporary file renamed over the target, so a failure leaves no half-written file.
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) std::remove(temporary.c_str());
-    return !ec;
-}
-
 std::string size(int w, int h) {
     return std::to_string(w) + "x" + std::to_string(h);
 }
 
 int pngToImageFile(const std::string& in, const std::string& out, std::ostream& err) {
-    const auto bytes = readFile(in);
+    const auto bytes = readWholeFile(in);
     if (!bytes) {
         err << "korvex-image: " << in << ": cannot read it\n";
         return 1;
@@ -101,7 +67,8 @@ int pngToImageFile(const std::string& in, const std::string& out, std::ostream& 
         return 1;
     }
     const IndexedImage image = indexedFromRgba(picture, slot ? slot->background : 0);
-    if (!writeFile(out, encodeImageFile(image))) {
+    // Through a temporary file of its own, never a fixed name (see replaceFile).
+    if (!replaceFile(out, encodeImageFile(image))) {
         err << "korvex-image: " << out << ": cannot write it\n";
         return 1;
     }
@@ -109,7 +76,7 @@ int pngToImageFile(const std::string& in, const std::string& out, std::ostream& 
 }
 
 int imageFileToPng(const std::string& in, const std::string& out, std::ostream& err) {
-    const auto bytes = readFile(in);
+    const auto bytes = readWholeFile(in);
     if (!bytes) {
         err << "korvex-image: " << in << ": cannot read it\n";
         return 1;
@@ -120,7 +87,7 @@ int imageFileToPng(const std::string& in, const std::string& out, std::ostream& 
         return 1;
     }
     const IndexedImage& image = *decoded.image;
-    if (!writeFile(out, encodeIndexedPng(image.pixels.data(), image.width, image.height))) {
+    if (!replaceFile(out, encodeIndexedPng(image.pixels.data(), image.width, image.height))) {
         err << "korvex-image: " << out << ": cannot write it\n";
         return 1;
     }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/files.h"
+
 Watchdog::Watchdog(const HeadlessDevice& device, double patience_s)
     : device_(device), patience_s_(patience_s), thread_([this] { watch(); }) {}
 
@@ -13,6 +15,7 @@ Watchdog::~Watchdog() {
 }
 
 void Watchdog::watch() {
+    blockTerminationSignals();  // they go to the program's own thread, which may be saving
     using namespace std::chrono;
     int64_t seen = device_.now_us();
     auto since = steady_clock::now();

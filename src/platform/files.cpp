@@ -1,12 +1,17 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <filesystem>
-#include <fstream>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -63,35 +68,238 @@ bool fileExists(const Context& ctx, std::string_view name) {
     return findFile(ctx.platform, name).has_value();
 }
 
-std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
-        if (bytes.size() > (64u << 20)) return std::nullopt;  // no file of ours is that large
+namespace {
+
+constexpr size_t kLargestFile = 64u << 20;  // no file of ours is that large
+constexpr int kMostLinks = 40;              // a longer chain of links is taken as a loop
+constexpr int kTemporaryLetters = 6;
+
+// SIGTERM, SIGINT and SIGHUP, the signals that ask the program to end.
+sigset_t terminationSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+// Holds the termination signals back in this thread while it lives; one that came meanwhile
+// is delivered when it ends.
+class SignalHold {
+public:
+    SignalHold() {
+        const sigset_t set = terminationSignals();
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
     }
-    if (in.bad()) return std::nullopt;
+    ~SignalHold() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string hostName() {
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') return "localhost";
+    std::string name(host);
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name.substr(0, 64);
+}
+
+// The prefix of every temporary file of this host for that file (its name cut so that the
+// temporary name stays within the file system's limit).
+std::string ownTemporaryPrefix(std::string_view fileName) {
+    return "." + std::string(fileName.substr(0, 100)) + "." + hostName() + ".";
+}
+
+// The file that a replace of path writes, and the file there now.
+struct ReplaceTarget {
+    std::string path;
+    std::optional<struct stat> old;
+};
+
+bool grantsWrite(const std::string& path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Links of the user's own (or of the system's) are followed; one that another user could
+// have planted is not.
+bool trustedLink(const struct stat& st) {
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+std::optional<std::string> linkTarget(const std::string& path) {
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::nullopt;
+    const std::string to(buffer.data(), static_cast<size_t>(n));
+    return to.front() == '/' ? to : directoryOf(path) + "/" + to;
+}
+
+std::optional<ReplaceTarget> resolveTarget(std::string path) {
+    for (int links = 0; links <= kMostLinks; ++links) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            // Nothing there: a new file, unless a link led here (a dangling link is not
+            // written through).
+            if (errno == ENOENT && links == 0) return ReplaceTarget{path, std::nullopt};
+            return std::nullopt;
+        }
+        if (S_ISREG(st.st_mode)) {
+            if (!grantsWrite(path, st)) return std::nullopt;
+            return ReplaceTarget{path, st};
+        }
+        if (!S_ISLNK(st.st_mode) || !trustedLink(st)) return std::nullopt;
+        const auto next = linkTarget(path);
+        if (!next) return std::nullopt;
+        path = *next;
+    }
+    return std::nullopt;
+}
+
+// The process id in the rest of a temporary file's name after its prefix ("1234.Ab3dE9").
+std::optional<pid_t> processOfTemporary(std::string_view rest) {
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot > 9) return std::nullopt;
+    if (rest.size() - dot - 1 != kTemporaryLetters) return std::nullopt;
+    long pid = 0;
+    for (char c : rest.substr(0, dot)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    for (char c : rest.substr(dot + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return std::nullopt;
+    if (pid <= 0) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporary files of saves of fileName in directory that a process of this host
+// left when it was killed: plain files of this user whose process no longer runs.
+void removeOwnLeftovers(const std::string& directory, const std::string& fileName) {
+    const std::string prefix = ownTemporaryPrefix(fileName);
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.substr(0, prefix.size()) != prefix) continue;
+        const auto pid = processOfTemporary(name.substr(prefix.size()));
+        if (!pid || ::kill(*pid, 0) == 0 || errno != ESRCH) continue;  // its process still runs
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Creates a temporary file of a new name beside the target; its path goes to temporary.
+int createTemporary(const std::string& directory, const std::string& fileName, mode_t mode, std::string& temporary) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    const std::string prefix = directory + "/" + temporaryNamePrefix(fileName, ::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate = prefix;
+        for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[random() % (sizeof kLetters - 1)];
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            temporary = candidate;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno != EINTR) return false;
+        if (n > 0) written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The new file takes the old one's permission bits, and its group where that can be kept.
+bool takeOldPermissions(int fd, const struct stat& old) {
+    if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // not a member of that group: the file takes the user's
+    }
+    return ::fchmod(fd, old.st_mode & 0777) == 0;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= kLargestFile;
+    uint8_t buffer[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) ok = errno == EINTR;
+        else bytes.insert(bytes.end(), buffer, buffer + n);
+        if (bytes.size() > kLargestFile) ok = false;
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
     return bytes;
 }
 
-bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes) {
-    if (!plainName(name)) return false;
-    const std::string target = findFile(ctx.platform, name).value_or((fs::path(ctx.platform.directory) / std::string(name)).string());
-    const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+std::optional<unsigned> permissionBits(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mode & 0777;
+}
+
+bool canReplaceFile(const std::string& path) {
+    return resolveTarget(path).has_value();
+}
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
+    const auto target = resolveTarget(path);
+    if (!target) return false;
+    const std::string directory = directoryOf(target->path), fileName = nameOf(target->path);
+    const SignalHold hold;  // from the temporary file's creation to its rename or removal
+    removeOwnLeftovers(directory, fileName);
+    std::string temporary;
+    const int fd = createTemporary(directory, fileName, target->old ? 0600 : (newFileMode & 0777), temporary);
     if (fd < 0) return false;
-    size_t written = 0;
-    bool ok = true;
-    while (ok && written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) ok = (errno == EINTR);
-        else written += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
+    bool ok = !target->old || takeOldPermissions(fd, *target->old);
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    ok = ok && ::rename(temporary.c_str(), target->path.c_str()) == 0;
     if (!ok) ::unlink(temporary.c_str());
     return ok;
+}
+
+bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
+    if (!plainName(name)) return false;
+    const std::string target = findFile(ctx.platform, name).value_or((fs::path(ctx.platform.directory) / std::string(name)).string());
+    return replaceFile(target, bytes, newFileMode);
+}
+
+std::string temporaryNamePrefix(std::string_view fileName, long pid) {
+    return ownTemporaryPrefix(fileName) + std::to_string(pid) + ".";
+}
+
+void blockTerminationSignals() {
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }

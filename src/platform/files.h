@@ -17,7 +17,33 @@ std::optional<std::string> findFile(const PlatformState& platform, std::string_v
 std::optional<std::string> findDataFile(const PlatformState& platform, std::string_view name);
 
 bool fileExists(const Context& ctx, std::string_view name);
+// The bytes of a regular file (a special file is never opened in a way that could block).
 std::optional<std::vector<uint8_t>> readWholeFile(const std::string& path);
-// Writes the whole file through a temporary file in the same directory renamed over the old
-// one, so a failure never leaves a half-written file. False when it could not be written.
-bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes);
+// The permission bits of the file at path (a link followed), if it is there.
+std::optional<unsigned> permissionBits(const std::string& path);
+
+// Replaces the file at path whole, or creates it. The bytes go to a temporary file of a name
+// of its own beside the file, created afresh (never a file or link that was there), written,
+// synced and renamed over the file, so a failure never leaves a half-written file; the
+// replaced file keeps its permission bits, a new one gets newFileMode less the umask.
+// Refused (false, nothing written): a file whose permission bits grant no write, anything
+// but a regular file (a FIFO, a device, a directory), a link that dangles, loops or belongs
+// to another user. A link of the user's own is followed: the file it names is replaced
+// beside itself and the link stays. SIGTERM, SIGINT and SIGHUP wait until the temporary
+// file is renamed or removed; leftovers of this file's saves killed on this host by a
+// signal that cannot wait (SIGKILL) are removed.
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode = 0666);
+// Whether replaceFile would try to replace the file at path (it is missing, or it is a
+// regular file that grants writing, directly or through the user's own links).
+bool canReplaceFile(const std::string& path);
+// The named file of the current directory through replaceFile. False when it could not be
+// written.
+bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes,
+                    unsigned newFileMode = 0666);
+
+// How the temporary files of saves of fileName by process pid begin: a dot, the file's name,
+// the host's name and the process id, each followed by a dot; six letters or digits follow.
+std::string temporaryNamePrefix(std::string_view fileName, long pid);
+// Blocks SIGTERM, SIGINT and SIGHUP in the calling thread for good: a helper thread does this
+// so that these signals reach the main thread, which holds them back while it saves.
+void blockTerminationSignals();

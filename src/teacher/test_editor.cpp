@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "exercises/exercise_frame.h"
 #include "platform/font.h"
@@ -97,6 +99,7 @@ struct Editor {
     TestPlan plan;
     bool planChanged = false;
     const ExerciseTable* exercises = nullptr;
+    std::set<std::string> backedUp;  // files whose old bytes this session kept as their .BAK
 };
 
 void drawLegend(Context& ctx) {
@@ -189,11 +192,22 @@ void showSaveMessage(Context& ctx, bool failed) {
     setTextColour(ctx, 15);
 }
 
+// A file that does not read whole (written by hand, or by something else) is kept as its
+// .BAK before this session first replaces it.
 void save(Context& ctx, Editor& ed) {
-    const bool written = writeTestFile(ctx, ctx.state.testFileName, ed.plan);
+    const std::string& name = ctx.state.testFileName;
+    const TestFileSave result = saveTestFile(ctx, name, ed.plan, !ed.backedUp.contains(name));
+    if (result.backupKept) ed.backedUp.insert(name);
     // A plan that is not in its file counts as changed, so that QUIT still warns.
-    ed.planChanged = !written;
-    showSaveMessage(ctx, !written);
+    ed.planChanged = !result.written;
+    showSaveMessage(ctx, !result.written);
+}
+
+// One press saves once: the button is let go before the next click is read.
+void waitForSaveRelease(Context& ctx) {
+    showPointer(ctx);
+    waitForRelease(ctx);
+    hidePointer(ctx);
 }
 
 bool isBlank(std::string_view text) {
@@ -255,7 +269,10 @@ enum class Outcome { GoOn, Quit, Started };
 
 Outcome handleClick(Context& ctx, Editor& ed) {
     if (in(ctx, kQuitButton)) return quitQuestion(ctx, ed) ? Outcome::Quit : Outcome::GoOn;
-    if (in(ctx, kSaveButton)) save(ctx, ed);
+    if (in(ctx, kSaveButton)) {
+        save(ctx, ed);
+        waitForSaveRelease(ctx);
+    }
     if (in(ctx, kStartButton) && hasExercise(ed.plan)) {
         ctx.platform.deferClose = false;  // the editor is not shown again
         runTest(ctx, ed.plan, *ed.exercises);

@@ -31,20 +31,27 @@ class ItemReader {
 public:
     explicit ItemReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
 
-    // The first line's text item: leading blanks skipped, up to a comma or the line's end.
+    // The first line's text item: blanks and tabs around it skipped, up to a comma or the
+    // line's end.
     std::string textItem() {
-        while (at_ < bytes_.size() && bytes_[at_] == ' ') ++at_;
+        while (at_ < bytes_.size() && isBlank(bytes_[at_])) ++at_;
         std::string item;
         while (at_ < bytes_.size() && !isLineEnd(bytes_[at_]) && bytes_[at_] != ',') item += static_cast<char>(bytes_[at_++]);
+        while (!item.empty() && isBlank(static_cast<uint8_t>(item.back()))) item.pop_back();
         finishItem();
         return item;
     }
 
     // The next number item: blanks and line ends skipped, up to a blank, a comma or a line
-    // end. Nothing when the file is over or the item is not a 16-bit whole number.
+    // end; an empty item ended by a comma is 0. Nothing when the file is over or the item is
+    // not a 16-bit whole number.
     std::optional<int16_t> numberItem() {
-        while (at_ < bytes_.size() && (bytes_[at_] == ' ' || bytes_[at_] == '\t' || isLineEnd(bytes_[at_]))) ++at_;
+        while (at_ < bytes_.size() && (isBlank(bytes_[at_]) || isLineEnd(bytes_[at_]))) ++at_;
         if (at_ >= bytes_.size()) return std::nullopt;
+        if (bytes_[at_] == ',') {
+            ++at_;
+            return 0;
+        }
         std::string item;
         while (at_ < bytes_.size() && bytes_[at_] != ' ' && bytes_[at_] != '\t' && bytes_[at_] != ',' && !isLineEnd(bytes_[at_]))
             item += static_cast<char>(bytes_[at_++]);
@@ -52,8 +59,17 @@ public:
         return wholeNumber(item);
     }
 
+    // Whether only blanks, line ends and an end-of-file mark are left.
+    bool atEnd() {
+        while (at_ < bytes_.size() && (isBlank(bytes_[at_]) || isLineEnd(bytes_[at_]))) ++at_;
+        if (at_ < bytes_.size() && bytes_[at_] == kEndOfFileMark) ++at_;
+        return at_ == bytes_.size();
+    }
+
 private:
+    static constexpr uint8_t kEndOfFileMark = 26;
     static bool isLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
+    static bool isBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 
     // Blanks after an item, then one comma that ends it, belong to the item.
     void finishItem() {
@@ -65,6 +81,7 @@ private:
         size_t i = 0;
         bool negative = false;
         if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
+        while (i + 1 < item.size() && item[i] == '0') ++i;  // leading zeros
         if (i == item.size() || item.size() - i > 6) return std::nullopt;
         long value = 0;
         for (; i < item.size(); ++i) {
@@ -124,18 +141,26 @@ TestPlan clampToEditorRanges(TestPlan plan) {
     return plan;
 }
 
-TestPlan parseTestFile(const std::vector<uint8_t>& bytes) {
-    TestPlan plan;
+TestFileReading readTestFileBytes(const std::vector<uint8_t>& bytes) {
+    TestFileReading reading;
     ItemReader reader(bytes);
-    if (reader.textItem() != kTestFileHeader) return plan;
-    for (int n = 0; n < kNumbersInFile; ++n) {
+    if (reader.textItem() != kTestFileHeader) return reading;
+    TestPlan& plan = reading.plan;
+    int n = 0;
+    for (; n < kNumbersInFile; ++n) {
         const auto value = reader.numberItem();
         if (!value) break;
         TestRow& row = plan.rows[n / 4];
         int16_t* fields[4] = {&row.exercise, &row.level, &row.questionCount, &row.coefficient};
         *fields[n % 4] = *value;
     }
-    return clampToEditorRanges(plan);
+    reading.whole = n == kNumbersInFile && reader.atEnd();
+    plan = clampToEditorRanges(plan);
+    return reading;
+}
+
+TestPlan parseTestFile(const std::vector<uint8_t>& bytes) {
+    return readTestFileBytes(bytes).plan;
 }
 
 TestPlan readTestFile(const Context& ctx, std::string_view name) {
@@ -147,4 +172,24 @@ TestPlan readTestFile(const Context& ctx, std::string_view name) {
 
 bool writeTestFile(const Context& ctx, std::string_view name, const TestPlan& plan) {
     return writeWholeFile(ctx, name, testFileBytes(plan));
+}
+
+std::string backupFileName(std::string_view name) {
+    return std::string(name.substr(0, name.find('.'))) + ".BAK";
+}
+
+TestFileSave saveTestFile(const Context& ctx, std::string_view name, const TestPlan& plan, bool mayKeepBackup) {
+    TestFileSave save;
+    const auto path = findFile(ctx.platform, name);
+    if (mayKeepBackup && path) {
+        if (!canReplaceFile(*path)) return save;  // no backup of a file that stays as it is
+        const auto bytes = readWholeFile(*path);
+        if (!bytes) return save;  // what it holds cannot be told, so it is not replaced
+        if (!readTestFileBytes(*bytes).whole) {
+            if (!writeWholeFile(ctx, backupFileName(name), *bytes, permissionBits(*path).value_or(0600))) return save;
+            save.backupKept = true;
+        }
+    }
+    save.written = writeTestFile(ctx, name, plan);
+    return save;
 }
