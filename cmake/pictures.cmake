@@ -53,11 +53,3 @@ foreach(size ${KORVEX_ICON_SIZES})
   install(FILES "${KORVEX_ICON_DIR}/korvex-${size}.png"
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME korvex.png)
 endforeach()
-
-# The PNG reader and the image-file reader of korvex-image, fed arbitrary bytes.
-if(KORVEX_FUZZ)
-  add_executable(fuzz_image_tool tools/fuzz_image_tool.cpp)
-  target_compile_options(fuzz_image_tool PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(fuzz_image_tool PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz_image_tool PRIVATE korvex_pictures)
-endif()

@@ -15,14 +15,6 @@ cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
 
-cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF >/dev/null
-cmake --build "$root/build-fuzz" -j"$jobs"
-for target in "$root"/build-fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
-  corpus="$root/fuzz/corpus/$(basename "$target")"
-  mkdir -p "$root/build-fuzz/corpus-$(basename "$target")"
-  "$target" -max_total_time=20 -max_len=4096 "$root/build-fuzz/corpus-$(basename "$target")" \
-    $( [ -d "$corpus" ] && echo "$corpus" ) 2>&1 | tail -n 3
-done
+# Every fuzz target for 15 s (scripts/fuzz.sh runs them longer).
+"$root/scripts/fuzz.sh" 15
 echo "all tests passed"

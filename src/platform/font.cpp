@@ -21,17 +21,21 @@ int unicodeToCp437(char32_t codePoint) {
 
 namespace {
 
-// Decodes one UTF-8 sequence from text at i; a malformed byte reads as U+FFFD.
+// Decodes one UTF-8 sequence from text at i; a malformed byte reads as U+FFFD, and so does a
+// whole sequence that encodes no character (a longer form than needed, a surrogate, a value
+// beyond U+10FFFF).
 char32_t nextCodePoint(std::string_view text, size_t& i) {
+    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};  // by the bytes after the first
     const auto b0 = static_cast<unsigned char>(text[i++]);
     if (b0 < 0x80) return b0;
-    int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
+    const int extra = b0 >= 0xF8 ? -1 : b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : b0 >= 0xC0 ? 1 : -1;
     if (extra < 0) return 0xFFFD;
     char32_t cp = b0 & (0x3F >> extra);
     for (int k = 0; k < extra; ++k) {
         if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return 0xFFFD;
         cp = (cp << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
+    if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
     return cp;
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// What the fuzz targets require of what they see: a failed requirement stops the run as a
+// crash does, so that libFuzzer keeps the input.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/font.h"
+
+#define REQUIRE(condition) requireThat((condition), #condition, __FILE__, __LINE__)
+
+inline void requireThat(bool holds, const char* condition, const char* file, int line) {
+    if (holds) return;
+    std::fprintf(stderr, "%s:%d: requirement failed: %s\n", file, line, condition);
+    std::abort();
+}
+
+// A code page 437 code that a keyboard key would read as a control key.
+inline bool isControlCode(int code) {
+    return (code >= 0 && code < 32) || code == 127;
+}
+
+// A test file's name as the program makes it from a typed or given name (UTF-8): empty, or a
+// plain visible ".MAS" file of the current directory whose name holds no blank and nothing a
+// control key typed.
+inline void requireTestFileName(std::string_view name) {
+    if (name.empty()) return;
+    REQUIRE(name.size() > 4 && name.substr(name.size() - 4) == ".MAS");
+    REQUIRE(name.front() != '.');
+    REQUIRE(name.find_first_of("/\\ ") == std::string_view::npos);
+    for (const char c : name) REQUIRE(!isControlCode(static_cast<unsigned char>(c)));
+    for (const char32_t c : decodeUtf8(name)) REQUIRE(!isControlCode(unicodeToCp437(c)));
+}
