@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else args.back() += static_cast<char>(data[i]);
     }
     const std::string joined(reinterpret_cast<const char*>(data), size);
-    // The name rule itself never leads out of the directory, whatever it is given.
+    // The name rule itself never leads out of the directory, whatever it is given; a name that
+    // cuts to nothing is no name.
     const std::string mas = masFileName(joined);
-    REQUIRE(mas.size() >= 4 && mas.substr(mas.size() - 4) == ".MAS" && mas.find_first_of("/\\") == std::string::npos);
+    REQUIRE(mas.empty() || (mas.size() > 4 && mas.substr(mas.size() - 4) == ".MAS" && mas.front() != '.' &&
+                            mas.find_first_of("/\\") == std::string::npos));
     CommandLine cl;
     try {
         cl = parseCommandLine(args);

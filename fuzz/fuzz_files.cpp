@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     REQUIRE(readTestFile(*ctx, testName) == (readable ? parseTestFile(bytes) : TestPlan{}));
 
-    if (!imageFileUsable(ctx->platform, imageName)) return 0;
+    if (!imageFileUsable(ctx->platform, imageName, imageLoadStart(slot))) return 0;
     REQUIRE(readable);
     // Counted present: it loads at the element its screen loads it at, and its block holds the
     // rows its own size needs.
