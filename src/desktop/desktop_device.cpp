@@ -433,6 +433,12 @@ void DesktopDevice::idle(double deadline_s) {
         breather(now);
         return;
     }
+    if (buttons_.polling()) {
+        // A timed wait: the program reads no buttons until it polls again. What came before
+        // it still came while the program polled.
+        pumpEvents(now);
+        buttons_.stopPolling();
+    }
     for (;;) {
         service(now, deadline_s);
         if (closeRequest_ && !(deferClose_ && *deferClose_)) {

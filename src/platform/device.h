@@ -62,7 +62,9 @@ public:
     // The one wait. The caller has nothing to do until deadline_s (program clock) unless
     // input arrives; the front end may sleep, present the page or handle its events
     // meanwhile and returns by the deadline. A deadline at or before now is a short
-    // breather between two polls of a waiting loop.
+    // breather between two polls of a waiting loop; a later one is a timed wait, during
+    // which the program reads no buttons: a press that begins and ends before its next
+    // readPointer is no click.
     virtual void idle(double deadline_s) = 0;
 
     // True once when the user asked to close the program (window closed, SIGINT, SIGTERM).
