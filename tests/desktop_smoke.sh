@@ -5,7 +5,9 @@
 # headless front end draws it, opens and leaves the hidden screen with Alt+F10 and a key,
 # presses Enter and checks that the screen changed or the program ended with status 0, and
 # checks that closing the window and SIGTERM end the program with status 0. Then, with the
-# mouse: a click made while a rhythm plays is not taken as the answer (a click after it is).
+# mouse: a click made while a rhythm plays is not taken as the answer (a click after it is),
+# SIGHUP while the rhythm plays ends the program at once with status 0, and SIGTERM in the test
+# editor with unsaved changes ends it at once with status 0, the plan kept in T1.MAS.save.
 # Exits 77 (skipped) only when Xvfb is not installed or does not start.
 set -uo pipefail
 
@@ -241,7 +243,28 @@ expect_parts "$work/shots/prompt.png" "prompt after the answer" "$label"
 shoot "$work/now.png" || fail "cannot read the window"
 judged=$(differing_in "$work/now.png" "$work/shots/answering.png" "${boxes%=*}")
 [ "${judged%.*}" -ge 5000 ] || fail "the answer is not shown inverted ($judged pixels changed)"
-"$close_window" "$wid" || fail "cannot ask the window to close"
-expect_exit_0 "closing the window"
+# 5. SIGHUP while the rhythm plays.
+click_page 150 314
+sleep 0.4
+kill -HUP "$korvex_pid"
+expect_exit_0 "SIGHUP while a rhythm plays" 30
+
+# 6. SIGTERM in the test editor with unsaved changes: no quit question, the plan kept aside.
+start_korvex fifth T1
+expect_screen "$work/shots/title.png" "title screen"
+click_page 100 300
+expect_screen "$work/shots/editor.png" "test editor"
+click_page 18 76
+expect_parts "$work/shots/edited.png" "test editor with exercise A in row 1" 16x14+1+62=20
+kill -TERM "$korvex_pid"
+expect_exit_0 "SIGTERM with unsaved changes" 30
+[ -e "$work/run/T1.MAS" ] && fail "SIGTERM saved the plan over T1.MAS"
+[ -s "$work/run/T1.MAS.save" ] || fail "SIGTERM left no T1.MAS.save: $(cat "$work/fifth.err")"
+[ "$(head -c 3 "$work/run/T1.MAS.save")" = KVX ] || fail "T1.MAS.save is no test file"
+# (SDL's disk audio driver says on stderr that it is used.)
+said=$(grep '^korvex:' "$work/fifth.err")
+[ "$(grep -c '^korvex:' "$work/fifth.err")" -eq 1 ] && grep -q 'T1\.MAS\.save' <<<"$said" ||
+  fail "korvex did not say in one line where the plan went: $(cat "$work/fifth.err")"
+note "$said"
 
 echo "desktop smoke test passed"
