@@ -4,7 +4,10 @@
 # Starts korvex in a window, checks that the window shows the title screen exactly as the
 # headless front end draws it, opens and leaves the hidden screen with Alt+F10 and a key,
 # presses Enter and checks that the screen changed or the program ended with status 0, and
-# checks that closing the window and SIGTERM end the program with status 0.
+# checks that closing the window and SIGTERM end the program with status 0. Then, with the
+# mouse: a click made while a rhythm plays is not taken as the answer (a click after it is),
+# SIGHUP while the rhythm plays ends the program at once with status 0, and SIGTERM in the test
+# editor with unsaved changes ends it at once with status 0, the plan kept in T1.MAS.save.
 # Exits 77 (skipped) only when Xvfb is not installed or does not start.
 set -uo pipefail
 
@@ -57,6 +60,18 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 printf 'wait 0.5\nshot title.png\nkey Alt+F10\nwait 0.5\nshot hidden.png\n' >"$work/reference.script"
 (cd "$work/run" && "$korvex" --headless --script "$work/reference.script" --shots "$work/shots") ||
   fail "the headless reference run failed"
+# The rhythm exercise at level 0 (four boxes at x 400..600, START at 105..198 x 303..325): its
+# prompt, and the wait for an answer once the rhythm (3 beats, 1.5 s) has played.
+printf '%s\n' 'wait 0.5' 'click 100 300' 'wait 0.5' 'shot menu.png' 'click 212 20' 'wait 0.5' 'shot prompt.png' \
+  'click 150 314' 'wait 3' 'shot answering.png' >"$work/rhythm.script"
+(cd "$work/run" && "$korvex" --headless --script "$work/rhythm.script" --shots "$work/shots") ||
+  fail "the headless reference run of the rhythm failed"
+# The test editor of T1.MAS, and the same after a click on exercise A of row 1.
+printf '%s\n' 'wait 0.5' 'click 100 300' 'wait 0.5' 'shot editor.png' 'click 18 76' 'wait 0.5' 'shot edited.png' \
+  >"$work/editor.script"
+(cd "$work/run" && "$korvex" --headless --script "$work/editor.script" --shots "$work/shots" T1) ||
+  fail "the headless reference run of the test editor failed"
+[ -e "$work/run/T1.MAS" ] && fail "the headless reference run wrote T1.MAS"
 
 # Pixels lit in a reference page (not black).
 lit_pixels() { convert "$1" -colorspace gray -threshold 0 -format '%[fx:round(mean*w*h)]' info:; }
@@ -73,8 +88,12 @@ shoot() {
     -filter Box -resize '640x350!' -depth 8 "$out" 2>/dev/null
 }
 
-# Pixels that differ clearly between two 640x350 pictures.
+# Pixels that differ clearly between two 640x350 pictures, or within the part WxH+X+Y of them.
 differing_pixels() { compare -metric AE -fuzz 30% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
+differing_in() {
+  convert "$1" -crop "$3" +repage "$work/part-a.png" && convert "$2" -crop "$3" +repage "$work/part-b.png" &&
+    differing_pixels "$work/part-a.png" "$work/part-b.png"
+}
 
 # Waits up to 10 s for the window to show the reference page (fewer than a tenth of its lit
 # pixels wrong).
@@ -93,11 +112,42 @@ expect_screen() {
   fail "the window does not show the $what ($wrong of $lit lit pixels differ)"
 }
 
-# Starts korvex with the disk audio driver and finds its window.
+# Waits up to 10 s for the parts of the window named (WxH+X+Y=MOST: at most MOST pixels off
+# there) to show the reference page.
+expect_parts() {
+  local reference=$1 what=$2 part wrong all
+  shift 2
+  for _ in $(seq 50); do
+    all=yes
+    if shoot "$work/now.png"; then
+      for part in "$@"; do
+        wrong=$(differing_in "$work/now.png" "$reference" "${part%=*}")
+        [ "${wrong%.*}" -le "${part#*=}" ] 2>/dev/null || { all=no; break; }
+      done
+      [ "$all" = yes ] && { note "$what shown"; return 0; }
+    fi
+    sleep 0.2
+  done
+  cp "$work/now.png" "${KORVEX_SMOKE_KEEP:-$work}/failed-$what.png" 2>/dev/null
+  fail "the window does not show the $what ($wrong pixels differ in $part)"
+}
+
+# Clicks the left button at page pixel (X, Y) of the window's picture.
+click_page() {
+  local x=$1 y=$2 w h pw ph
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  w=$WIDTH h=$HEIGHT
+  if [ $((w * 3)) -ge $((h * 4)) ]; then ph=$h; pw=$(((h * 4 + 1) / 3)); else pw=$w; ph=$(((w * 3 + 2) / 4)); fi
+  xdotool mousemove --window "$wid" $(((w - pw) / 2 + (2 * x + 1) * pw / 1280)) $(((h - ph) / 2 + (2 * y + 1) * ph / 700)) \
+    click 1
+}
+
+# Starts korvex with the disk audio driver and finds its window: start_korvex NAME [ARGUMENT...].
 start_korvex() {
   local name=$1
+  shift
   run=$name
-  (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" exec "$korvex") \
+  (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" exec "$korvex" "$@") \
     >"$work/$name.out" 2>"$work/$name.err" &
   korvex_pid=$!
   wid=""
@@ -112,14 +162,14 @@ start_korvex() {
   note "$name: korvex $korvex_pid, window $wid"
 }
 
-# Waits up to 10 s for korvex to end and checks its exit status.
+# Waits up to 10 s (or the tenths of a second given) for korvex to end and checks its exit status.
 expect_exit_0() {
-  local what=$1 status
-  for _ in $(seq 100); do
+  local what=$1 tenths=${2:-100} status
+  for _ in $(seq "$tenths"); do
     kill -0 "$korvex_pid" 2>/dev/null || break
     sleep 0.1
   done
-  kill -0 "$korvex_pid" 2>/dev/null && fail "korvex still runs 10 s after $what"
+  kill -0 "$korvex_pid" 2>/dev/null && fail "korvex still runs $((tenths / 10)) s after $what"
   wait "$korvex_pid"
   status=$?
   korvex_pid=""
@@ -169,5 +219,52 @@ start_korvex third
 expect_screen "$work/shots/title.png" "title screen"
 kill -TERM "$korvex_pid"
 expect_exit_0 "SIGTERM"
+
+# 4. A click while the rhythm plays is no answer. Compared: the four boxes and the score, and
+# START's label, which reads " ?BIS?? " once the rhythm has played (the pointer stands over box
+# 2, where the mouse clicked; an inverted box would be 7437 pixels off).
+boxes=220x170+390+0=1200 label=80x20+114+305=30 score=100x16+0+335=30
+start_korvex fourth
+expect_screen "$work/shots/title.png" "title screen"
+click_page 100 300
+expect_screen "$work/shots/menu.png" "menu"
+click_page 212 20
+expect_parts "$work/shots/prompt.png" "rhythm prompt" "$boxes" "$label" "$score"
+click_page 150 314
+sleep 0.4
+click_page 500 65
+expect_parts "$work/shots/answering.png" "rhythm played, no answer taken" "$boxes" "$label" "$score"
+# (A wrong answer's sound would keep that screen for 0.44 s before the score and the inverted box.)
+sleep 1.5
+expect_parts "$work/shots/answering.png" "rhythm still waiting for an answer" "$boxes" "$label" "$score"
+# A click now is the answer: the right box is shown inverted and START reads " DEPART " again.
+click_page 500 105
+expect_parts "$work/shots/prompt.png" "prompt after the answer" "$label"
+shoot "$work/now.png" || fail "cannot read the window"
+judged=$(differing_in "$work/now.png" "$work/shots/answering.png" "${boxes%=*}")
+[ "${judged%.*}" -ge 5000 ] || fail "the answer is not shown inverted ($judged pixels changed)"
+# 5. SIGHUP while the rhythm plays.
+click_page 150 314
+sleep 0.4
+kill -HUP "$korvex_pid"
+expect_exit_0 "SIGHUP while a rhythm plays" 30
+
+# 6. SIGTERM in the test editor with unsaved changes: no quit question, the plan kept aside.
+start_korvex fifth T1
+expect_screen "$work/shots/title.png" "title screen"
+click_page 100 300
+expect_screen "$work/shots/editor.png" "test editor"
+click_page 18 76
+expect_parts "$work/shots/edited.png" "test editor with exercise A in row 1" 16x14+1+62=20
+kill -TERM "$korvex_pid"
+expect_exit_0 "SIGTERM with unsaved changes" 30
+[ -e "$work/run/T1.MAS" ] && fail "SIGTERM saved the plan over T1.MAS"
+[ -s "$work/run/T1.MAS.save" ] || fail "SIGTERM left no T1.MAS.save: $(cat "$work/fifth.err")"
+[ "$(head -c 3 "$work/run/T1.MAS.save")" = KVX ] || fail "T1.MAS.save is no test file"
+# (SDL's disk audio driver says on stderr that it is used.)
+said=$(grep '^korvex:' "$work/fifth.err")
+[ "$(grep -c '^korvex:' "$work/fifth.err")" -eq 1 ] && grep -q 'T1\.MAS\.save' <<<"$said" ||
+  fail "korvex did not say in one line where the plan went: $(cat "$work/fifth.err")"
+note "$said"
 
 echo "desktop smoke test passed"

@@ -257,6 +257,57 @@ TEST(ButtonState, QuickClickIsSeenOnce) {
     EXPECT_EQ(b.read(), 0);
 }
 
+// A sequence of what the mouse and the program do, one letter each: D and U press and release
+// the left button, d and u the right one, W is a timed wait of the program (it reads no buttons
+// meanwhile), L the window losing the mouse, and R a reading, whose result is written after it.
+struct PollCase {
+    const char* name;
+    const char* sequence;  // e.g. "R0 W D U R0"
+};
+
+void PrintTo(const PollCase& c, std::ostream* os) {
+    *os << c.sequence;
+}
+
+class ButtonPolls : public testing::TestWithParam<PollCase> {};
+
+TEST_P(ButtonPolls, AQuickPressCountsOnlyBetweenTwoPolls) {
+    ButtonState b;
+    const std::string sequence = GetParam().sequence;
+    for (size_t i = 0; i < sequence.size(); ++i) {
+        switch (sequence[i]) {
+            case 'D': b.press(1); break;
+            case 'U': b.release(1); break;
+            case 'd': b.press(2); break;
+            case 'u': b.release(2); break;
+            case 'W': b.stopPolling(); break;
+            case 'L': b.releaseAll(); break;
+            case 'R': {
+                const int expected = sequence[++i] - '0';
+                EXPECT_EQ(b.read(), expected) << "reading at " << i << " of " << sequence;
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ButtonPolls,
+    testing::Values(PollCase{"clickBetweenTwoPolls", "R0 D U R1 R0"},
+                    PollCase{"clickDuringATimedWaitIsDropped", "R0 W D U R0 R0"},
+                    PollCase{"pressHeldPastTheWaitIsSeen", "R0 W D R1 R1 U R0"},
+                    PollCase{"pressBeforeTheWaitReleasedDuringIt", "R0 D W U R1 R0"},
+                    PollCase{"clickBetweenPollsThenAWait", "R0 D U W R1 R0"},
+                    PollCase{"secondPressOfTheWaitStillHeld", "R0 W D U D R1 U R0"},
+                    PollCase{"pollingAgainAfterTheWait", "R0 W D U R0 D U R1"},
+                    PollCase{"bothButtonsDuringAWait", "R0 W d D u U R0"},
+                    PollCase{"rightHeldLeftClickedDuringAWait", "R0 W d D U R2 u R0"},
+                    PollCase{"beforeTheFirstPoll", "D U R0"},
+                    PollCase{"mouseLostDuringAWait", "R0 W D L R0"},
+                    PollCase{"mouseLostBetweenPolls", "R0 D L R1 R0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ButtonState, HeldButtonsSum) {
     ButtonState b;
     b.press(2);

@@ -69,6 +69,7 @@ public:
         }
         return false;
     }
+    bool terminateRequested() override { return inner_.terminateRequested(); }
 
 private:
     HeadlessDevice& inner_;

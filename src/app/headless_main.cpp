@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/data_directories.h"
+#include "app/stop_signals.h"
 #include "headless/runner.h"
 #include "headless/watchdog.h"
 #include "shell/startup.h"
@@ -46,6 +47,9 @@ int runHeadlessCommand(const CommandLine& cl) {
     ctx->platform.dataDirectories = programDataDirectories();
     int status;
     {
+        // SIGTERM, SIGINT and SIGHUP end the run at once with status 0, as on the desktop.
+        StopSignals signals;
+        signals.passTo([&device] { device.requestTerminate(); });
         Watchdog watchdog(device);
         status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     }

@@ -67,6 +67,9 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 #endif
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SIGINT and SIGTERM are the program's own (they end it at once); SDL would make them a
+    // close of the window.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw DesktopError(std::string("cannot open a window: ") + SDL_GetError());
@@ -182,7 +185,7 @@ void DesktopDevice::drainEvents() {
 
 void DesktopDevice::handleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: closeRequest_ = true; break;
+        case SDL_QUIT: closeRequest_ = true; break;  // the last window closed, or the session asks
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: closeRequest_ = true; break;
@@ -433,12 +436,15 @@ void DesktopDevice::idle(double deadline_s) {
         breather(now);
         return;
     }
+    if (buttons_.polling()) {
+        // A timed wait: the program reads no buttons until it polls again. What came before
+        // it still came while the program polled.
+        pumpEvents(now);
+        buttons_.stopPolling();
+    }
     for (;;) {
         service(now, deadline_s);
-        if (closeRequest_ && !(deferClose_ && *deferClose_)) {
-            closeRequest_ = false;
-            throw ProgramEnd{0};
-        }
+        if (closeRequest_ || terminate_) return;  // the program decides what comes of it
         now = clock_.now();
         if (deadline_s - now <= kPreciseSleep_s) break;
         double until = deadline_s - kPreciseSleep_s * 0.75;
@@ -473,6 +479,18 @@ void DesktopDevice::waitForEvent(double now, double until) {
         handleEvent(event);
         drainEvents();
     }
+}
+
+bool DesktopDevice::terminateRequested() {
+    return terminate_;
+}
+
+void DesktopDevice::requestTerminate() {
+    terminate_ = true;
+    // An event of no meaning wakes the program's thread from its wait for events.
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
 }
 
 bool DesktopDevice::takeCloseRequest() {

@@ -4,6 +4,7 @@
 // every service happens inside its device calls: events are taken at most once a millisecond,
 // and page 0 is presented whenever it changed, at most once per display refresh.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -45,10 +46,11 @@ public:
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
     bool takeCloseRequest() override;
+    bool terminateRequested() override;
 
-    // The flag by which a screen keeps close requests for itself (unsaved work); while it is
-    // false a close request ends a timed wait at once.
-    void watchCloseDeferral(const bool* deferClose) { deferClose_ = deferClose; }
+    // Tells the program to end at once (a signal); may be called from any thread, and wakes
+    // the device if it sleeps.
+    void requestTerminate();
 
     // Program time of the first frame presented; NaN before it.
     double firstFrameTime() const { return firstFrame_s_; }
@@ -109,5 +111,5 @@ private:
     bool insert_ = false;
     bool fullscreen_ = false;
     bool closeRequest_ = false;
-    const bool* deferClose_ = nullptr;
+    std::atomic<bool> terminate_{false};
 };

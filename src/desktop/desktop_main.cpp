@@ -5,22 +5,27 @@
 #include <memory>
 
 #include "app/data_directories.h"
+#include "app/stop_signals.h"
 #include "desktop/desktop_device.h"
 #include "shell/startup.h"
 
 int runDesktopCommand(const CommandLine& cl) {
     std::unique_ptr<DesktopDevice> device;
+    // From here on SIGTERM, SIGINT and SIGHUP end the program at once with status 0 (one
+    // that comes while the window opens, as soon as it is open). Destroyed before the device.
+    StopSignals signals;
     try {
         device = std::make_unique<DesktopDevice>();
     } catch (const DesktopError& e) {
         std::cerr << "korvex: " << e.what() << "\n(korvex --headless runs without a window)\n";
         return 1;
     }
-    auto ctx = std::make_unique<Context>(*device);
+    DesktopDevice& d = *device;
+    signals.passTo([&d] { d.requestTerminate(); });
+    auto ctx = std::make_unique<Context>(d);
     ctx->platform.dataDirectories = programDataDirectories();
-    device->watchCloseDeferral(&ctx->platform.deferClose);
     const int status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
-    device->watchCloseDeferral(nullptr);
+    signals.passTo({});
     ctx.reset();
     return status;
 }

@@ -41,7 +41,7 @@ KeyPress functionKey(int number, bool shift, bool ctrl, bool alt) {
 
 void ButtonState::press(int bit) {
     held_ |= bit;
-    pressedSinceRead_ |= bit;
+    if (polling_) pressedSinceRead_ |= bit;
 }
 
 void ButtonState::release(int bit) {
@@ -52,8 +52,13 @@ void ButtonState::releaseAll() {
     held_ = 0;
 }
 
+void ButtonState::stopPolling() {
+    polling_ = false;
+}
+
 int ButtonState::read() {
     const int buttons = held_ | pressedSinceRead_;
     pressedSinceRead_ = 0;
+    polling_ = true;
     return buttons;
 }

@@ -33,17 +33,23 @@ std::vector<KeyPress> textKeys(std::string_view utf8);
 // Alt+F10 (0, 113).
 KeyPress functionKey(int number, bool shift, bool ctrl, bool alt);
 
-// The mouse buttons as the program reads them: 1 left, 2 right, 4 middle, summed. A press is
-// reported at the next reading even when the button was released before it, so that a click
-// quicker than the program's polling is never lost.
+// The mouse buttons as the program reads them: 1 left, 2 right, 4 middle, summed. The program
+// polls from one reading to its next timed wait (it then reads no buttons until the next
+// reading). A press that began while it polled is reported at the next reading even when the
+// button was released before it, so that a click quicker than a waiting loop's polls is never
+// lost; a press that began and ended while it did not poll (while a question plays, or during a
+// blink) is dropped. A button still held at a reading is always reported.
 class ButtonState {
 public:
     void press(int bit);
     void release(int bit);
     void releaseAll();
-    int read();  // the buttons held, plus those pressed since the last read
+    void stopPolling();  // the program begins a timed wait
+    bool polling() const { return polling_; }
+    int read();  // the buttons held, plus those pressed since the last read while it polled
 
 private:
     int held_ = 0;
     int pressedSinceRead_ = 0;
+    bool polling_ = false;  // no reading yet: the program does not poll before its first one
 };

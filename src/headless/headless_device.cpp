@@ -147,3 +147,7 @@ void HeadlessDevice::idle(double deadline_s) {
 bool HeadlessDevice::takeCloseRequest() {
     return false;
 }
+
+bool HeadlessDevice::terminateRequested() {
+    return terminate_;
+}

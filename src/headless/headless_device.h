@@ -45,6 +45,10 @@ public:
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
     bool takeCloseRequest() override;
+    bool terminateRequested() override;
+
+    // Tells the program to end at once (a signal); may be called from any thread.
+    void requestTerminate() { terminate_ = true; }
 
     // Results of the run.
     std::vector<ToneRecord> tones;
@@ -77,4 +81,5 @@ private:
     std::vector<KeyPress> keys_;
     size_t nextKey_ = 0;
     const Page* page_ = nullptr;
+    std::atomic<bool> terminate_{false};
 };

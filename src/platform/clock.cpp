@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/input.h"
+
 double readClock(Context& ctx) {
     ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
     return ctx.device.clockSeconds();
@@ -8,6 +10,7 @@ double readClock(Context& ctx) {
 void idleUntil(Context& ctx, double deadline_s) {
     ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
     ctx.device.idle(deadline_s);
+    passEndRequests(ctx);  // a request ends the wait early
 }
 
 void waitSeconds(Context& ctx, double t0_s, double span_s) {

@@ -62,14 +62,23 @@ public:
     // The one wait. The caller has nothing to do until deadline_s (program clock) unless
     // input arrives; the front end may sleep, present the page or handle its events
     // meanwhile and returns by the deadline. A deadline at or before now is a short
-    // breather between two polls of a waiting loop.
+    // breather between two polls of a waiting loop; a later one is a timed wait, during
+    // which the program reads no buttons: a press that begins and ends before its next
+    // readPointer is no click. A close or terminate request ends the wait early.
     virtual void idle(double deadline_s) = 0;
 
-    // True once when the user asked to close the program (window closed, SIGINT, SIGTERM).
+    // True once when the user asked to close the program (the window's close button). The
+    // program's logic decides what a close does (the test editor may ask first).
     virtual bool takeCloseRequest() = 0;
+
+    // True from the moment the program was told to end at once (SIGTERM, SIGINT, SIGHUP): it
+    // then ends without asking, keeping unsaved work aside. Never false again.
+    virtual bool terminateRequested() = 0;
 };
 
-// Thrown through the program's logic to end the run at once (window closed, script over).
+// Thrown through the program's logic to end the run at once (window closed, script over,
+// told to end).
 struct ProgramEnd {
     int exitStatus = 0;
+    bool terminated = false;  // told to end at once: unsaved work is kept aside on the way out
 };

@@ -16,13 +16,14 @@ constexpr std::array<uint8_t, 21> kHiddenMessage = {
     0x69, 0x98, 0x86, 0x9a, 0x92, 0x4e, 0x41, 0x94, 0x94, 0x3e, 0x7e, 0x8f, 0x3b, 0x8e, 0x8b, 0x87, 0x8c, 0x8c, 0x97, 0x34, 0x34,
 };
 
-void passClose(Context& ctx) {
+}  // namespace
+
+void passEndRequests(Context& ctx) {
+    if (ctx.device.terminateRequested()) throw ProgramEnd{0, true};
     if (!ctx.device.takeCloseRequest()) return;
     if (ctx.platform.deferClose) ctx.platform.closePending = true;
     else throw ProgramEnd{0};
 }
-
-}  // namespace
 
 std::string hiddenMessageText() {
     std::string text;
@@ -32,7 +33,7 @@ std::string hiddenMessageText() {
 
 void pollInput(Context& ctx) {
     ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
-    passClose(ctx);
+    passEndRequests(ctx);
     const PointerReading reading = ctx.device.readPointer();
     PointerState& p = ctx.state.pointer;
     p.x = static_cast<int16_t>(reading.x);
@@ -87,7 +88,7 @@ void showHiddenMessage(Context& ctx) {
     printAt(ctx, 12, 25, hiddenMessageText());
     for (;;) {
         ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
-        passClose(ctx);
+        passEndRequests(ctx);
         if (ctx.device.takeKey().available) break;
         ctx.device.idle(0.0);
     }

@@ -4,6 +4,10 @@
 #include "platform/context.h"
 
 void pollInput(Context& ctx);
+// What a request to end does, the one rule for every wait: told to end at once (a signal), the
+// program ends (ProgramEnd, terminated); a close of the window ends it too, unless a screen
+// keeps closes for itself (deferClose), which then finds closePending set.
+void passEndRequests(Context& ctx);
 void showPointer(Context& ctx);
 void hidePointer(Context& ctx);
 void setPointerPosition(Context& ctx, int x, int y);

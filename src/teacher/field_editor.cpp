@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/graphics.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -21,14 +22,11 @@ int length(const Field& f) {
     return static_cast<int>(f.text.size());
 }
 
-// One poll of the keyboard alone: the page is shown, a close request handled, a key taken.
+// One poll of the keyboard alone: the page is shown, a request to end handled, a key taken.
 // (The pointer is not read while a field is edited.)
 KeyPress pollKeyboard(Context& ctx, Field& field) {
     ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
-    if (ctx.device.takeCloseRequest()) {
-        if (!ctx.platform.deferClose) throw ProgramEnd{0};
-        ctx.platform.closePending = true;
-    }
+    passEndRequests(ctx);
     const KeyPress key = ctx.device.takeKey();
     field.insertOn = ctx.device.insertToggle();
     if (!key.available && !ctx.platform.closePending) ctx.device.idle(0.0);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 
 #include "exercises/exercise_frame.h"
+#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
@@ -316,6 +318,16 @@ void editingLoop(Context& ctx, Editor& ed) {
     }
 }
 
+// Told to end at once with changes not saved: the plan is kept beside its file, in
+// <NAME>.MAS.save, and one line on stderr says where.
+void keepUnsavedPlan(const Context& ctx, const TestPlan& plan) {
+    const std::string name = ctx.state.testFileName + ".save";
+    const bool kept = writeTestFile(ctx, name, plan);
+    const std::string path = findFile(ctx.platform, name).value_or(name);
+    if (kept) std::fprintf(stderr, "korvex: the unsaved plan is kept in %s\n", path.c_str());
+    else std::fprintf(stderr, "korvex: the unsaved plan could not be kept in %s\n", path.c_str());
+}
+
 }  // namespace
 
 int editorRowAt(int y) {
@@ -353,7 +365,12 @@ void testEditor(Context& ctx, const ExerciseTable& exercises) {
     ed.exercises = &exercises;
     openEditor(ctx, ed);
     waitForRelease(ctx);  // the click that left the title screen is no click on the grid
-    editingLoop(ctx, ed);
+    try {
+        editingLoop(ctx, ed);
+    } catch (const ProgramEnd& end) {
+        if (end.terminated && ed.planChanged) keepUnsavedPlan(ctx, ed.plan);
+        throw;
+    }
     ctx.platform.deferClose = false;
     ctx.platform.closePending = false;
 }
