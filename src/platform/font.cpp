@@ -19,9 +19,7 @@ int unicodeToCp437(char32_t codePoint) {
     return -1;
 }
 
-namespace {
-
-// Decodes one UTF-8 sequence from text at i; a malformed byte reads as U+FFFD.
+// A malformed byte reads as U+FFFD.
 char32_t nextCodePoint(std::string_view text, size_t& i) {
     const auto b0 = static_cast<unsigned char>(text[i++]);
     if (b0 < 0x80) return b0;
@@ -34,8 +32,6 @@ char32_t nextCodePoint(std::string_view text, size_t& i) {
     }
     return cp;
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
