@@ -7,9 +7,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
 #include "headless/runner.h"
 #include "headless/watchdog.h"
 #include "platform/files.h"
+#include "teacher/field_editor.h"
 #include "test_support.h"
 
 namespace {
@@ -36,8 +43,13 @@ struct CliCase {
     std::string arguments;
     std::string script;
     int status;
-    std::string says;  // a part of the output
+    std::string says;    // a part of the output
+    std::string absent{};  // a file the run must not have written
 };
+
+void PrintTo(const CliCase& c, std::ostream* os) {
+    *os << c.arguments << " with script \"" << c.script << '"';
+}
 
 class CommandLineTest : public testing::TestWithParam<CliCase> {};
 
@@ -47,6 +59,9 @@ TEST_P(CommandLineTest, ExitStatusAndMessage) {
     const Outcome o = run(GetParam().arguments, dir.path());
     EXPECT_EQ(o.status, GetParam().status) << o.output;
     EXPECT_NE(o.output.find(GetParam().says), std::string::npos) << o.output;
+    if (!GetParam().absent.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(dir.file(GetParam().absent))) << o.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,7 +76,93 @@ INSTANTIATE_TEST_SUITE_P(
                     CliCase{"--headless --script missing.txt", "", 2, "missing.txt"},
                     CliCase{"--headless --script s.txt", "wait 0.5\n# a comment\n\nend\nbogus line is never read\n", 2,
                             "line 5"},
-                    CliCase{"--headless --script s.txt --seed 4", "wait 0.5\nkey Enter\nwait 0.5\n", 0, ""}));
+                    CliCase{"--headless --script s.txt --seed 4", "wait 0.5\nkey Enter\nwait 0.5\n", 0, ""},
+                    CliCase{"--headless --script s.txt", "\xEF\xBB\xBFwait 0.5\nshot a.png\n", 0, ""},
+                    CliCase{"--headless --script s.txt", "wait 0x10\n", 2, "0x10"},
+                    CliCase{"--headless --script s.txt", "click -100000 70000\nmove 2147483647 0\n", 0, ""},
+                    // Outputs that cannot be written end the run with status 1, naming the file.
+                    CliCase{"--headless --script s.txt --shots nodir", "wait 0.5\nshot a.png\nwait 0.5\n", 1,
+                            "nodir/a.png"},
+                    CliCase{"--headless --script s.txt", "wait 0.5\ntext nodir/a.txt\nshot b.png\n", 1, "nodir/a.txt",
+                            "b.png"},
+                    // --tones and --wav are looked at before the run starts.
+                    CliCase{"--headless --script s.txt --tones nodir/t.csv", "wait 0.5\nshot a.png\n", 1, "nodir/t.csv",
+                            "a.png"},
+                    CliCase{"--headless --script s.txt --wav nodir/t.wav", "wait 0.5\nshot a.png\n", 1, "nodir/t.wav",
+                            "a.png"},
+                    CliCase{"--headless --script s.txt --tones .", "wait 0.5\nshot a.png\n", 1, "cannot write .",
+                            "a.png"}));
+
+// Output files that exist already and are not plain writable files: each refused before the
+// run with one line naming it, and left as it was.
+struct OutputCase {
+    const char* name;
+    const char* option;
+    void (*prepare)(const TempDir& dir);  // makes dir/out
+    const char* says;
+};
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeadlessOutputFile : public testing::TestWithParam<OutputCase> {};
+
+TEST_P(HeadlessOutputFile, RefusedBeforeTheRunAndLeftAlone) {
+    const OutputCase& c = GetParam();
+    TempDir dir;
+    dir.write("s.txt", "wait 0.5\nshot a.png\nkey Enter\nwait 0.5\n");
+    c.prepare(dir);
+    struct stat before {};
+    ASSERT_EQ(::lstat(dir.file("out").c_str(), &before), 0);
+    const Outcome o = run(std::string("--headless --script s.txt ") + c.option + " out", dir.path());
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("out: " + std::string(c.says)), std::string::npos) << o.output;
+    EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.png")));
+    struct stat after {};
+    ASSERT_EQ(::lstat(dir.file("out").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "a file was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HeadlessOutputFile,
+    testing::Values(OutputCase{"ReadOnlyTones", "--tones",
+                               [](const TempDir& d) {
+                                   d.write("out", "old\n");
+                                   ::chmod(d.file("out").c_str(), 0444);
+                               },
+                               "the file is read-only"},
+                    OutputCase{"FifoWav", "--wav", [](const TempDir& d) { ::mkfifo(d.file("out").c_str(), 0644); },
+                               "not a regular file"},
+                    OutputCase{"DanglingLinkTones", "--tones",
+                               [](const TempDir& d) { (void)::symlink("nowhere/x.csv", d.file("out").c_str()); },
+                               "a symbolic link to nothing"}));
+
+// A replaced output keeps its permission bits; through a symbolic link the file it points to is
+// written and the link stays.
+TEST(Headless, ReplacedOutputKeepsItsModeAndItsLink) {
+    TempDir dir;
+    dir.write("s.txt", "wait 0.5\nkey Enter\nwait 0.5\n");
+    dir.write("t.csv", "old\n");
+    ::chmod(dir.file("t.csv").c_str(), 0640);
+    dir.write("real.wav", "old\n");
+    ASSERT_EQ(::symlink("real.wav", dir.file("t.wav").c_str()), 0);
+    const Outcome o = run("--headless --script s.txt --tones t.csv --wav t.wav --seed 1", dir.path());
+    ASSERT_EQ(o.status, 0) << o.output;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("t.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_NE(readWholeFile(dir.file("t.csv")), readWholeFile(dir.file("s.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("t.wav")));
+    const auto wav = readWholeFile(dir.file("real.wav"));
+    ASSERT_TRUE(wav.has_value());
+    EXPECT_EQ(std::string(wav->begin(), wav->begin() + 4), "RIFF");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4) << "a file was left behind";
+}
 
 TEST(Headless, WritesShotsTextsAndTones) {
     TempDir dir;
@@ -84,6 +185,73 @@ TEST(Headless, TestFileNameFromTheArgumentsThatAreNotOptions) {
     options.commandTail = "test1";
     options.script = "wait 0.2\nkey Enter\nwait 0.2\n";
     EXPECT_EQ(runHeadless(options).finalState.testFileName, "TEST1.MAS");
+}
+
+// A character whose code-page-437 code is a control code gives no key: the note sign (13)
+// must not act as Enter on the title screen.
+struct TitleCase {
+    const char* line;
+    bool leavesTitle;
+};
+
+class HeadlessTitleKey : public testing::TestWithParam<TitleCase> {};
+
+TEST_P(HeadlessTitleKey, OnlyEnterLeavesTheTitle) {
+    HeadlessOptions options;
+    options.script = std::string("wait 0.5\n") + GetParam().line + "\nwait 0.5\ntext after\n";
+    const HeadlessResult result = runHeadless(options);
+    ASSERT_EQ(result.texts.size(), 1u);
+    bool menu = false;
+    for (const auto& row : result.texts[0].rows) menu = menu || row.find("RYTHME") != std::string::npos;
+    EXPECT_EQ(menu, GetParam().leavesTitle) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, HeadlessTitleKey,
+                         testing::Values(TitleCase{"key Enter", true}, TitleCase{"key \xE2\x99\xAA", false},
+                                         TitleCase{"type \xE2\x99\xAA", false},
+                                         TitleCase{"type a\xE2\x99\xAA\xE2\x99\xAA" "b", false}));
+
+// Keys of key and type lines reach the program in the script's order (the field overwrites).
+TEST(Headless, TypedKeysArriveInOrder) {
+    Scene scene("wait 0.01\ntype ab\nkey Left\ntype c d\nkey Enter\nwait 0.5\n");
+    std::string typed;
+    ASSERT_TRUE(scene.play([&](Context& ctx) { typed = editField(ctx, "", 12, 10, 5); }));
+    EXPECT_EQ(typed, "ac d");
+}
+
+// Shots and texts written to a directory are written at once and not kept for the whole run.
+TEST(Headless, ShotsGoToTheirFilesOnly) {
+    TempDir dir;
+    HeadlessOptions options;
+    options.shotsDirectory = dir.path();
+    std::string script = "wait 0.5\n";
+    for (int i = 0; i < 20; ++i) script += "shot s" + std::to_string(i) + ".png\ntext t" + std::to_string(i) + ".txt\n";
+    options.script = script;
+    const HeadlessResult result = runHeadless(options);
+    EXPECT_EQ(result.exitStatus, 0) << result.error;
+    EXPECT_TRUE(result.shots.empty());
+    EXPECT_TRUE(result.texts.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir.file("s19.png")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("t19.txt")));
+}
+
+// A script that keeps the runner busy writing shots, with no program time passing, is not hung.
+TEST(HeadlessDeathTest, BusyWritingShotsIsNotHung) {
+    TempDir dir;
+    std::string script = "wait 0.1\n";
+    for (int i = 0; i < 2000; ++i) script += "shot s" + std::to_string(i % 4) + ".png\n";
+    EXPECT_EXIT(
+        {
+            HeadlessDevice device(parseScript(script));
+            device.shotsDirectory = dir.path();
+            Watchdog watchdog(device, 0.5);
+            try {
+                for (;;) device.idle(device.clockSeconds() + 1);
+            } catch (const ProgramEnd&) {
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(HeadlessDeathTest, LoopThatNeverPollsIsReportedAsHung) {

@@ -234,6 +234,38 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"KORVEX13.KVX", 144, 152, true}, SizeCase{"KORVEX13.KVX", 160, 152, false},
                     SizeCase{"any.kvx", 640, 124, true}, SizeCase{"any.kvx", 641, 1, false}));
 
+// A refused size names the limit it broke, with the figures: the place's width and height, or
+// the elements of the image buffer.
+struct SizeMessageCase {
+    const char* out;
+    int w, h;
+    std::vector<std::string> says;
+    const char* never;
+};
+
+void PrintTo(const SizeMessageCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << " to " << c.out;
+}
+
+class ImageToolSizeMessage : public testing::TestWithParam<SizeMessageCase> {};
+
+TEST_P(ImageToolSizeMessage, NamesTheLimitItBroke) {
+    const SizeMessageCase& c = GetParam();
+    TempDir dir;
+    dir.write("picture.png", rgbaPng(c.w, c.h, [](int, int) { return std::array<uint8_t, 4>{0, 0, 0, 255}; }));
+    const ToolRun r = run(dir.file("picture.png"), dir.file(c.out));
+    EXPECT_EQ(r.status, 1);
+    for (const std::string& part : c.says) EXPECT_NE(r.message.find(part), std::string::npos) << part << " in " << r.message;
+    EXPECT_EQ(r.message.find(c.never), std::string::npos) << r.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ImageToolSizeMessage,
+    testing::Values(SizeMessageCase{"any.kvx", 640, 350, {"640x350 pixels", "56002 elements", "at most 20000"}, "at most 640x350"},
+                    SizeMessageCase{"any.kvx", 641, 1, {"641x1 pixels", "at most 640x350 pixels"}, "elements"},
+                    SizeMessageCase{"KORVEX8.KVX", 180, 294, {"13526 elements", "at most 13499", "mascot"}, "at most 180x300"},
+                    SizeMessageCase{"KORVEX8.KVX", 181, 10, {"at most 180x300 pixels", "mascot"}, "elements"}));
+
 TEST(ImageTool, EverySizeItAcceptsFitsTheImageBuffer) {
     for (int n = 1; n <= kSlotCount; ++n) {
         const SlotLimits* s = slotLimits(n);
@@ -246,6 +278,8 @@ struct BadCase {
     const char* name;
     std::vector<uint8_t> bytes;
     const char* out;
+    const char* says = "";  // a part of the message
+    const char* never = nullptr;
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) {
@@ -261,6 +295,10 @@ TEST_P(ImageToolBadInput, NamesTheFileAndWritesNothing) {
     const ToolRun r = run(dir.file(c.name), dir.file(c.out));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.message.find(dir.file(c.name)), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find(c.says), std::string::npos) << r.message;
+    if (c.never) {
+        EXPECT_EQ(r.message.find(c.never), std::string::npos) << r.message;
+    }
     EXPECT_FALSE(std::filesystem::exists(dir.file(c.out)));
     EXPECT_FALSE(std::filesystem::exists(dir.file(std::string(c.out) + ".tmp")));
 }
@@ -283,7 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ImageToolBadInput,
     testing::Values(BadCase{"empty.png", {}, "KORVEX1.KVX"}, BadCase{"text.png", {'h', 'e', 'l', 'l', 'o'}, "KORVEX1.KVX"},
                     BadCase{"cut.png", cutPng(), "KORVEX1.KVX"},
-                    BadCase{"nomarker.kvx", {0x00, 0, 0, 0, 0, 4, 0, 1, 0, 1, 0}, "out.png"},
+                    BadCase{"nomarker.kvx", {0x00, 0, 0, 0, 0, 4, 0, 1, 0, 1, 0}, "out.png", "no 0xFD marker"},
+                    BadCase{"markeronly.kvx", {0xFD}, "out.png", "1 byte", "no 0xFD marker"},
+                    BadCase{"cutheader.kvx", {0xFD, 0, 0, 0, 0, 4}, "out.png", "6 bytes", "no 0xFD marker"},
                     BadCase{"short.kvx", withLength(solidImageFile(16, 4, 3), 500), "out.png"},
                     BadCase{"rowsmissing.kvx", withLength(solidImageFile(16, 4, 3), 20), "out.png"},
                     BadCase{"nosize.kvx", solidImageFile(0, 0, 0), "out.png"},

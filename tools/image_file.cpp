@@ -50,8 +50,13 @@ std::vector<uint8_t> encodeImageFile(const IndexedImage& image) {
 
 DecodedImageFile decodeImageFile(const std::vector<uint8_t>& bytes) {
     DecodedImageFile result;
-    if (bytes.size() < kHeaderBytes || bytes[0] != 0xFD) {
+    if (bytes.empty() || bytes[0] != 0xFD) {
         result.error = "not an image file (no 0xFD marker)";
+        return result;
+    }
+    if (bytes.size() < kHeaderBytes) {
+        result.error = "too short for an image file: its header takes " + std::to_string(kHeaderBytes) +
+                       " bytes, the file has " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
         return result;
     }
     const size_t length = get16(bytes, 5);

@@ -25,7 +25,8 @@ struct DecodedImageFile {
     std::optional<IndexedImage> image;
     std::string error;  // why the bytes are not an image file, when image is empty
 };
-// Reads an image file. Bytes that are not one (no 0xFD marker, shorter than the header says,
+// Reads an image file. Bytes that are not one (no 0xFD marker, shorter than the header or than
+// the header says,
 // a block that does not hold the rows its size needs, a size of 0 or larger than the screen)
 // give an error and no image.
 DecodedImageFile decodeImageFile(const std::vector<uint8_t>& bytes);

@@ -52,12 +52,17 @@ int pngToImageFile(const std::string& in, const std::string& out, std::ostream& 
         err << "korvex-image: " << in << ": " << picture.error << "\n";
         return 1;
     }
+    // Two limits: the width and height of the place, and the elements of the image buffer.
     const long words = blockWords(picture.width, picture.height);
+    const std::string target = slot ? outName : std::string("an image file");
     if (picture.rgba.empty() || words > room) {
         err << "korvex-image: " << in << ": " << size(picture.width, picture.height) << " pixels is too large for "
-            << (slot ? outName : std::string("an image file")) << ": ";
-        err << "it may be at most " << size(maxWidth, maxHeight) << " pixels and take at most " << room
-            << " elements of the image buffer (this one takes " << words << ")";
+            << target << ": ";
+        if (picture.rgba.empty())
+            err << "it may be at most " << size(maxWidth, maxHeight) << " pixels";
+        else
+            err << "a picture of that size takes " << words << " elements of the image buffer, and " << target
+                << " may take at most " << room;
         if (slot) err << "; its place: " << slot->use;
         err << "\n";
         return 1;

@@ -1,23 +1,46 @@
 #include "app/headless_main.h"
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "app/data_directories.h"
 #include "app/stop_signals.h"
+#include "headless/output_file.h"
 #include "headless/runner.h"
 #include "headless/watchdog.h"
 #include "shell/startup.h"
 
 namespace {
 
-bool writeBytes(const std::string& path, const void* data, size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-    return static_cast<bool>(out);
+// The whole stream, read in pieces into a string that grows only as far as it must.
+std::string readAll(std::istream& in) {
+    std::string text;
+    if (in.seekg(0, std::ios::end)) {
+        const std::streamoff size = in.tellg();
+        if (size > 0) text.reserve(static_cast<size_t>(size));
+        in.seekg(0);
+    }
+    in.clear();
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+// Prints the message for an output file that cannot be written; true when it can.
+bool writable(const std::string& path) {
+    const std::string problem = outputFileProblem(path);
+    if (problem.empty()) return true;
+    std::cerr << "korvex: cannot write " << path << ": " << problem << "\n";
+    return false;
+}
+
+bool writeResult(const std::string& path, std::string_view bytes) {
+    const std::string problem = writeOutputFile(path, bytes);
+    if (problem.empty()) return true;
+    std::cerr << "korvex: cannot write " << path << ": " << problem << "\n";
+    return false;
 }
 
 }  // namespace
@@ -30,36 +53,34 @@ int runHeadlessCommand(const CommandLine& cl) {
             std::cerr << "korvex: cannot read script " << cl.scriptFile << "\n";
             return 2;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
+        script = readAll(in);
     }
-    std::vector<ScriptStep> steps;
+    std::unique_ptr<HeadlessDevice> device;
     try {
-        steps = parseScript(script);
+        device = std::make_unique<HeadlessDevice>(std::move(script));
     } catch (const ScriptError& e) {
         std::cerr << "korvex: " << (cl.scriptFile.empty() ? "script" : cl.scriptFile) << ": " << e.what() << "\n";
         return 2;
     }
-    HeadlessDevice device(std::move(steps));
-    device.shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
-    auto ctx = std::make_unique<Context>(device);
+    // The files written after the run are looked at before it starts.
+    for (const std::string* file : {&cl.tonesFile, &cl.wavFile})
+        if (!file->empty() && !writable(*file)) return 1;
+    device->shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
+    auto ctx = std::make_unique<Context>(*device);
     ctx->platform.dataDirectories = programDataDirectories();
     int status;
     {
         // SIGTERM, SIGINT and SIGHUP end the run at once with status 0, as on the desktop.
         StopSignals signals;
-        signals.passTo([&device] { device.requestTerminate(); });
-        Watchdog watchdog(device);
+        signals.passTo([&device] { device->requestTerminate(); });
+        Watchdog watchdog(*device);
         status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     }
-    if (!cl.tonesFile.empty()) {
-        const std::string csv = tonesCsv(device.tones);
-        if (!writeBytes(cl.tonesFile, csv.data(), csv.size())) std::cerr << "korvex: cannot write " << cl.tonesFile << "\n";
-    }
+    if (!device->failure.empty()) std::cerr << "korvex: " << device->failure << "\n";
+    if (!cl.tonesFile.empty() && !writeResult(cl.tonesFile, tonesCsv(device->tones))) status = 1;
     if (!cl.wavFile.empty()) {
-        const auto wav = tonesWav(device.tones);
-        if (!writeBytes(cl.wavFile, wav.data(), wav.size())) std::cerr << "korvex: cannot write " << cl.wavFile << "\n";
+        const std::vector<uint8_t> wav = tonesWav(device->tones);
+        if (!writeResult(cl.wavFile, {reinterpret_cast<const char*>(wav.data()), wav.size()})) status = 1;
     }
     return status;
 }

@@ -27,7 +27,7 @@ std::vector<KeyPress> textKeys(std::string_view utf8) {
     std::vector<KeyPress> keys;
     for (const char32_t cp : decodeUtf8(utf8)) {
         const int c = unicodeToCp437(cp);
-        if (c < 32 || c == 127 || c > 255) continue;
+        if (c < 0 || isControlCode(c)) continue;
         keys.push_back(characterKey(static_cast<uint8_t>(c)));
     }
     return keys;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "headless/output_file.h"
 #include "headless/text_readback.h"
 #include "platform/png.h"
 
@@ -15,7 +16,7 @@ int64_t toMicroseconds(double s) {
 }
 
 std::string joinPath(const std::string& dir, const std::string& file) {
-    if (dir.empty() || file.front() == '/') return file;
+    if (dir.empty() || dir == "." || file.front() == '/') return file;
     return dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
@@ -23,9 +24,25 @@ std::string joinPath(const std::string& dir, const std::string& file) {
 
 HeadlessDevice::HeadlessDevice(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
 
+HeadlessDevice::HeadlessDevice(std::string script) : script_(std::move(script)) {
+    ScriptReader check(script_);  // every line is looked at before the run starts
+    for (std::vector<ScriptStep> line; check.readLine(line);) line.clear();
+    reader_.emplace(script_);
+}
+
+bool HeadlessDevice::haveStep() {
+    while (nextStep_ >= steps_.size()) {
+        if (ended_ || !reader_) return false;
+        steps_.clear();
+        nextStep_ = 0;
+        if (!reader_->readLine(steps_)) ended_ = true;
+    }
+    return true;
+}
+
 void HeadlessDevice::advanceTo(int64_t target_us) {
     // Steps due before the target happen at their own times.
-    while (nextStep_ < steps_.size() && nextStep_us_ <= target_us) {
+    while (haveStep() && nextStep_us_ <= target_us) {
         if (nextStep_us_ > now_us_) now_us_ = nextStep_us_;
         runDueSteps();
     }
@@ -34,47 +51,66 @@ void HeadlessDevice::advanceTo(int64_t target_us) {
 }
 
 void HeadlessDevice::runDueSteps() {
-    while (nextStep_ < steps_.size() && nextStep_us_ <= now_us_) {
-        const ScriptStep& step = steps_[nextStep_++];
+    while (haveStep() && nextStep_us_ <= now_us_) {
+        ScriptStep step = std::move(steps_[nextStep_++]);
         scriptLine_ = step.line;
         runStep(step);
+        ++stepsRun_;
     }
-    if (nextStep_ >= steps_.size() && now_us_ >= nextStep_us_) throw ProgramEnd{0};  // the script is over
+    if (!haveStep() && now_us_ >= nextStep_us_) throw ProgramEnd{0};  // the script is over
 }
 
-void HeadlessDevice::runStep(const ScriptStep& step) {
+const Page& HeadlessDevice::shownPage() const {
+    static const Page kBlank{};
+    return page_ ? *page_ : kBlank;
+}
+
+void HeadlessDevice::writeOutput(const std::string& file, std::string_view bytes) {
+    const std::string path = joinPath(shotsDirectory, file);
+    const std::string problem = writeOutputFile(path, bytes);
+    if (problem.empty()) return;
+    failure = "cannot write " + path + ": " + problem;
+    throw ProgramEnd{1};
+}
+
+void HeadlessDevice::runStep(ScriptStep& step) {
     switch (step.kind) {
         case StepKind::Wait: nextStep_us_ = now_us_ + toMicroseconds(step.seconds); break;
         case StepKind::Move: movePointer(step.x, step.y); break;
         case StepKind::Down: buttons_ |= step.button; break;
         case StepKind::Up: buttons_ &= ~step.button; break;
         case StepKind::Key:
-            keys_.push_back(step.key);
+            keys_.push_back(step.key.character);
+            if (step.key.character == 0) keys_.push_back(step.key.scanCode);
             if (step.insertKey) insert_ = !insert_;
             break;
+        case StepKind::Type: keys_.insert(keys_.end(), step.text.begin(), step.text.end()); break;
         case StepKind::Shift: shift_ = step.shiftFlags; break;
         case StepKind::Shot: {
-            NamedPage shot{step.file, page_ ? *page_ : Page{}};
-            if (!shotsDirectory.empty()) writePagePng(joinPath(shotsDirectory, step.file), shot.page);
-            shots.push_back(std::move(shot));
+            const Page& page = shownPage();
+            if (shotsDirectory.empty()) {
+                shots.push_back({step.file, page});
+                break;
+            }
+            const std::vector<uint8_t> png = encodeIndexedPng(page.data(), kScreenWidth, kScreenHeight);
+            writeOutput(step.file, {reinterpret_cast<const char*>(png.data()), png.size()});
             break;
         }
         case StepKind::Text: {
-            NamedText text{step.file, readTextRows(page_ ? *page_ : Page{})};
-            if (!shotsDirectory.empty()) {
-                std::string all;
-                for (const auto& row : text.rows) all += row + "\n";
-                std::FILE* f = std::fopen(joinPath(shotsDirectory, step.file).c_str(), "wb");
-                if (f) {
-                    std::fwrite(all.data(), 1, all.size(), f);
-                    std::fclose(f);
-                }
+            NamedText text{step.file, readTextRows(shownPage())};
+            if (shotsDirectory.empty()) {
+                texts.push_back(std::move(text));
+                break;
             }
-            texts.push_back(std::move(text));
+            std::string all;
+            for (const auto& row : text.rows) all += row + "\n";
+            writeOutput(step.file, all);
             break;
         }
         case StepKind::End:
-            nextStep_ = steps_.size();
+            ended_ = true;
+            steps_.clear();
+            nextStep_ = 0;
             nextStep_us_ = now_us_;
             break;
     }
@@ -99,7 +135,14 @@ KeyPress HeadlessDevice::takeKey() {
     lastCall_ = "takeKey";
     runDueSteps();
     KeyPress key;
-    if (nextKey_ < keys_.size()) key = keys_[nextKey_++];
+    if (!keys_.empty()) {
+        key = {true, keys_.front(), 0};
+        keys_.pop_front();
+        if (key.character == 0 && !keys_.empty()) {
+            key.scanCode = keys_.front();
+            keys_.pop_front();
+        }
+    }
     advanceTo(now_us_ + kPollStep_us);  // each poll of the keyboard moves time on
     return key;
 }

@@ -4,9 +4,15 @@
 // and at once to the deadline of an idle wait (a timed wait, or a tone that playTone waits
 // for). Reading the clock does not move it, so a tone started right after a wait starts at
 // exactly the time the wait ended. The script's steps happen at the program times they name.
+//
+// Memory stays bounded whatever the script: a script text is read one line at a time as the
+// run reaches it, a key waiting in the keyboard buffer takes one or two bytes, and a shot or
+// text written to a directory is written at once and not kept.
 
 #include <array>
 #include <atomic>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,8 @@ struct NamedText {
 class HeadlessDevice : public Device {
 public:
     explicit HeadlessDevice(std::vector<ScriptStep> steps = {});
+    // Runs a script text; throws ScriptError for a bad script before anything runs.
+    explicit HeadlessDevice(std::string script);
 
     PointerReading readPointer() override;
     void movePointer(int x, int y) override;
@@ -52,34 +60,45 @@ public:
 
     // Results of the run.
     std::vector<ToneRecord> tones;
-    std::vector<NamedPage> shots;
-    std::vector<NamedText> texts;
-    std::string shotsDirectory;  // where shot and text write files; empty: keep them in memory only
+    std::vector<NamedPage> shots;  // only while shotsDirectory is empty
+    std::vector<NamedText> texts;  // likewise
+    std::string shotsDirectory;    // where shot and text write files; empty: keep them in memory only
+    // Set when a shot or text could not be written ("cannot write FILE: why"); the run then
+    // ends at once with status 1.
+    std::string failure;
 
     bool pointerVisible() const { return pointerVisible_; }
     double now_s() const { return now_us_.load() / 1e6; }
-    // For the watchdog: the script line last run and the last device call.
+    // For the watchdog: the script line last run, the last device call, and the count of script
+    // steps run (work that takes real time but no program time, such as writing shots).
     int scriptLine() const { return scriptLine_.load(); }
     const char* lastCall() const { return lastCall_.load(); }
     int64_t now_us() const { return now_us_.load(); }
+    uint64_t stepsRun() const { return stepsRun_.load(); }
 
 private:
     void advanceTo(int64_t target_us);
     void runDueSteps();
-    void runStep(const ScriptStep& step);
+    bool haveStep();
+    void runStep(ScriptStep& step);
+    const Page& shownPage() const;
+    void writeOutput(const std::string& file, std::string_view bytes);
 
-    std::vector<ScriptStep> steps_;
+    std::string script_;
+    std::optional<ScriptReader> reader_;
+    bool ended_ = false;
+    std::vector<ScriptStep> steps_;  // the steps read and not yet run
     size_t nextStep_ = 0;
     int64_t nextStep_us_ = 0;
     std::atomic<int64_t> now_us_{0};
     std::atomic<int> scriptLine_{0};
     std::atomic<const char*> lastCall_{"start"};
+    std::atomic<uint64_t> stepsRun_{0};
     int x_ = kScreenWidth / 2, y_ = kScreenHeight / 2, buttons_ = 0;  // a reset pointer stands in the middle
     int shift_ = 0;
     bool insert_ = false;
     bool pointerVisible_ = false;
-    std::vector<KeyPress> keys_;
-    size_t nextKey_ = 0;
+    std::deque<uint8_t> keys_;  // the keyboard buffer as the PC keeps it: a character, or 0 and a scan code
     const Page* page_ = nullptr;
     std::atomic<bool> terminate_{false};
 };

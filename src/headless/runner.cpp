@@ -7,12 +7,12 @@
 #include "shell/startup.h"
 
 Scene::Scene(const std::string& script, const std::string& directory)
-    : device(parseScript(script)), ctx(std::make_unique<Context>(device)) {
+    : device(script), ctx(std::make_unique<Context>(device)) {
     ctx->platform.directory = directory;
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {
-    HeadlessDevice device(parseScript(options.script));
+    HeadlessDevice device(options.script);
     device.shotsDirectory = options.shotsDirectory;
     auto ctx = std::make_unique<Context>(device);
     ctx->platform.directory = options.directory;
@@ -20,6 +20,7 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     HeadlessResult result;
     Watchdog watchdog(device);
     result.exitStatus = runProgram(*ctx, options.commandTail, options.seed ? *options.seed : NAN);
+    result.error = device.failure;
     result.tones = std::move(device.tones);
     result.shots = std::move(device.shots);
     result.texts = std::move(device.texts);

@@ -16,13 +16,14 @@ struct HeadlessOptions {
     std::optional<double> seed;     // else seeded from the clock (0 at the start)
     std::string directory = ".";    // the program's current directory
     std::vector<std::string> dataDirectories;
-    std::string shotsDirectory;     // empty: shots and texts are kept in memory only
+    std::string shotsDirectory;     // empty: shots and texts are kept in memory only, else written there at once
 };
 
 struct HeadlessResult {
     int exitStatus = 0;
+    std::string error;  // why the run ended with status 1: a shot or text not written
     std::vector<ToneRecord> tones;
-    std::vector<NamedPage> shots;
+    std::vector<NamedPage> shots;  // without a shots directory
     std::vector<NamedText> texts;
     double endTime_s = 0;
     ProgramState finalState;

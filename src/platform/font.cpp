@@ -19,8 +19,6 @@ int unicodeToCp437(char32_t codePoint) {
     return -1;
 }
 
-namespace {
-
 // Decodes one UTF-8 sequence from text at i; a malformed byte reads as U+FFFD, and so does a
 // whole sequence that encodes no character (a longer form than needed, a surrogate, a value
 // beyond U+10FFFF).
@@ -38,8 +36,6 @@ char32_t nextCodePoint(std::string_view text, size_t& i) {
     if (cp < kSmallest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
     return cp;
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {

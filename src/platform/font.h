@@ -15,9 +15,17 @@ const unsigned char* glyphRows(uint8_t character);
 std::string toCp437(std::string_view utf8);
 // One Unicode code point to code page 437; -1 when it has none.
 int unicodeToCp437(char32_t codePoint);
+// True for the codes a key press gives as a control key, not as a character: below 32 (13 is
+// Enter, 8 Backspace, 27 Escape) and 127. Typed text gives no key for a character whose code
+// is one of these (the note sign is 13).
+constexpr bool isControlCode(int code) {
+    return code < 32 || code == 127;
+}
 // Code page 437 text to UTF-8.
 std::string cp437ToUtf8(std::string_view text);
 char32_t cp437ToUnicode(uint8_t character);
 // UTF-8 to code points; a malformed byte reads as U+FFFD.
 std::u32string decodeUtf8(std::string_view utf8);
+// The code point of the UTF-8 sequence at i, moving i past it (i < utf8.size()).
+char32_t nextCodePoint(std::string_view utf8, size_t& i);
 void appendUtf8(std::string& out, char32_t codePoint);

@@ -2,8 +2,6 @@
 
 #include <zlib.h>
 
-#include <fstream>
-
 const std::array<Rgb, 16> kEgaPalette = {{
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
@@ -51,11 +49,4 @@ std::vector<uint8_t> encodeIndexedPng(const uint8_t* pixels, int width, int heig
     chunk(out, "IDAT", packed);
     chunk(out, "IEND", {});
     return out;
-}
-
-bool writePagePng(const std::string& path, const Page& page) {
-    const auto bytes = encodeIndexedPng(page.data(), kScreenWidth, kScreenHeight);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }

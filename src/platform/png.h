@@ -15,4 +15,3 @@ struct Rgb {
 extern const std::array<Rgb, 16> kEgaPalette;
 
 std::vector<uint8_t> encodeIndexedPng(const uint8_t* pixels, int width, int height);
-bool writePagePng(const std::string& path, const Page& page);

@@ -1,0 +1,5 @@
+# The benchmark of the headless runner (not a test; see README.md).
+add_executable(korvex_headless_bench ${CMAKE_SOURCE_DIR}/bench/headless_bench.cpp)
+target_compile_options(korvex_headless_bench PRIVATE -Wall -Wextra)
+add_dependencies(korvex_headless_bench korvex)
+target_compile_definitions(korvex_headless_bench PRIVATE KORVEX_BINARY="$<TARGET_FILE:korvex>")
