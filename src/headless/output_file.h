@@ -1,10 +1,8 @@
 #pragma once
-// The headless runner's output files (shots, texts, the tones). Each is written whole through a
-// temporary file of a unique name beside it, renamed over it: a failed write leaves the old file
-// as it was and never a half-written one. A symbolic link stands for the file it points to (the
-// link stays); a replaced file keeps its permission bits. Only a regular file is ever replaced:
-// a FIFO or a device is refused without being opened, so nothing blocks on it, and a read-only
-// file is refused.
+// The headless runner's output files (shots, texts, the tones), written as replaceFile writes
+// a plan: whole, through a temporary file of a unique name beside it, never over a read-only
+// file or anything but a regular file, keeping a replaced file's permission bits, through the
+// user's own links; only not synced, since they can be made again.
 
 #include <string>
 #include <string_view>

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -125,14 +126,23 @@ std::string ownTemporaryPrefix(std::string_view fileName) {
     return "." + std::string(fileName.substr(0, 100)) + "." + hostName() + ".";
 }
 
-// The file that a replace of path writes, and the file there now.
+// The file that a replace of path writes, and the file there now; or why it is refused.
 struct ReplaceTarget {
     std::string path;
     std::optional<struct stat> old;
+    std::string problem;  // empty when the file may be replaced
 };
 
-bool grantsWrite(const std::string& path, const struct stat& st) {
-    return (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+ReplaceTarget refused(std::string problem) {
+    return ReplaceTarget{"", std::nullopt, std::move(problem)};
+}
+
+std::string errorText(int error) {
+    return std::strerror(error);
+}
+
+bool grantsWrite(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Links of the user's own (or of the system's) are followed; one that another user could
@@ -149,25 +159,27 @@ std::optional<std::string> linkTarget(const std::string& path) {
     return to.front() == '/' ? to : directoryOf(path) + "/" + to;
 }
 
-std::optional<ReplaceTarget> resolveTarget(std::string path) {
+ReplaceTarget resolveTarget(std::string path) {
     for (int links = 0; links <= kMostLinks; ++links) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) {
             // Nothing there: a new file, unless a link led here (a dangling link is not
             // written through).
-            if (errno == ENOENT && links == 0) return ReplaceTarget{path, std::nullopt};
-            return std::nullopt;
+            if (errno == ENOENT && links == 0) return ReplaceTarget{path, std::nullopt, ""};
+            return refused(errno == ENOENT ? "a symbolic link to nothing" : errorText(errno));
         }
         if (S_ISREG(st.st_mode)) {
-            if (!grantsWrite(path, st)) return std::nullopt;
-            return ReplaceTarget{path, st};
+            if ((st.st_mode & 0222) == 0) return refused("the file is read-only");
+            if (!grantsWrite(path)) return refused(errorText(errno));
+            return ReplaceTarget{path, st, ""};
         }
-        if (!S_ISLNK(st.st_mode) || !trustedLink(st)) return std::nullopt;
+        if (!S_ISLNK(st.st_mode)) return refused("not a regular file");
+        if (!trustedLink(st)) return refused("a symbolic link of another user");
         const auto next = linkTarget(path);
-        if (!next) return std::nullopt;
+        if (!next) return refused("an unreadable symbolic link");
         path = *next;
     }
-    return std::nullopt;
+    return refused("too many levels of symbolic links");
 }
 
 // The process id in the rest of a temporary file's name after its prefix ("1234.Ab3dE9").
@@ -228,6 +240,10 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno != EINTR) return false;
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
         if (n > 0) written += static_cast<size_t>(n);
     }
     return true;
@@ -268,25 +284,45 @@ std::optional<unsigned> permissionBits(const std::string& path) {
     return st.st_mode & 0777;
 }
 
-bool canReplaceFile(const std::string& path) {
-    return resolveTarget(path).has_value();
+std::string replaceProblem(const std::string& path) {
+    const ReplaceTarget target = resolveTarget(path);
+    if (!target.problem.empty()) return target.problem;
+    // The directory must take a new file too: one is created and removed there.
+    const SignalHold hold;
+    std::string probe;
+    const int fd = createTemporary(directoryOf(target.path), nameOf(target.path), 0600, probe);
+    if (fd < 0) return errorText(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return "";
 }
 
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
-    const auto target = resolveTarget(path);
-    if (!target) return false;
-    const std::string directory = directoryOf(target->path), fileName = nameOf(target->path);
+bool canReplaceFile(const std::string& path) {
+    return resolveTarget(path).problem.empty();
+}
+
+std::string replaceFileSaying(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode,
+                              Durability durability) {
+    const ReplaceTarget target = resolveTarget(path);
+    if (!target.problem.empty()) return target.problem;
+    const std::string directory = directoryOf(target.path), fileName = nameOf(target.path);
     const SignalHold hold;  // from the temporary file's creation to its rename or removal
     removeOwnLeftovers(directory, fileName);
     std::string temporary;
-    const int fd = createTemporary(directory, fileName, target->old ? 0600 : (newFileMode & 0777), temporary);
-    if (fd < 0) return false;
-    bool ok = !target->old || takeOldPermissions(fd, *target->old);
-    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target->path.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
+    const int fd = createTemporary(directory, fileName, target.old ? 0600 : (newFileMode & 0777), temporary);
+    if (fd < 0) return errorText(errno);
+    bool ok = !target.old || takeOldPermissions(fd, *target.old);
+    ok = ok && writeAll(fd, bytes) && (durability == Durability::Regenerable || ::fsync(fd) == 0);
+    int error = errno;
+    if (::close(fd) != 0 && ok) ok = false, error = errno;
+    if (ok && ::rename(temporary.c_str(), target.path.c_str()) != 0) ok = false, error = errno;
+    if (ok) return "";
+    ::unlink(temporary.c_str());
+    return errorText(error);
+}
+
+bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
+    return replaceFileSaying(path, bytes, newFileMode, Durability::Synced).empty();
 }
 
 bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, unsigned newFileMode) {

@@ -33,9 +33,19 @@ std::optional<unsigned> permissionBits(const std::string& path);
 // file is renamed or removed; leftovers of this file's saves killed on this host by a
 // signal that cannot wait (SIGKILL) are removed.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode = 0666);
+// Whether the new file is synced to the disk before it replaces the old one: a plan is; a file
+// that can be made again (a screenshot) need not be.
+enum class Durability { Synced, Regenerable };
+// replaceFile, saying why the file could not be replaced ("the file is read-only", "not a
+// regular file", "a symbolic link to nothing", the system's reason), or empty when it was.
+std::string replaceFileSaying(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode,
+                              Durability durability);
 // Whether replaceFile would try to replace the file at path (it is missing, or it is a
 // regular file that grants writing, directly or through the user's own links).
 bool canReplaceFile(const std::string& path);
+// Why replaceFile would refuse the file at path or could not create a file beside it (a new
+// file is created there and removed), or empty when it can be written.
+std::string replaceProblem(const std::string& path);
 // The named file of the current directory through replaceFile. False when it could not be
 // written.
 bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes,
