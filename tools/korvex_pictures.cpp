@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "pictures/icon.h"
 #include "pictures/picture_set.h"
 #include "pictures/slots.h"
+#include "platform/files.h"
 #include "platform/images.h"
 #include "platform/png.h"
 #include "tools/image_file.h"
@@ -22,16 +22,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Through a temporary file of its own beside the file, never a fixed name (see replaceFile).
 bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    const fs::path temporary = path.string() + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    return !ec;
+    return replaceFile(path.string(), bytes);
 }
 
 void writePreview(const fs::path& dir, int n, const IndexedImage& image) {
