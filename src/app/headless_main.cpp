@@ -44,6 +44,7 @@ int runHeadlessCommand(const CommandLine& cl) {
     device.shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
     auto ctx = std::make_unique<Context>(device);
     ctx->platform.dataDirectories = programDataDirectories();
+    ctx->platform.pupilName = pupilName(cl);
     int status;
     {
         Watchdog watchdog(device);

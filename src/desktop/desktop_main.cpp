@@ -18,6 +18,7 @@ int runDesktopCommand(const CommandLine& cl) {
     }
     auto ctx = std::make_unique<Context>(*device);
     ctx->platform.dataDirectories = programDataDirectories();
+    ctx->platform.pupilName = pupilName(cl);
     device->watchCloseDeferral(&ctx->platform.deferClose);
     const int status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     device->watchCloseDeferral(nullptr);
