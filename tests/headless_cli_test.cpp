@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -13,10 +14,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/command_line.h"
 #include "headless/runner.h"
 #include "headless/watchdog.h"
+#include "platform/account.h"
 #include "platform/files.h"
 #include "teacher/field_editor.h"
+#include "teacher/results_file.h"
 #include "test_support.h"
 
 namespace {
@@ -91,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CliCase{"--headless --script s.txt --wav nodir/t.wav", "wait 0.5\nshot a.png\n", 1, "nodir/t.wav",
                             "a.png"},
                     CliCase{"--headless --script s.txt --tones .", "wait 0.5\nshot a.png\n", 1, "cannot write .",
-                            "a.png"}));
+                            "a.png"},
+                    CliCase{"--help", "", 0, "--pupil NAME"}, CliCase{"--headless --pupil", "", 2, "option --pupil needs a value"},
+                    CliCase{"--headless --pupil ' ' test1", "", 2, "--pupil needs a name"}));
 
 // Output files that exist already and are not plain writable files: each refused before the
 // run with one line naming it, and left as it was.
@@ -252,6 +258,38 @@ TEST(HeadlessDeathTest, BusyWritingShotsIsNotHung) {
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
+}
+
+// A pupil takes a one-question test: the record names the --pupil, else the account's login name.
+TEST(Headless, TheResultsNameThePupil) {
+    TempDir dir;
+    std::string plan = "KVX\r\n 7             1             1             1 \r\n";
+    for (int row = 2; row <= 9; ++row) plan += " 0             1             1             3 \r\n";
+    dir.write("ONE.MAS", plan);
+    dir.write("s.txt", "wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
+                       "click 600 200\nwait 6\nclick 50 330\n");
+    Outcome o = run("--headless --script s.txt --pupil 'Zoé \"Zed\", Martin' one", dir.path());
+    ASSERT_EQ(o.status, 0) << o.output;
+    o = run("--headless --script s.txt one", dir.path());
+    ASSERT_EQ(o.status, 0) << o.output;
+    const auto bytes = readWholeFile(dir.file("ONE.CSV"));
+    ASSERT_TRUE(bytes.has_value());
+    const std::string text(bytes->begin(), bytes->end());
+    const size_t first = text.find("\r\n") + 2, second = text.find("\r\n", first) + 2;
+    // after the date and time (25 characters)
+    const auto pupilField = [&](size_t line, const std::string& field) { return text.substr(line + 25, field.size()) == field; };
+    EXPECT_TRUE(pupilField(first, ",\"Zoé \"\"Zed\"\", Martin\",ONE.MAS,")) << text;
+    EXPECT_TRUE(pupilField(second, "," + csvText(loginName()) + ",ONE.MAS,")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+}
+
+TEST(PupilOption, NameOrLoginName) {
+    EXPECT_EQ(pupilName(parseCommandLine({"--pupil", "Zoé \"Zed\", Martin", "test1"})), "Zoé \"Zed\", Martin");
+    EXPECT_EQ(parseCommandLine({"--pupil", "Zoé", "test1"}).tail, "test1");
+    EXPECT_EQ(pupilName(parseCommandLine({"test1"})), loginName());
+    EXPECT_FALSE(loginName().empty());
+    EXPECT_THROW(parseCommandLine({"--pupil"}), CommandLineError);
+    EXPECT_THROW(parseCommandLine({"--pupil", "  "}), CommandLineError);
 }
 
 TEST(HeadlessDeathTest, LoopThatNeverPollsIsReportedAsHung) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/account.h"
+
 const char* const kUsage =
     "usage: korvex [options] [test-file name]\n"
     "\n"
@@ -15,6 +17,8 @@ const char* const kUsage =
     "  --tones FILE    headless: write the tones that sounded as CSV start,frequency,length\n"
     "  --wav FILE      headless: write the tones as a 16-bit mono 48 kHz WAV file\n"
     "  --seed N        seed the random generator with N instead of the clock\n"
+    "  --pupil NAME    the pupil whom a teacher's test records in its results file\n"
+    "                  (default: the login name of the account)\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
 
@@ -32,6 +36,11 @@ double seedValue(const std::string& text) {
     }
     if (used != text.size() || !std::isfinite(value)) throw CommandLineError{"--seed needs a number, not '" + text + "'"};
     return value;
+}
+
+std::string pupilValue(const std::string& text) {
+    if (text.find_first_not_of(' ') == std::string::npos) throw CommandLineError{"--pupil needs a name"};
+    return text;
 }
 
 }  // namespace
@@ -57,8 +66,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--tones") cl.tonesFile = value();
         else if (a == "--wav") cl.wavFile = value();
         else if (a == "--seed") cl.seed = seedValue(value());
+        else if (a == "--pupil") cl.pupil = pupilValue(value());
         else throw CommandLineError{"unknown option " + a};
     }
     for (size_t i = 0; i < tail.size(); ++i) cl.tail += (i ? " " : "") + tail[i];
     return cl;
+}
+
+std::string pupilName(const CommandLine& cl) {
+    return cl.pupil.empty() ? loginName() : cl.pupil;
 }

@@ -15,6 +15,7 @@ struct CommandLine {
     std::string tonesFile;
     std::string wavFile;
     std::optional<double> seed;
+    std::string pupil;  // --pupil: who takes a teacher's test; "" when not given
     std::string tail;
 };
 
@@ -24,6 +25,10 @@ struct CommandLineError {
 
 // Throws CommandLineError naming the option at fault.
 CommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The pupil whose results a teacher's test records: the --pupil name, else the login name of
+// the account that runs the program.
+std::string pupilName(const CommandLine& cl);
 
 extern const char* const kUsage;
 extern const char* const kVersion;

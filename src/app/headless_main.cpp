@@ -68,6 +68,7 @@ int runHeadlessCommand(const CommandLine& cl) {
     device->shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
     auto ctx = std::make_unique<Context>(*device);
     ctx->platform.dataDirectories = programDataDirectories();
+    ctx->platform.pupilName = pupilName(cl);
     int status;
     {
         // SIGTERM, SIGINT and SIGHUP end the run at once with status 0, as on the desktop.

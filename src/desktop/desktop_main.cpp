@@ -24,6 +24,7 @@ int runDesktopCommand(const CommandLine& cl) {
     signals.passTo([&d] { d.requestTerminate(); });
     auto ctx = std::make_unique<Context>(d);
     ctx->platform.dataDirectories = programDataDirectories();
+    ctx->platform.pupilName = pupilName(cl);
     const int status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     signals.passTo({});
     ctx.reset();

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/page.h"
+#include "platform/wall_clock.h"
 #include "shell/program_state.h"
 
 struct RandomState {
@@ -33,6 +35,8 @@ struct PlatformState {
     bool closePending = false;  // a close request that such a screen has not handled yet
     std::string directory = ".";              // the current directory of this program
     std::vector<std::string> dataDirectories;  // where the program's own pictures are found too
+    std::string pupilName;                     // who takes a teacher's test, UTF-8, for its results
+    std::function<LocalTime()> localTime = systemLocalTime;  // the date and time that results carry
 };
 
 struct Context {

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "exercises/exercise_frame.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "platform/input.h"
+#include "teacher/results_file.h"
 
 namespace {
 
@@ -30,21 +32,15 @@ void printScoreLine(Context& ctx, int row, int16_t points, int16_t maxPoints) {
     printAt(ctx, row, 43, signedDecimal(maxPoints));
 }
 
-struct Totals {
-    int16_t points = 0, maxPoints = 0;
-};
-
 // The result lines from text row firstRow, the underline and the totals under them.
-Totals showResults(Context& ctx, const std::vector<TestResult>& results, int firstRow) {
-    Totals totals;
+TestTotals showResults(Context& ctx, const std::vector<TestResult>& results, int firstRow) {
     int row = firstRow;
     for (const TestResult& r : results) {
         printAt(ctx, row, 2, r.label);
         printScoreLine(ctx, row, r.points, r.maxPoints);
-        totals.points = saturated(totals.points + r.points);
-        totals.maxPoints = saturated(totals.maxPoints + r.maxPoints);
         ++row;
     }
+    const TestTotals totals = resultTotals(results);
     printAt(ctx, row, 30, kUnderline);
     printScoreLine(ctx, row + 2, totals.points, totals.maxPoints);
     return totals;
@@ -84,8 +80,19 @@ std::string gradeText(const std::optional<int>& grade) {
     return text.substr(text.size() - 2);
 }
 
+// The line of the final screen's results panel that tells that the pass was not recorded:
+// under the totals, or left of them when nine results bring the totals to the panel's last
+// text row.
+void showNotRecorded(Context& ctx, const std::vector<TestResult>& results) {
+    constexpr int kLastPanelRow = 12;  // the black panel ends at y = 177
+    const int row = std::min(static_cast<int>(results.size()) + 4, kLastPanelRow);
+    setTextColour(ctx, 12);
+    printAt(ctx, row, 2, toCp437(ctx.state.englishMode ? "Result not recorded" : "Résultat non enregistré"));
+    setTextColour(ctx, 15);
+}
+
 // The final screen; true when the pupil leaves it with QUIT.
-bool finalScreen(Context& ctx, const std::vector<TestResult>& results) {
+bool finalScreen(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, 11, 11);
     drawLine(ctx, 0, 300, 639, 300, 0);
@@ -95,7 +102,7 @@ bool finalScreen(Context& ctx, const std::vector<TestResult>& results) {
     putImageIfPresent(ctx, kFinalImage, 275, 217);
     loadImage(ctx, kGradeImage, kImageStart);
     setTextColour(ctx, 15);
-    const Totals totals = showResults(ctx, results, 1);
+    const TestTotals totals = showResults(ctx, results, 1);
     const std::optional<int> grade = testGrade(totals.points, totals.maxPoints);
     fillShape(ctx, 430, 10, 14, "R170D50L170U50");
     for (int row = 2; row <= 4; ++row) printAt(ctx, row, 61, "         ");
@@ -105,12 +112,26 @@ bool finalScreen(Context& ctx, const std::vector<TestResult>& results) {
         putImage(ctx, place.x, place.y, kImageStart, PutMode::Copy);
     }
     drawQuitButton(ctx, 10, 318, 24, 5);
+    if (!ctx.state.testFileName.empty() && !recordResults(ctx, plan, results).recorded) showNotRecorded(ctx, results);
     wrongAnswerSound(ctx);
     waitForFreshClick(ctx);
     return pointInRect(ctx, 10, 103, 318, 340);
 }
 
 }  // namespace
+
+bool rowRuns(const TestRow& row) {
+    return row.exercise >= 1 && row.exercise <= kLastExercise;
+}
+
+TestTotals resultTotals(const std::vector<TestResult>& results) {
+    TestTotals totals;
+    for (const TestResult& r : results) {
+        totals.points = saturated(totals.points + r.points);
+        totals.maxPoints = saturated(totals.maxPoints + r.maxPoints);
+    }
+    return totals;
+}
 
 std::string resultLabel(const Context& ctx, const TestRow& row) {
     const int e = std::clamp<int>(row.exercise, 1, kLastExercise);
@@ -136,7 +157,7 @@ void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises)
     for (;;) {
         std::vector<TestResult> results;
         for (const TestRow& row : plan.rows) {
-            if (row.exercise < 1 || row.exercise > kLastExercise) continue;
+            if (!rowRuns(row)) continue;
             s.testQuestionCount = row.questionCount;
             const std::string label = resultLabel(ctx, row);
             announce(ctx, results, label);
@@ -145,6 +166,6 @@ void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises)
             results.push_back({label, saturated(static_cast<long long>(row.coefficient) * s.correctCount),
                                saturated(static_cast<long long>(row.coefficient) * s.testQuestionCount)});
         }
-        if (finalScreen(ctx, results)) return;
+        if (finalScreen(ctx, plan, results)) return;
     }
 }

@@ -27,6 +27,14 @@ struct TestResult {
     int16_t maxPoints = 0;   // coefficient x questions
 };
 
+// Whether the runner runs the row: its exercise is one of 1..7.
+bool rowRuns(const TestRow& row);
+
+struct TestTotals {
+    int16_t points = 0, maxPoints = 0;  // held to the 16-bit range
+};
+TestTotals resultTotals(const std::vector<TestResult>& results);
+
 // The label of a row's result: the exercise's padded name, " niveau " (" level ") and the
 // level as shown (0..9) after its sign position.
 std::string resultLabel(const Context& ctx, const TestRow& row);
@@ -42,5 +50,7 @@ struct ScreenPoint {
 ScreenPoint gradeImagePlace(int grade);
 
 // Runs the test until the pupil leaves the final screen with QUIT; any other click there runs
-// the whole test again. Rows whose exercise is not 1..7 are skipped.
+// the whole test again. Rows whose exercise is not 1..7 are skipped. When the test has a file
+// name, each final screen appends its pass to the results file (see recordResults) and says
+// in its results panel when that failed.
 void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises = kTestExercises);

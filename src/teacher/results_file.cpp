@@ -1,0 +1,119 @@
+#include "teacher/results_file.h"
+
+#include <iostream>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/font.h"
+#include "platform/locked_append.h"
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+
+bool controlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+bool codePoint(char32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+std::string validUtf8WithoutControls(std::string_view utf8) {
+    std::string out;
+    for (const char32_t c : decodeUtf8(utf8)) {
+        if (controlCharacter(c)) continue;
+        appendUtf8(out, codePoint(c) ? c : U'\uFFFD');
+    }
+    return out;
+}
+
+std::string csvLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    return line + kLineEnd;
+}
+
+std::string letterOf(int exercise) {
+    return std::string(1, static_cast<char>('A' + exercise - 1));
+}
+
+}  // namespace
+
+std::string resultsFileName(std::string_view planName) {
+    constexpr std::string_view kPlanExtension = ".MAS";
+    if (planName.size() <= kPlanExtension.size() || !planName.ends_with(kPlanExtension)) return "";
+    return std::string(planName.substr(0, planName.size() - kPlanExtension.size())) + ".CSV";
+}
+
+std::string csvText(std::string_view utf8) {
+    std::string text = validUtf8WithoutControls(utf8);
+    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) text = "'" + text;
+    const bool quoted = text.find_first_of(",\"") != std::string::npos ||
+                        (!text.empty() && (text.front() == ' ' || text.back() == ' '));
+    if (!quoted) return text;
+    std::string out = "\"";
+    for (char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string resultsHeader(bool englishMode) {
+    std::vector<std::string> fields;
+    fields.push_back("Date");
+    fields.push_back(englishMode ? "Pupil" : "Élève");
+    fields.push_back("Test");
+    for (int r = 1; r <= kTestRows; ++r) {
+        const std::string n = " " + std::to_string(r);
+        fields.push_back((englishMode ? "Exercise" : "Exercice") + n);
+        fields.push_back((englishMode ? "Level" : "Niveau") + n);
+        fields.push_back("Points" + n);
+        fields.push_back((englishMode ? "Possible points" : "Points possibles") + n);
+    }
+    fields.push_back(englishMode ? "Total points" : "Total des points");
+    fields.push_back(englishMode ? "Total possible points" : "Total des points possibles");
+    fields.push_back(englishMode ? "Grade" : "Note");
+    for (std::string& f : fields) f = csvText(f);
+    return csvLine(fields);
+}
+
+std::string resultsRecord(const PassRecord& pass) {
+    std::vector<std::string> fields = {iso8601(pass.when), csvText(pass.pupil), csvText(pass.planName)};
+    size_t next = 0;
+    for (const TestRow& row : pass.plan.rows) {
+        if (!rowRuns(row) || next >= pass.results.size()) {
+            fields.insert(fields.end(), 4, "");
+            continue;
+        }
+        const TestResult& result = pass.results[next++];
+        fields.push_back(letterOf(row.exercise));
+        fields.push_back(std::to_string(row.level - 1));
+        fields.push_back(std::to_string(result.points));
+        fields.push_back(std::to_string(result.maxPoints));
+    }
+    const TestTotals totals = resultTotals(pass.results);
+    const std::optional<int> grade = testGrade(totals.points, totals.maxPoints);
+    fields.push_back(std::to_string(totals.points));
+    fields.push_back(std::to_string(totals.maxPoints));
+    fields.push_back(grade ? std::to_string(*grade) : "");
+    return csvLine(fields);
+}
+
+ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
+    ResultsSave save;
+    const std::string name = resultsFileName(ctx.state.testFileName);
+    if (name.empty()) {
+        save.reason = "the test has no file name";
+        return save;
+    }
+    save.path = findFile(ctx.platform, name).value_or(ctx.platform.directory + "/" + name);
+    const PassRecord pass{ctx.platform.localTime ? ctx.platform.localTime() : systemLocalTime(), ctx.platform.pupilName,
+                          ctx.state.testFileName, plan, results};
+    AppendWait wait;
+    wait.lock_s = kResultsLockWait_s;
+    wait.whileWaiting = [&ctx] { idleUntil(ctx, 0.0); };  // the screen stays shown, and the window answers
+    const AppendResult appended = appendLocked(save.path, resultsHeader(ctx.state.englishMode), resultsRecord(pass), wait);
+    save.recorded = appended.written;
+    save.reason = appended.reason;
+    if (!save.recorded) std::cerr << "korvex: result not recorded in " << save.path << ": " << save.reason << "\n";
+    return save;
+}

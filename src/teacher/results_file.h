@@ -1,0 +1,59 @@
+#pragma once
+// The results a teacher keeps: every pass of a test appends one record to the results file
+// <NAME>.CSV beside the plan <NAME>.MAS. The file is CSV as spreadsheets read it: fields
+// separated by commas and quoted where needed, lines ended by CR LF, UTF-8, and a header line
+// first. Many machines may append to one file of a shared folder at the same time.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/context.h"
+#include "platform/wall_clock.h"
+#include "teacher/test_file.h"
+#include "teacher/test_runner.h"
+
+// The date, the pupil, the plan, four columns for each of the nine rows, the two totals and
+// the grade.
+constexpr int kResultsColumns = 3 + 4 * kTestRows + 3;
+// How long a pass waits for the lock of a results file that other machines are writing.
+constexpr double kResultsLockWait_s = 5.0;
+
+struct PassRecord {
+    LocalTime when;
+    std::string pupil;                // UTF-8
+    std::string planName;             // the plan's file name: "TEST1.MAS"
+    TestPlan plan;
+    std::vector<TestResult> results;  // one for each row that ran, in row order
+};
+
+// The results file of a plan: "TEST1.MAS" gives "TEST1.CSV"; "" for a name without ".MAS".
+std::string resultsFileName(std::string_view planName);
+
+// A text as one CSV field: valid UTF-8 (a malformed byte becomes U+FFFD) without control
+// characters; quoted when it holds a comma or a quote (doubled) or begins or ends with a
+// blank; a text beginning with = + - or @ gets a leading apostrophe, so that a spreadsheet
+// shows it and never works it out as a formula.
+std::string csvText(std::string_view utf8);
+
+// The header line, French or English, with its CR LF.
+std::string resultsHeader(bool englishMode);
+
+// The record of a pass with its CR LF: the date and time (ISO 8601 with the UTC offset), the
+// pupil, the plan's name; for each row 1..9 its exercise letter, its level as shown (0..9),
+// its points and its possible points, all four empty for a row that did not run; the total
+// points, the total possible points, and the grade (empty where the final screen shows "--").
+std::string resultsRecord(const PassRecord& pass);
+
+struct ResultsSave {
+    bool recorded = false;
+    std::string path;    // the results file
+    std::string reason;  // why it was not recorded
+};
+
+// Appends the pass's record (date from ctx.platform.localTime, pupil from
+// ctx.platform.pupilName) to the results file of ctx.state.testFileName in the current
+// directory, found without regard to case; a new file gets the header in the program's
+// language. A failure is told on stderr with the file and the reason. While another machine
+// holds the file's lock the screen is kept shown, for up to kResultsLockWait_s.
+ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);

@@ -1,0 +1,8 @@
+# The results files of teachers' tests, with the real program: fifty machines writing one
+# file at once, and a full disk.
+add_test(NAME ResultsFromFiftyMachinesAtOnce
+  COMMAND sh "${CMAKE_SOURCE_DIR}/tests/results_concurrency.sh" "$<TARGET_FILE:korvex>")
+add_test(NAME ResultsOnAFullDisk
+  COMMAND sh "${CMAKE_SOURCE_DIR}/tests/results_full_disk.sh" "$<TARGET_FILE:korvex>")
+set_tests_properties(ResultsOnAFullDisk PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(ResultsFromFiftyMachinesAtOnce PROPERTIES TIMEOUT 240)

@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "headless/runner.h"
+#include "platform/files.h"
+#include "platform/wall_clock.h"
+#include "shell/startup.h"
+#include "teacher/results_file.h"
+#include "teacher_support.h"
+
+namespace {
+
+// Stands in for an exercise that the pupil answers at once: level - 1 right answers.
+void scoringExercise(Context& ctx, int level) {
+    ctx.state.correctCount = static_cast<int16_t>(level - 1);
+}
+
+constexpr ExerciseTable kScoringExercises = {
+    nullptr, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise,
+};
+
+constexpr LocalTime kFriday{2025, 3, 14, 9, 5, 7, 60};
+constexpr LocalTime kMonday{2025, 3, 17, 14, 30, 0, 60};
+
+const std::string kFrenchHeader =
+    "Date,Élève,Test,"
+    "Exercice 1,Niveau 1,Points 1,Points possibles 1,Exercice 2,Niveau 2,Points 2,Points possibles 2,"
+    "Exercice 3,Niveau 3,Points 3,Points possibles 3,Exercice 4,Niveau 4,Points 4,Points possibles 4,"
+    "Exercice 5,Niveau 5,Points 5,Points possibles 5,Exercice 6,Niveau 6,Points 6,Points possibles 6,"
+    "Exercice 7,Niveau 7,Points 7,Points possibles 7,Exercice 8,Niveau 8,Points 8,Points possibles 8,"
+    "Exercice 9,Niveau 9,Points 9,Points possibles 9,"
+    "Total des points,Total des points possibles,Note\r\n";
+
+const std::string kEnglishHeader =
+    "Date,Pupil,Test,"
+    "Exercise 1,Level 1,Points 1,Possible points 1,Exercise 2,Level 2,Points 2,Possible points 2,"
+    "Exercise 3,Level 3,Points 3,Possible points 3,Exercise 4,Level 4,Points 4,Possible points 4,"
+    "Exercise 5,Level 5,Points 5,Possible points 5,Exercise 6,Level 6,Points 6,Possible points 6,"
+    "Exercise 7,Level 7,Points 7,Possible points 7,Exercise 8,Level 8,Points 8,Possible points 8,"
+    "Exercise 9,Level 9,Points 9,Possible points 9,"
+    "Total points,Total possible points,Grade\r\n";
+
+// A teacher's test of the plan TEST1.MAS run in a directory, with the pupil and the dates of
+// its passes fixed.
+struct ResultsScene {
+    ResultsScene(const std::string& script, const std::string& directory, std::vector<LocalTime> dates = {kFriday})
+        : scene(script, directory), dates_(std::move(dates)) {
+        startUp(ctx(), "test1", 7.0);
+        ctx().state.testMode = 1;
+        ctx().platform.pupilName = "Zoé \"Zed\", Martin";
+        ctx().platform.localTime = [this] { return dates_.at(std::min(passes++, dates_.size() - 1)); };
+    }
+    Context& ctx() { return *scene.ctx; }
+    bool play(const TestPlan& plan, const ExerciseTable& exercises = kScoringExercises) {
+        return scene.play([&](Context& c) {
+            pollInput(c);
+            runTest(c, plan, exercises);
+        });
+    }
+    const Page& shot(const std::string& name) const {
+        for (const auto& s : scene.device.shots)
+            if (s.name == name) return s.page;
+        throw std::runtime_error("no shot " + name);
+    }
+    Scene scene;
+    size_t passes = 0;
+
+private:
+    std::vector<LocalTime> dates_;
+};
+
+int pixel(const Page& page, int x, int y) {
+    return page[static_cast<size_t>(y * kScreenWidth + x)];
+}
+
+// Clicks that start each of `rows` exercises (which the scoring exercise answers at once), a
+// look at the final screen, and QUIT.
+std::string finalScreenScript(int rows) {
+    std::string script = "wait 0.2\n";
+    for (int i = 0; i < rows; ++i) script += "click 100 100\nwait 0.1\n";
+    return script + "wait 1\nshot final\nclick 50 330\n";
+}
+
+TestPlan twoRowPlan() {
+    TestPlan plan;
+    plan.rows[0] = {7, 3, 3, 2};  // G, shown level 2: 2 right of 3, 4 of 6 points
+    plan.rows[3] = {1, 1, 2, 1};  // A, shown level 0: none right, 0 of 2
+    return plan;
+}
+
+// The record of twoRowPlan: rows 2, 3 and 5 to 9 empty, 4 of 8 points, grade 10.
+const std::string kTwoRowRecord =
+    "2025-03-14T09:05:07+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS,G,2,4,6,,,,,,,,,A,0,0,2,"
+    ",,,,,,,,,,,,,,,,,,,,4,8,10\r\n";
+
+TEST(Results, TheFinalScreenAppendsTheRecordWithTheHeaderToANewFile) {
+    ScratchDirectory dir;
+    ResultsScene run(finalScreenScript(2), dir.path);
+    ASSERT_TRUE(run.play(twoRowPlan()));
+    EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), kFrenchHeader + kTwoRowRecord);
+    const Page& final = run.shot("final");
+    EXPECT_EQ(cells(final, 5, 35, 11), " 4   /   8 ");
+    EXPECT_EQ(cells(final, 3, 62, 7), "10 / 20");
+    EXPECT_EQ(cells(final, 6, 1, 40), std::string(40, ' '));  // no word of the record on the screen
+}
+
+TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
+    ScratchDirectory dir;
+    TestPlan plan;
+    plan.rows[4] = {5, 2, 2, 3};
+    // Pass 1: both answers right; a click beside QUIT runs the test again; pass 2: one right.
+    ResultsScene run(
+        "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nwait 1\nclick 300 200\nwait 0.2\n"
+        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\nclick 50 330\n",
+        dir.path, {kFriday, kMonday});
+    ASSERT_TRUE(run.play(plan, kClickingExercises));
+    const std::string rows1to4 = ",,,,,,,,,,,,,,,,";
+    const std::string rows6to9 = ",,,,,,,,,,,,,,,,";
+    EXPECT_EQ(readFileText(dir.file("TEST1.CSV")),
+              kFrenchHeader +
+                  "2025-03-14T09:05:07+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 + ",E,1,6,6" + rows6to9 +
+                  ",6,6,20\r\n"
+                  "2025-03-17T14:30:00+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 + ",E,1,3,6" + rows6to9 +
+                  ",3,6,10\r\n");
+}
+
+struct RecordCase {
+    const char* name;
+    std::vector<std::pair<int, TestRow>> rows;  // index, row
+    std::vector<TestResult> results;
+    std::string fromExercise1;  // the record after the date, the pupil and the plan
+};
+
+void PrintTo(const RecordCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+
+class RecordTest : public testing::TestWithParam<RecordCase> {};
+
+TEST_P(RecordTest, Fields) {
+    PassRecord pass{kFriday, "Zoé", "T.MAS", {}, GetParam().results};
+    for (const auto& [index, row] : GetParam().rows) pass.plan.rows[static_cast<size_t>(index)] = row;
+    const std::string record = resultsRecord(pass);
+    EXPECT_EQ(std::count(record.begin(), record.end(), ','), kResultsColumns - 1);
+    EXPECT_EQ(record, "2025-03-14T09:05:07+01:00,Zoé,T.MAS," + GetParam().fromExercise1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, RecordTest,
+    testing::Values(
+        // No possible points: the final screen shows "--", the grade stays empty.
+        RecordCase{"no_grade", {{0, {6, 1, 0, 2}}}, {{"", 0, 0}}, "F,0,0,0" + std::string(32, ',') + ",0,0,\r\n"},
+        RecordCase{"negative_count", {{0, {6, 1, -3, 1}}}, {{"", 0, -3}}, "F,0,0,-3" + std::string(32, ',') + ",0,-3,\r\n"},
+        RecordCase{"last_row_only", {{8, {4, 10, 5, 3}}}, {{"", 15, 15}}, std::string(32, ',') + "D,9,15,15,15,15,20\r\n"},
+        // A row the runner skips (no such exercise) is an empty row of the record.
+        RecordCase{"skipped_row", {{0, {9, 1, 1, 1}}, {1, {2, 4, 2, 1}}}, {{"", 1, 2}},
+                   ",,,,B,3,1,2" + std::string(28, ',') + ",1,2,10\r\n"},
+        RecordCase{"all_rows",
+                   {{0, {1, 1, 1, 1}}, {1, {2, 2, 1, 1}}, {2, {3, 3, 1, 1}}, {3, {4, 4, 1, 1}}, {4, {5, 5, 1, 1}},
+                    {5, {6, 6, 1, 1}}, {6, {7, 7, 1, 1}}, {7, {1, 8, 1, 1}}, {8, {2, 9, 1, 1}}},
+                   {{"", 1, 1}, {"", 0, 1}, {"", 1, 1}, {"", 0, 1}, {"", 1, 1}, {"", 0, 1}, {"", 1, 1}, {"", 0, 1}, {"", 1, 1}},
+                   "A,0,1,1,B,1,0,1,C,2,1,1,D,3,0,1,E,4,1,1,F,5,0,1,G,6,1,1,A,7,0,1,B,8,1,1,5,9,11\r\n"}),
+    [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+
+struct TextCase {
+    std::string text, field;
+};
+
+class CsvTextTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(CsvTextTest, Field) {
+    EXPECT_EQ(csvText(GetParam().text), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CsvTextTest,
+    testing::Values(TextCase{"Zoé", "Zoé"}, TextCase{"Łukasz Żółć", "Łukasz Żółć"}, TextCase{"", ""},
+                    TextCase{"Martin, Zoé", "\"Martin, Zoé\""}, TextCase{"Zoé \"Zed\"", "\"Zoé \"\"Zed\"\"\""},
+                    TextCase{"\"", "\"\"\"\""}, TextCase{" Zoé", "\" Zoé\""}, TextCase{"Zoé ", "\"Zoé \""},
+                    TextCase{"O'Neil", "O'Neil"},
+                    // one line, no control characters
+                    TextCase{"Zoé\r\nMartin\tB\x7f", "ZoéMartinB"}, TextCase{"a\xc2\x85" "b", "ab"},
+                    // malformed UTF-8 and code points that UTF-8 cannot carry
+                    TextCase{"Zo\xe9", "Zo\xef\xbf\xbd"}, TextCase{"\xed\xa0\x80", "\xef\xbf\xbd"},
+                    TextCase{"\xf7\xbf\xbf\xbf", "\xef\xbf\xbd"},
+                    // never a formula in a spreadsheet
+                    TextCase{"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""}, TextCase{"+1", "'+1"},
+                    TextCase{"-1", "'-1"}, TextCase{"@SUM(A1)", "'@SUM(A1)"}, TextCase{"\t=1", "'=1"}));
+
+TEST(Results, HeaderInTheProgramsLanguage) {
+    EXPECT_EQ(resultsHeader(false), kFrenchHeader);
+    EXPECT_EQ(resultsHeader(true), kEnglishHeader);
+    ScratchDirectory dir;
+    writeFileText(dir.file("config.KVX"), "");
+    ResultsScene run(finalScreenScript(2), dir.path);
+    ASSERT_TRUE(run.play(twoRowPlan()));
+    EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), kEnglishHeader + kTwoRowRecord);
+}
+
+TEST(Results, FileNameBesideThePlan) {
+    EXPECT_EQ(resultsFileName("TEST1.MAS"), "TEST1.CSV");
+    EXPECT_EQ(resultsFileName("ÉTÉ.MAS"), "ÉTÉ.CSV");
+    EXPECT_EQ(resultsFileName(""), "");
+    EXPECT_EQ(resultsFileName(".MAS"), "");
+}
+
+struct ExistingCase {
+    const char* name;
+    std::string fileName;  // the results file already there
+    std::string content;
+    unsigned mode;
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+
+class ExistingFileTest : public testing::TestWithParam<ExistingCase> {};
+
+// The record goes to the file there, found without regard to case, with the header only when
+// that file is empty (made ready by the teacher), and the file keeps its permission bits.
+TEST_P(ExistingFileTest, RecordAppended) {
+    const auto& c = GetParam();
+    ScratchDirectory dir;
+    writeFileText(dir.file(c.fileName), c.content);
+    ::chmod(dir.file(c.fileName).c_str(), c.mode);
+    ResultsScene run(finalScreenScript(2), dir.path);
+    ASSERT_TRUE(run.play(twoRowPlan()));
+    EXPECT_EQ(readFileText(dir.file(c.fileName)), c.content + (c.content.empty() ? kFrenchHeader : "") + kTwoRowRecord);
+    EXPECT_EQ(permissionBits(dir.file(c.fileName)), c.mode);
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1);  // no second file of another case
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExistingFileTest,
+    testing::Values(ExistingCase{"empty_for_the_class", "TEST1.CSV", "", 0620},
+                    ExistingCase{"with_records", "TEST1.CSV", kFrenchHeader + kTwoRowRecord, 0644},
+                    ExistingCase{"english_header", "TEST1.CSV", kEnglishHeader, 0664},
+                    ExistingCase{"other_case", "test1.csv", "Date\r\n", 0600}),
+    [](const testing::TestParamInfo<ExistingCase>& info) { return std::string(info.param.name); });
+
+struct FailureCase {
+    const char* name;
+    std::function<void(const ScratchDirectory&)> prepare;
+    const char* reason;  // as stderr gives it
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+
+class FailureTest : public testing::TestWithParam<FailureCase> {};
+
+// Nothing is written, the final screen says so under the totals and still works, and stderr
+// names the file and the reason.
+TEST_P(FailureTest, FinalScreenStillWorks) {
+    ScratchDirectory dir;
+    GetParam().prepare(dir);
+    const auto before = std::filesystem::status(dir.file("TEST1.CSV")).type();
+    TestPlan plan;
+    plan.rows[2] = {3, 4, 5, 2};
+    ResultsScene run("wait 0.2\nclick 100 100\nwait 1\nshot final\nclick 300 200\nwait 0.2\nshot again\n"
+                     "click 100 100\nwait 1\nclick 50 330\n",
+                     dir.path);
+    testing::internal::CaptureStderr();
+    const bool returned = run.play(plan);
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    ::chmod(dir.path.c_str(), 0700);
+    EXPECT_TRUE(returned);  // QUIT still leaves
+    const Page& final = run.shot("final");
+    EXPECT_EQ(cells(final, 1, 2, 44), " MESURES          niveau  3       6   /   10");
+    EXPECT_EQ(cells(final, 4, 35, 11), " 6   /   10");
+    EXPECT_EQ(cells(final, 5, 1, 26), " Résultat non enregistré  ");
+    EXPECT_EQ(cells(final, 3, 62, 7), "12 / 20");
+    EXPECT_EQ(cells(run.shot("again"), 2, 2, 8), " MESURES");  // another click still runs it again
+    EXPECT_EQ(std::filesystem::status(dir.file("TEST1.CSV")).type(), before);
+    const std::string said = "korvex: result not recorded in " + dir.file("TEST1.CSV") + ": " + GetParam().reason + "\n";
+    EXPECT_EQ(stderrText, said + said);  // once for each pass
+}
+
+void makeFolderReadOnly(const ScratchDirectory& dir) {
+    ::chmod(dir.path.c_str(), 0555);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, FailureTest,
+    testing::Values(
+        FailureCase{"read_only_folder", makeFolderReadOnly, "the folder is read-only"},
+        FailureCase{"read_only_file",
+                    [](const ScratchDirectory& dir) {
+                        writeFileText(dir.file("TEST1.CSV"), "old\r\n");
+                        ::chmod(dir.file("TEST1.CSV").c_str(), 0444);
+                    },
+                    "the file is read-only"},
+        FailureCase{"fifo", [](const ScratchDirectory& dir) { ::mkfifo(dir.file("TEST1.CSV").c_str(), 0666); },
+                    "it is not a regular file"},
+        FailureCase{"folder", [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("TEST1.CSV")); },
+                    "it is not a regular file"},
+        FailureCase{"link",
+                    [](const ScratchDirectory& dir) {
+                        writeFileText(dir.file("OTHER"), "x");
+                        std::filesystem::create_symlink("OTHER", dir.file("TEST1.CSV"));
+                    },
+                    "it is a symbolic link, which is not written through"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Results, ALinkedFileIsLeftAlone) {
+    ScratchDirectory dir;
+    writeFileText(dir.file("OTHER"), "x");
+    std::filesystem::create_symlink("OTHER", dir.file("TEST1.CSV"));
+    ResultsScene run(finalScreenScript(2), dir.path);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(run.play(twoRowPlan()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFileText(dir.file("OTHER")), "x");
+}
+
+// Nine rows put the totals on the panel's last text row: the line stands left of them, in
+// English with config.KVX.
+TEST(Results, TheLineBesideTheTotalsOfNineRowsInEnglish) {
+    ScratchDirectory dir;
+    writeFileText(dir.file("config.KVX"), "");
+    makeFolderReadOnly(dir);
+    TestPlan plan;
+    for (auto& row : plan.rows) row = {2, 2, 1, 1};
+    ResultsScene run(finalScreenScript(9), dir.path);
+    testing::internal::CaptureStderr();
+    const bool returned = run.play(plan);
+    testing::internal::GetCapturedStderr();
+    ::chmod(dir.path.c_str(), 0700);
+    ASSERT_TRUE(returned);
+    const Page& final = run.shot("final");
+    EXPECT_EQ(cells(final, 10, 30, 20), "____________________");
+    EXPECT_EQ(cells(final, 12, 1, 45), " Result not recorded" + std::string(14, ' ') + " 9   /   9 ");
+    EXPECT_EQ(pixel(final, 0, 177), 0);  // the panel as it always is
+    EXPECT_EQ(pixel(final, 0, 178), 11);
+}
+
+// A file that another machine keeps locked: the final screen comes after the wait, with the line.
+TEST(Results, ALockHeldThroughTheWaitIsNotWaitedForLonger) {
+    ScratchDirectory dir;
+    writeFileText(dir.file("TEST1.CSV"), "old\r\n");
+    const int holder = ::open(dir.file("TEST1.CSV").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(holder, F_SETLK, &lock), 0);
+    TestPlan plan;
+    plan.rows[0] = {2, 2, 1, 1};
+    ResultsScene run(finalScreenScript(1), dir.path);
+    testing::internal::CaptureStderr();
+    const bool returned = run.play(plan);
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+    ::close(holder);
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(cells(run.shot("final"), 5, 1, 26), " Résultat non enregistré  ");
+    EXPECT_EQ(stderrText, "korvex: result not recorded in " + dir.file("TEST1.CSV") +
+                              ": another program held its lock for more than 5 s\n");
+    EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), "old\r\n");
+}
+
+// A full disk, as a write beyond the file-size limit (EFBIG): the part of the record that was
+// written is taken back, and the final screen says that the result was not recorded. Runs in
+// a child process of its own, which exits with 0 when both held.
+void runWithAFullDisk(const ScratchDirectory& dir, const std::string& old) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{old.size() + 20, old.size() + 20};  // 20 bytes of the record fit
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ResultsScene run(finalScreenScript(2), dir.path);
+    run.play(twoRowPlan());
+    const bool shown = cells(run.shot("final"), 6, 1, 26) == " Résultat non enregistré  ";
+    std::exit(shown && readFileText(dir.file("TEST1.CSV")) == old ? 0 : 1);
+}
+
+TEST(ResultsDeathTest, AFailingWriteLeavesTheFileAsItWas) {
+    ScratchDirectory dir;
+    writeFileText(dir.file("TEST1.CSV"), kFrenchHeader);
+    EXPECT_EXIT(runWithAFullDisk(dir, kFrenchHeader), testing::ExitedWithCode(0),
+                "result not recorded in .*/TEST1.CSV: File too large");
+}
+
+}  // namespace
