@@ -17,11 +17,6 @@ inline void requireThat(bool holds, const char* condition, const char* file, int
     std::abort();
 }
 
-// A code page 437 code that a keyboard key would read as a control key.
-inline bool isControlCode(int code) {
-    return (code >= 0 && code < 32) || code == 127;
-}
-
 // A test file's name as the program makes it from a typed or given name (UTF-8): empty, or a
 // plain visible ".MAS" file of the current directory whose name holds no blank and nothing a
 // control key typed.
@@ -31,5 +26,8 @@ inline void requireTestFileName(std::string_view name) {
     REQUIRE(name.front() != '.');
     REQUIRE(name.find_first_of("/\\ ") == std::string_view::npos);
     for (const char c : name) REQUIRE(!isControlCode(static_cast<unsigned char>(c)));
-    for (const char32_t c : decodeUtf8(name)) REQUIRE(!isControlCode(unicodeToCp437(c)));
+    for (const char32_t c : decodeUtf8(name)) {
+        const int code = unicodeToCp437(c);
+        REQUIRE(code < 0 || !isControlCode(code));
+    }
 }

@@ -48,6 +48,7 @@ public:
         closeTaken_ = next_ + 1;
         return true;
     }
+    bool terminateRequested() override { return false; }
     const Page* page() const { return page_; }
 
 private:

@@ -54,6 +54,12 @@ void checkStep(const ScriptStep& s, const std::vector<std::string>& lines) {
             if (s.key.character != 0 && isControlCode(s.key.character)) REQUIRE(verb == "key" && namesControlKey(argument));
             break;
         }
+        case StepKind::Type: {
+            // Typed text gives only characters, never a control key (the note sign is 13).
+            REQUIRE(verbAndArgument(lines[static_cast<size_t>(s.line) - 1]).first == "type");
+            for (const char c : s.text) REQUIRE(!isControlCode(static_cast<unsigned char>(c)));
+            break;
+        }
         case StepKind::End: break;
     }
 }
