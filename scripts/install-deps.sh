@@ -6,6 +6,7 @@ packages=(
   zlib1g-dev libpng-dev libsdl2-dev libx11-dev libgtest-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps imagemagick sox
+  dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

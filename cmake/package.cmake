@@ -1,0 +1,84 @@
+# The Debian package (cpack -G DEB, or scripts/package.sh): what cmake --install installs,
+# plus the manual pages, the AppStream metadata and the package's documentation.
+include(GNUInstallDirs)
+
+set(KORVEX_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
+set(KORVEX_PACKAGE_FILES_DIR "${CMAKE_BINARY_DIR}/package-files")
+set(KORVEX_MAINTAINER "korvex maintainers <maintainers@users.noreply.c-seed-7388933e.example>"
+  CACHE STRING "The package's maintainer, as Debian writes it: Name <address>")
+# Software centres fetch the screenshots from the web: the images of docs/ published under this
+# address, one folder a version, so that the pictures of a release never change under it.
+set(KORVEX_SCREENSHOT_BASE_URL "https://korvex.org/screenshots/${PROJECT_VERSION}"
+  CACHE STRING "Where the images of docs/ are published, for the AppStream metadata")
+
+# The manual pages and the changelog are installed compressed, as Debian wants them; gzip -n
+# keeps the file's name and time out, so that the package is the same at every build.
+find_program(KORVEX_GZIP gzip REQUIRED)
+set(KORVEX_GZIPPED_FILES "")
+function(korvex_gzipped source name)
+  set(out "${KORVEX_PACKAGE_FILES_DIR}/${name}.gz")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND "${KORVEX_GZIP}" -9nc "${source}" > "${out}"
+    DEPENDS "${source}"
+    COMMENT "Compressing ${name}")
+  set(KORVEX_GZIPPED_FILES ${KORVEX_GZIPPED_FILES} "${out}" PARENT_SCOPE)
+endfunction()
+
+configure_file("${KORVEX_PACKAGING_DIR}/korvex.6.in" "${KORVEX_PACKAGE_FILES_DIR}/korvex.6" @ONLY)
+configure_file("${KORVEX_PACKAGING_DIR}/korvex-image.1.in" "${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1" @ONLY)
+configure_file("${KORVEX_PACKAGING_DIR}/org.korvex.korvex.metainfo.xml.in"
+  "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml" @ONLY)
+korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex.6" korvex.6)
+korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1" korvex-image.1)
+# A package whose version has no Debian revision is a native one: its changelog is changelog.gz.
+korvex_gzipped("${KORVEX_PACKAGING_DIR}/changelog" changelog)
+add_custom_target(korvex-package-files ALL DEPENDS ${KORVEX_GZIPPED_FILES})
+
+# The changelog's and the metadata's newest entries name the version being built.
+file(STRINGS "${KORVEX_PACKAGING_DIR}/changelog" korvex_changelog_top LIMIT_COUNT 1)
+if(NOT korvex_changelog_top MATCHES "^korvex \\(${PROJECT_VERSION}\\) ")
+  message(WARNING "packaging/changelog has no entry for version ${PROJECT_VERSION} at its top")
+endif()
+file(READ "${KORVEX_PACKAGING_DIR}/org.korvex.korvex.metainfo.xml.in" korvex_metainfo)
+if(NOT korvex_metainfo MATCHES "<release version=\"${PROJECT_VERSION}\"")
+  message(WARNING "packaging/org.korvex.korvex.metainfo.xml.in has no release ${PROJECT_VERSION}")
+endif()
+
+install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex.6.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES "${KORVEX_PACKAGING_DIR}/copyright" "${KORVEX_PACKAGE_FILES_DIR}/changelog.gz"
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvex)
+
+set(CPACK_PACKAGE_NAME korvex)
+set(CPACK_PACKAGE_VENDOR "korvex maintainers")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${KORVEX_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "music ear-training and music-reading drills")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KORVEX_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the long description under it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "korvex drills pupils in seven families of exercises, each at ten levels:
+rhythm by ear, pitch contour, bar lines, the wrong note in a known tune,
+notes by ear, key signatures and intervals. It shows a 640x350, 16-colour
+screen in a window, plays its tones exactly on time, and speaks French or
+English.
+.
+A teacher builds a graded test of up to nine exercise runs, hands the
+computer to the pupil, and finds every finished pass recorded in a results
+file that spreadsheets open. A headless mode runs the program from scripts,
+without a window or sound; korvex-image converts the program's pictures to
+and from PNG.")
+
+include(CPack)

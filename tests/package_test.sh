@@ -1,0 +1,81 @@
+#!/bin/sh
+# Builds the Debian package from the build tree, checks what it holds, installs it with dpkg
+# into a scratch root (never into this system) and runs the installed program from an empty
+# directory; then lintian must find no error in it.
+set -eu
+build=$1
+program=$2
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
+done
+fail() { echo "$*"; exit 1; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+version=$("$program" --version | sed -n 's/^korvex //p')
+arch=$(dpkg --print-architecture)
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack could not make the package"; }
+deb="$scratch/out/korvex_${version}_${arch}.deb"
+[ -f "$deb" ] || { ls "$scratch/out"; fail "no package named $(basename "$deb")"; }
+
+# The control fields, and dependencies that dpkg-shlibdeps found in the program's libraries.
+[ "$(dpkg-deb -f "$deb" Package)" = korvex ] || fail "the package is not named korvex"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+[ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "the package is not in the section education"
+dpkg-deb -f "$deb" Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "no maintainer with an address"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g; do
+  echo "$depends" | grep -q "\\(^\\|, \\)$library " || fail "Depends lacks $library: $depends"
+done
+
+dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
+n=1
+while [ $n -le 27 ]; do echo "/usr/share/korvex/KORVEX$n.KVX"; n=$((n + 1)); done >"$scratch/expected"
+cat >>"$scratch/expected" <<'LIST'
+/usr/bin/korvex
+/usr/bin/korvex-image
+/usr/share/applications/korvex.desktop
+/usr/share/icons/hicolor/48x48/apps/korvex.png
+/usr/share/icons/hicolor/64x64/apps/korvex.png
+/usr/share/icons/hicolor/128x128/apps/korvex.png
+/usr/share/icons/hicolor/256x256/apps/korvex.png
+/usr/share/man/man6/korvex.6.gz
+/usr/share/man/man1/korvex-image.1.gz
+/usr/share/metainfo/org.korvex.korvex.metainfo.xml
+/usr/share/doc/korvex/copyright
+/usr/share/doc/korvex/changelog.gz
+LIST
+while read -r path; do
+  grep -qx "$path" "$scratch/contents" || fail "the package does not hold $path"
+done <"$scratch/expected"
+
+# dpkg -i into a root of its own: its own database, log and files, nothing of this system's.
+root="$scratch/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+: >"$root/var/lib/dpkg/status"
+: >"$root/var/lib/dpkg/available"
+dpkg --root="$root" --log="$scratch/dpkg.log" --force-not-root --force-depends -i "$deb" >"$scratch/dpkg.out" 2>&1 ||
+  { cat "$scratch/dpkg.out"; fail "dpkg could not install the package"; }
+dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}\n' korvex | grep -qx 'install ok installed' ||
+  fail "dpkg does not have korvex installed in the scratch root"
+
+# The installed program, started from an empty directory, finds its pictures beside itself:
+# it shows the title screen that the build tree's program shows.
+mkdir "$scratch/run" "$scratch/build-run"
+printf 'wait 0.1\nshot title.png\nend\n' >"$scratch/title.script"
+(cd "$scratch/run" && "$root/usr/bin/korvex" --headless --seed 1 --script ../title.script)
+(cd "$scratch/build-run" && "$program" --headless --seed 1 --script ../title.script)
+cmp "$scratch/run/title.png" "$scratch/build-run/title.png" ||
+  fail "the installed program shows another title screen than the build tree's"
+"$root/usr/bin/korvex-image" "$root/usr/share/korvex/KORVEX1.KVX" "$scratch/logo.png" ||
+  fail "the installed korvex-image cannot read an installed picture"
+
+desktop-file-validate "$root/usr/share/applications/korvex.desktop" || fail "desktop-file-validate failed"
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
+if ! lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1; then
+  cat "$scratch/lintian.log"
+  fail "lintian found errors in the package"
+fi
+grep -v 'running with root privileges' "$scratch/lintian.log" || true
+echo "the package installs, runs and passes lintian"
