@@ -145,6 +145,7 @@ public:
     }
     void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
     void idle(double deadline_s) override { inner_.idle(deadline_s); }
+    void awaitInput(double deadline_s) override { inner_.awaitInput(deadline_s); }
     bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
     bool terminateRequested() override { return inner_.terminateRequested(); }
 

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr double kPumpInterval_s = 0.001;   // events are taken at most this often
-constexpr int kBreather_ms = 4;             // a waiting loop's pause between two polls
 constexpr double kPreciseSleep_s = 0.002;   // the end of a timed wait is slept precisely
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
@@ -185,11 +184,21 @@ void DesktopDevice::drainEvents() {
 
 void DesktopDevice::handleEvent(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: inputArrived_ = true; break;
+        default: break;
+    }
+    switch (event.type) {
         case SDL_QUIT: closeRequest_ = true; break;  // the last window closed, or the session asks
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: closeRequest_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: buttons_.releaseAll(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    buttons_.releaseAll();
+                    inputArrived_ = true;
+                    break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED: updateFrameInterval(); break;
                 default: windowDirty_ = true; break;
             }
@@ -278,6 +287,7 @@ void DesktopDevice::pointerFromWindow(int x, int y) {
     if (px == pointerX_ && py == pointerY_) return;
     pointerX_ = px;
     pointerY_ = py;
+    inputArrived_ = true;
     if (pointerVisible_) overlayDirty_ = true;
 }
 
@@ -433,7 +443,7 @@ void DesktopDevice::showPage(const Page& page, uint64_t generation) {
 void DesktopDevice::idle(double deadline_s) {
     double now = clock_.now();
     if (deadline_s <= now) {
-        breather(now);
+        service(now, kNoDeadline);
         return;
     }
     if (buttons_.polling()) {
@@ -448,30 +458,37 @@ void DesktopDevice::idle(double deadline_s) {
         now = clock_.now();
         if (deadline_s - now <= kPreciseSleep_s) break;
         double until = deadline_s - kPreciseSleep_s * 0.75;
-        if (frameWanted() && presentFits(lastPresent_s_ + frameInterval_s_, deadline_s))
-            until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
+        const double frameDue = std::max(now, lastPresent_s_ + frameInterval_s_);
+        if (frameWanted() && presentFits(frameDue, deadline_s)) until = std::min(until, frameDue);
         waitForEvent(now, until);
         now = clock_.now();
     }
     clock_.sleepUntil(deadline_s);
 }
 
-// A waiting loop's pause between two polls: short enough that a click shows within a frame,
-// long enough that the loop costs next to nothing.
-void DesktopDevice::breather(double now) {
+void DesktopDevice::awaitInput(double deadline_s) {
+    double now = clock_.now();
     service(now, kNoDeadline);
-    double until = now + kBreather_ms / 1000.0;
-    if (frameWanted()) until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
-    waitForEvent(now, until);
+    while (!inputArrived_ && !closeRequest_ && !terminate_ && now < deadline_s) {
+        double until = deadline_s;
+        if (frameWanted()) until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
+        waitForEvent(now, until);
+        now = clock_.now();
+        service(now, kNoDeadline);
+    }
+    inputArrived_ = false;
 }
 
-// Sleeps until the time until, or less when an event comes; handles what came.
+// Sleeps until the time until (never wakes before it; infinity: until an event), or less
+// when an event comes; handles what came.
 void DesktopDevice::waitForEvent(double now, double until) {
-    const int ms = static_cast<int>(std::floor((until - now) * 1000.0));
-    if (ms <= 0) {
-        if (until > now) clock_.sleepUntil(until);
-        return;
+    int ms = -1;
+    if (std::isfinite(until)) {
+        const double left_ms = std::ceil((until - now) * 1000.0);
+        if (left_ms <= 0) return;
+        ms = static_cast<int>(std::min(left_ms, 3.6e6));
     }
+    ++wakeUps_;
     SDL_Event event;
     const bool got = SDL_WaitEventTimeout(&event, ms) == 1;
     lastPump_s_ = clock_.now();

@@ -2,7 +2,8 @@
 // The desktop front end: a resizable SDL window showing page 0, the mouse and keyboard, SDL
 // audio for the speaker and the monotonic clock. The program runs on the main thread and
 // every service happens inside its device calls: events are taken at most once a millisecond,
-// and page 0 is presented whenever it changed, at most once per display refresh.
+// and page 0 is presented whenever it changed, at most once per display refresh. Between two
+// polls of a waiting loop the thread sleeps until an event comes or the loop's deadline.
 
 #include <atomic>
 #include <cstdint>
@@ -45,6 +46,7 @@ public:
     void silenceTone(double at_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
+    void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
 
@@ -55,6 +57,8 @@ public:
     // Program time of the first frame presented; NaN before it.
     double firstFrameTime() const { return firstFrame_s_; }
     uint64_t framesPresented() const { return frames_; }
+    // How often the device has gone to sleep waiting for events or a time.
+    uint64_t wakeUps() const { return wakeUps_; }
     const AudioOutput& audio() const { return *audio_; }
     std::string rendererName() const;
 
@@ -69,7 +73,6 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
     void pointerFromWindow(int x, int y);
-    void breather(double now);
     void waitForEvent(double now, double until);
     bool frameWanted() const { return pictureDirty_ || overlayDirty_ || windowDirty_; }
     bool presentFits(double start, double latestEnd) const;
@@ -103,6 +106,8 @@ private:
     double firstFrame_s_;
     uint64_t frames_ = 0;
     double lastPump_s_ = -1e9;
+    uint64_t wakeUps_ = 0;
+    bool inputArrived_ = false;  // since the last pause of a waiting loop ended
 
     int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
     bool pointerVisible_ = false;
