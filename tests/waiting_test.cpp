@@ -16,9 +16,11 @@ namespace {
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
+// The pointer at a time, or a key typed (character not 0: the pointer stays as it is).
 struct PointerEvent {
     double at_s;
     int x, y, buttons;
+    uint8_t character = 0;
 };
 
 // Program time moves only while the program sleeps: a timed wait to its deadline, a pause of a
@@ -33,6 +35,8 @@ public:
         return static_cast<int>(std::count_if(wakeTimes_.begin(), wakeTimes_.end(), [t_s](double w) { return w > t_s; }));
     }
     bool sleptForEver = false;
+    const Context* program = nullptr;  // to see whether a pause shows the page as it stands
+    int pausesOnAnOldPage = 0;
 
     PointerReading readPointer() override { return reading_; }
     void movePointer(int x, int y) override {
@@ -40,15 +44,21 @@ public:
         reading_.y = std::clamp(y, 0, kScreenHeight - 1);
     }
     void setPointerVisible(bool) override {}
-    KeyPress takeKey() override { return {}; }
+    KeyPress takeKey() override {
+        if (keys_.empty()) return {};
+        const KeyPress key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
     int shiftFlags() override { return 0; }
     bool insertToggle() override { return false; }
     double clockSeconds() override { return now_s_; }
     void startTone(double, double, double) override {}
     void silenceTone(double) override {}
-    void showPage(const Page&, uint64_t) override {}
+    void showPage(const Page&, uint64_t generation) override { shownGeneration_ = generation; }
     void idle(double deadline_s) override { sleepUntil(std::max(now_s_, deadline_s)); }
     void awaitInput(double deadline_s) override {
+        if (program && program->platform.pageGeneration != shownGeneration_) ++pausesOnAnOldPage;
         const double input_s = events_.empty() ? kNever : events_.front().at_s;
         const double until = std::max(now_s_, std::min(deadline_s, input_s));
         if (std::isinf(until)) {
@@ -70,7 +80,8 @@ private:
         wakeTimes_.push_back(t_s);
         while (!events_.empty() && events_.front().at_s <= now_s_) {
             const PointerEvent& e = events_.front();
-            reading_ = {e.x, e.y, e.buttons};
+            if (e.character != 0) keys_.push_back({true, e.character, 0});
+            else reading_ = {e.x, e.y, e.buttons};
             events_.pop_front();
         }
     }
@@ -80,6 +91,8 @@ private:
     double now_s_ = 0;
     PointerReading reading_{kScreenWidth / 2, kScreenHeight / 2, 0};
     std::vector<double> wakeTimes_;
+    uint64_t shownGeneration_ = 0;
+    std::deque<KeyPress> keys_;
 };
 
 // A click at a page point: pressed at at_s, released 0.1 s later.
@@ -113,8 +126,10 @@ TEST_P(LeftAlone, WakesOnlyWhenItHasSomethingToDo) {
     const WaitCase& c = GetParam();
     SleepingDevice device(c.events, c.end_s);
     auto ctx = std::make_unique<Context>(device);
+    device.program = ctx.get();
     runProgram(*ctx, "", 1.0);
     EXPECT_EQ(device.sleptForEver, c.untilInput);
+    EXPECT_EQ(device.pausesOnAnOldPage, 0) << "the screen slept before its page was handed on";
     if (!c.untilInput) EXPECT_GE(device.clockSeconds(), c.end_s - 2.0) << "program time hardly moved";
     EXPECT_LE(device.wakeUpsAfter(c.quietFrom_s), c.mostWakeUps) << device.wakeUps << " wake-ups in all";
 }
@@ -126,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, LeftAlone,
     testing::Values(WaitCase{"title", {}, 0.0, 10.0, 0, true},
                     WaitCase{"menu", clicks({{1.0, {100, 300}}}), 1.2, 11.2, 3, true},
+                    WaitCase{"menuAfterEnter", {{1.0, 0, 0, 0, 13}}, 1.2, 11.2, 3, true},
                     WaitCase{"exerciseBlinking", clicks({{1.0, {100, 300}}, {1.5, {212, 20}}, {2.0, {150, 314}}}), 4.0,
                              14.0, 5 * 2 + 2, false}),
     [](const auto& info) { return std::string(info.param.name); });

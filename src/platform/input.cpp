@@ -38,8 +38,8 @@ void pollInput(Context& ctx) {
     PlatformState& pf = ctx.platform;
     // A poll after one that brought nothing new (and no timed wait between them) first waits
     // for input or the loop's deadline: the loop has seen all there is to see.
-    if (pf.lastPollQuiet) pauseForInput(ctx);
     ctx.device.showPage(pf.pages[0], pf.pageGeneration);
+    if (pf.lastPollQuiet) pauseForInput(ctx);
     passEndRequests(ctx);
     const PointerReading reading = ctx.device.readPointer();
     PointerState& p = ctx.state.pointer;
