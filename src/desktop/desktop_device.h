@@ -5,6 +5,7 @@
 // and page 0 is presented whenever it changed, at most once per display refresh. Between two
 // polls of a waiting loop the thread sleeps until an event comes or the loop's deadline.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -20,8 +21,7 @@
 
 union SDL_Event;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_KeyboardEvent;
 
 struct DesktopError : std::runtime_error {
@@ -63,7 +63,6 @@ public:
     std::string rendererName() const;
 
 private:
-    bool createTextures();
     void releaseVideo();
     void updateFrameInterval();
     // Takes events when due and presents a wanted frame when due and done before latestEnd.
@@ -74,23 +73,27 @@ private:
     void handleKeyDown(const SDL_KeyboardEvent& key);
     void pointerFromWindow(int x, int y);
     void waitForEvent(double now, double until);
-    bool frameWanted() const { return pictureDirty_ || overlayDirty_ || windowDirty_; }
+    bool frameWanted() const { return page_ && (pictureDirty_ || overlayDirty_ || windowDirty_); }
     bool presentFits(double start, double latestEnd) const;
     void present(double now);
-    void uploadPicture();
-    bool ensureScaledTexture(int w, int h);
-    void drawPointer(const FrameRect& dest);
+    void drawWholeFrame(int w, int h);
+    void drawChangedPart(std::vector<FrameRect>& rects);
+    FrameRect arrowRect() const;
+    int arrowScale() const;
+    void putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects);
     void toggleFullscreen();
 
     ProgramClock clock_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;   // the page, 640x350
-    SDL_Texture* scaled_ = nullptr;    // the page enlarged by whole factors, smoothed down from
-    int scaledW_ = 0, scaledH_ = 0;    // there to the window (sharp, even rows)
-    bool scaledStale_ = true;
-    SDL_Texture* arrow_ = nullptr;
-    std::vector<uint32_t> pixels_;      // the page in the window's colours
+    bool shown_ = false;                 // the window is created hidden, shown with its first picture
+    std::array<uint32_t, 16> colours_{};  // the page's colours, ARGB
+    std::vector<uint32_t> frame_;        // the window's picture without the pointer, ARGB
+    int frameW_ = 0, frameH_ = 0;
+    FrameRect dest_;                     // the page's place in it
+    std::vector<ScaleTap> tapsX_, tapsY_;
+    Page drawnPage_{};                   // the page as frame_ shows it
+    FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
+    std::vector<uint32_t> scratch_;      // a part of the window on its way to the surface
     std::unique_ptr<AudioOutput> audio_;
 
     const Page* page_ = nullptr;
