@@ -130,7 +130,9 @@ TEST_P(LeftAlone, WakesOnlyWhenItHasSomethingToDo) {
     runProgram(*ctx, "", 1.0);
     EXPECT_EQ(device.sleptForEver, c.untilInput);
     EXPECT_EQ(device.pausesOnAnOldPage, 0) << "the screen slept before its page was handed on";
-    if (!c.untilInput) EXPECT_GE(device.clockSeconds(), c.end_s - 2.0) << "program time hardly moved";
+    if (!c.untilInput) {
+        EXPECT_GE(device.clockSeconds(), c.end_s - 2.0) << "program time hardly moved";
+    }
     EXPECT_LE(device.wakeUpsAfter(c.quietFrom_s), c.mostWakeUps) << device.wakeUps << " wake-ups in all";
 }
 
