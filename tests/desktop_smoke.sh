@@ -2,7 +2,7 @@
 # Smoke test of the desktop front end under Xvfb, with SDL's disk audio driver:
 #   desktop_smoke.sh KORVEX CLOSE-HELPER
 # Starts korvex in a window, checks that the window shows the title screen exactly as the
-# headless front end draws it, opens and leaves the hidden screen with Alt+F10 and a key,
+# headless front end draws it, that no OpenGL library is loaded, opens and leaves the hidden screen with Alt+F10 and a key,
 # presses Enter and checks that the screen changed or the program ended with status 0, and
 # checks that closing the window and SIGTERM end the program with status 0. Then, with the
 # mouse: a click made while a rhythm plays is not taken as the answer (a click after it is),
@@ -183,6 +183,12 @@ press() { xdotool key --clearmodifiers "$1"; }
 start_korvex first
 expect_screen "$work/shots/title.png" "title screen"
 shoot "$work/title-window.png" || fail "cannot read the window"
+# Drawn without a GPU stack: no OpenGL library is loaded, and no renderer's threads run.
+grep -qE 'libGL|libEGL|/dri/|libgallium|libLLVM' "/proc/$korvex_pid/maps" &&
+  fail "korvex loaded OpenGL: $(grep -oE '[^ ]*(libGL|libEGL|/dri/|libgallium|libLLVM)[^ ]*' "/proc/$korvex_pid/maps" | sort -u | head -n3)"
+threads=$(ls "/proc/$korvex_pid/task" | wc -l)
+[ "$threads" -le 4 ] || fail "korvex runs $threads threads while it waits"
+note "no OpenGL, $threads threads"
 press alt+F10
 expect_screen "$work/shots/hidden.png" "hidden screen"
 press x

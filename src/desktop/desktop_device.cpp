@@ -109,8 +109,7 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
     SDL_StartTextInput();
     updateFrameInterval();
 
-    audio_ = std::make_unique<AudioOutput>(clock_);
-    if (!audio_->active()) std::fprintf(stderr, "korvex: %s; running without sound\n", audio_->silentReason().c_str());
+    // The sound device opens once the first picture is shown (or at the first tone before it).
 }
 
 DesktopDevice::~DesktopDevice() {
@@ -313,7 +312,10 @@ void DesktopDevice::present(double now) {
     lastPresent_s_ = now;
     windowDirty_ = overlayDirty_ = false;
     ++frames_;
-    if (std::isnan(firstFrame_s_)) firstFrame_s_ = done;
+    if (std::isnan(firstFrame_s_)) {
+        firstFrame_s_ = done;
+        audioOutput();
+    }
 }
 
 // The window's picture drawn afresh for a new size: black around the page's place.
@@ -458,11 +460,20 @@ double DesktopDevice::clockSeconds() {
 }
 
 void DesktopDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    audio_->startTone(start_s, frequency_hz, length_s);
+    audioOutput().startTone(start_s, frequency_hz, length_s);
+}
+
+AudioOutput& DesktopDevice::audioOutput() {
+    if (!audio_) {
+        audio_ = std::make_unique<AudioOutput>(clock_);
+        if (!audio_->active())
+            std::fprintf(stderr, "korvex: %s; running without sound\n", audio_->silentReason().c_str());
+    }
+    return *audio_;
 }
 
 void DesktopDevice::silenceTone(double at_s) {
-    audio_->silence(at_s);
+    audioOutput().silence(at_s);
 }
 
 void DesktopDevice::showPage(const Page& page, uint64_t generation) {

@@ -59,7 +59,7 @@ public:
     uint64_t framesPresented() const { return frames_; }
     // How often the device has gone to sleep waiting for events or a time.
     uint64_t wakeUps() const { return wakeUps_; }
-    const AudioOutput& audio() const { return *audio_; }
+    const AudioOutput& audio() { return audioOutput(); }
     std::string rendererName() const;
 
 private:
@@ -82,6 +82,7 @@ private:
     int arrowScale() const;
     void putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects);
     void toggleFullscreen();
+    AudioOutput& audioOutput();  // opened at its first use
 
     ProgramClock clock_;
     SDL_Window* window_ = nullptr;
