@@ -1,9 +1,15 @@
-// The desktop front end's benchmark: prints a table of what it costs and how exactly it sounds.
+// The desktop front end's benchmark: prints tables of what it costs and how exactly it sounds.
 //
-//   korvex_bench [KORVEX]      (in an X session; under Xvfb: xvfb-run -a korvex_bench)
+//   bench/run.sh [BUILD [RUNS]]      (installs GNU Solfege, starts Xvfb, runs this)
+//   korvex_bench [KORVEX [RUNS]]     (in an X session)
 //
-// 1. The program itself (KORVEX, by default the one built beside this benchmark) waiting at the
-//    title screen: its CPU use over 5 s, and its peak memory.
+// 1. The program itself (KORVEX, by default the one built beside this benchmark) and GNU Solfege,
+//    each started RUNS times (5) and measured from outside (program_runs.h): exec to the first
+//    mapping of its window and to the first picture in it, watched on the X server; the windows
+//    it maps; CPU from /proc over 10 s at korvex's title, its menu and its rhythm exercise waiting
+//    for the answer (Solfege at its front page), of all threads and of the main one; peak
+//    resident memory; threads; whether OpenGL is loaded. Printed as min / median / max, beside
+//    Solfege's median and the ratio. Each row is one entry of programRows().
 // 2. In this process, the same front end with SDL's disk audio driver: the time from creating
 //    it to the first frame shown; a rhythm played as the exercises play rhythms (1-tick
 //    attacks 1/6, 1/4 and 1/2 s apart for 20 s, through playTone and waitSeconds), the

@@ -504,7 +504,7 @@ void DesktopDevice::idle(double deadline_s) {
         double until = deadline_s - kPreciseSleep_s * 0.75;
         const double frameDue = std::max(now, lastPresent_s_ + frameInterval_s_);
         if (frameWanted() && presentFits(frameDue, deadline_s)) until = std::min(until, frameDue);
-        waitForEvent(now, until);
+        waitForEvent(now, until, false);
         now = clock_.now();
     }
     clock_.sleepUntil(deadline_s);
@@ -516,20 +516,25 @@ void DesktopDevice::awaitInput(double deadline_s) {
     while (!inputArrived_ && !closeRequest_ && !terminate_ && now < deadline_s) {
         double until = deadline_s;
         if (frameWanted()) until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
-        waitForEvent(now, until);
+        waitForEvent(now, until, true);
         now = clock_.now();
         service(now, kNoDeadline);
     }
     inputArrived_ = false;
 }
 
-// Sleeps until the time until (never wakes before it; infinity: until an event), or less
-// when an event comes; handles what came.
-void DesktopDevice::waitForEvent(double now, double until) {
+// Sleeps until about the time until (infinity: until an event), or less when an event comes;
+// handles what came. The sleep is in whole milliseconds: rounded up it never wakes before until
+// (a waiting loop's pause), rounded down it never wakes after it (within a timed wait, whose end
+// is slept precisely).
+void DesktopDevice::waitForEvent(double now, double until, bool roundUp) {
     int ms = -1;
     if (std::isfinite(until)) {
-        const double left_ms = std::ceil((until - now) * 1000.0);
-        if (left_ms <= 0) return;
+        const double left_ms = roundUp ? std::ceil((until - now) * 1000.0) : std::floor((until - now) * 1000.0);
+        if (left_ms <= 0) {
+            if (until > now) clock_.sleepUntil(until);
+            return;
+        }
         ms = static_cast<int>(std::min(left_ms, 3.6e6));
     }
     ++wakeUps_;

@@ -72,7 +72,7 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
     void pointerFromWindow(int x, int y);
-    void waitForEvent(double now, double until);
+    void waitForEvent(double now, double until, bool roundUp);
     bool frameWanted() const { return page_ && (pictureDirty_ || overlayDirty_ || windowDirty_); }
     bool presentFits(double start, double latestEnd) const;
     void present(double now);
