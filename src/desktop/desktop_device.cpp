@@ -537,7 +537,6 @@ void DesktopDevice::waitForEvent(double now, double until, bool roundUp) {
         }
         ms = static_cast<int>(std::min(left_ms, 3.6e6));
     }
-    ++wakeUps_;
     SDL_Event event;
     const bool got = SDL_WaitEventTimeout(&event, ms) == 1;
     lastPump_s_ = clock_.now();

@@ -57,8 +57,6 @@ public:
     // Program time of the first frame presented; NaN before it.
     double firstFrameTime() const { return firstFrame_s_; }
     uint64_t framesPresented() const { return frames_; }
-    // How often the device has gone to sleep waiting for events or a time.
-    uint64_t wakeUps() const { return wakeUps_; }
     const AudioOutput& audio() { return audioOutput(); }
     std::string rendererName() const;
 
@@ -110,7 +108,6 @@ private:
     double firstFrame_s_;
     uint64_t frames_ = 0;
     double lastPump_s_ = -1e9;
-    uint64_t wakeUps_ = 0;
     bool inputArrived_ = false;  // since the last pause of a waiting loop ended
 
     int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
