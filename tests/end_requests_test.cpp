@@ -45,6 +45,7 @@ public:
     void silenceTone(double at) override { inner_.silenceTone(at); }
     void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
     void idle(double deadline) override { inner_.idle(deadline); }
+    void awaitInput(double deadline) override { inner_.awaitInput(deadline); }
     bool takeCloseRequest() override {
         if (inner_.now_s() < closeAt_s_) return false;
         closeAt_s_ = kNever;

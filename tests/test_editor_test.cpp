@@ -62,6 +62,7 @@ public:
     void silenceTone(double at) override { inner_.silenceTone(at); }
     void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
     void idle(double deadline) override { inner_.idle(deadline); }
+    void awaitInput(double deadline) override { inner_.awaitInput(deadline); }
     bool takeCloseRequest() override {
         if (next_ < times_.size() && inner_.now_s() >= times_[next_]) {
             ++next_;

@@ -83,6 +83,8 @@ struct Question {
 // right of its place keeps what the jump drew there.
 void blinkTest(Context& ctx, ExerciseRun& run) {
     const double now = readClock(ctx);
+    // The waiting loop's next pause ends at the next jump (a microsecond past the period).
+    wakeBy(ctx, run.blinkTimer + kBlinkPeriod_s + 1e-6);
     if (now - run.blinkTimer <= kBlinkPeriod_s) return;
     run.blinkTimer = now;
     if (!ctx.state.presentFlags[kMascotImage]) return;

@@ -10,6 +10,7 @@ double readClock(Context& ctx) {
 void idleUntil(Context& ctx, double deadline_s) {
     ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
     ctx.device.idle(deadline_s);
+    ctx.platform.lastPollQuiet = false;  // the loop after it reads afresh
     passEndRequests(ctx);  // a request ends the wait early
 }
 
