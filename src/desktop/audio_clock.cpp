@@ -8,13 +8,13 @@ namespace {
 constexpr double kFitMemory_s = 30.0;        // the rate fit forgets with this time constant
 constexpr double kSettledWeight_s2 = 50;     // fit weight (requests x s^2) of about 1.4 s of requests
 constexpr double kNominalWeight_s2 = 0.5;    // what the nominal rate weighs before any request
-constexpr double kPriorCap_s2 = 20000;       // what a rate carried over can weigh at most
+constexpr double kPriorCap_s2 = 2000;        // what a rate carried over can weigh at most
 constexpr double kBand_s = 0.002;            // the latency may stray by this much uncorrected
 constexpr double kGentle_s = 8.0;            // time constant that takes a stray back
 constexpr double kUrgent_s = 1.0;            // ... when the device runs ahead of the line
 constexpr double kSlopeFollow_s = 2.5;       // the line's slope follows the fitted rate so slowly
 constexpr double kAcquire_s = 0.25;          // ... while the rate is still being learnt
-constexpr double kMaxCorrection = 0.005;     // at most this fraction of the rate
+constexpr double kMaxCorrection = 0.02;      // at most this fraction of the rate
 constexpr double kStall_s = 0.040;           // a request further behind the line is a stall
 constexpr int kStrayLimit = 3;               // so many in a row start the line afresh
 constexpr double kQuartzTolerance = 0.005;   // a clock further off its nominal rate wanders
@@ -50,8 +50,7 @@ void AudioClock::resetFit(double now_s, int64_t sample) {
 
 void AudioClock::restart(double now_s, int64_t firstSample) {
     resetFit(now_s, firstSample);
-    if (settled_ && std::fabs(fitRate_ / nominalRate_hz_ - 1.0) > kQuartzTolerance)
-        wideningSamples_ = static_cast<int>(std::lround(kWandering_s * nominalRate_hz_));
+    widenIfWandering();
     // The first request is expected as long after the start as the last one took; never so
     // late that a sound asked for now would be placed before the first block.
     const double margin_s = static_cast<double>(latencySamples() - blockSamples_) / nominalRate_hz_;
@@ -60,6 +59,11 @@ void AudioClock::restart(double now_s, int64_t firstSample) {
     awaitingFirst_ = true;
     startedAt_s_ = now_s;
     strays_ = 0;
+}
+
+void AudioClock::widenIfWandering() {
+    if (settled_ && std::fabs(fitRate_ / nominalRate_hz_ - 1.0) > kQuartzTolerance)
+        wideningSamples_ = static_cast<int>(std::lround(kWandering_s * nominalRate_hz_));
 }
 
 void AudioClock::addToFit(double now_s, int64_t sample) {

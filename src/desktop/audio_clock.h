@@ -40,6 +40,7 @@ public:
     // The sample position at which a sound asked for at program time t_s is played.
     double samplePosition(double t_s) const;
 
+
     // The device's rate as measured against the program clock.
     double measuredRate_hz() const { return fitRate_; }
     // The slope of the line sounds are placed on, samples per second.
@@ -55,6 +56,7 @@ private:
     void resetFit(double now_s, int64_t sample);
     void addToFit(double now_s, int64_t sample);
     void steerLine(double now_s);
+    void widenIfWandering();
 
     double nominalRate_hz_;
     int blockSamples_;

@@ -24,7 +24,7 @@ public:
     static constexpr int kBlockSamples = 240;             // 5 ms at 48 kHz
     static constexpr double kJitterMargin_s = 0.010;      // on top of one block
     static constexpr double kLevel = 0.15;                // of full scale
-    static constexpr double kStopAfterSilence_s = 1.5;
+    static constexpr double kStopAfterSilence_s = 2.0;
 
     explicit AudioOutput(const ProgramClock& clock);
     ~AudioOutput();
