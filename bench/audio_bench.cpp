@@ -16,9 +16,9 @@
 //     over the whole 20 s, and over each bar of 12 attacks (one question's playing);
 //   - aliasing: the strongest component of each steady tone that is not one of its harmonics,
 //     over the whole band up to half the sample rate, against its fundamental;
-//   - extra delay after silence: how much later than the rhythm's tones (from the time asked
-//     for to the moment the driver took the sample) the first tone after a stop comes (the
-//     rhythm's first attack and the three short tones);
+//   - extra delay after silence: how much later than the latency the output scheduled (from
+//     the time asked for to the moment the driver took the sample) the first tone after a stop
+//     comes (the rhythm's first attack and the three short tones);
 //   - the driver's own wander: how far its sample clock strays from a straight line in time
 //     over the rhythm (what the audio clock has to ride out);
 //   - the process's CPU use and thread count while silent after the device stopped.
@@ -136,6 +136,7 @@ private:
 
 struct Asked {
     double start_s, frequency_hz, length_s;
+    double latency_s = 0;  // the output's scheduled latency just after it was asked for
 };
 
 // Onsets: the first sound after at least 5 ms of silence (the synthesiser is exactly silent
@@ -239,7 +240,7 @@ RunFigures measureRun(const std::string& pipePath) {
         auto play = [&](std::vector<Asked>& into, double frequency_hz, double length_s) {
             const double now = clock.now();
             audio.startTone(now, frequency_hz, length_s);
-            into.push_back({now, frequency_hz, length_s});
+            into.push_back({now, frequency_hz, length_s, audio.latency_s()});
         };
         auto playRhythm = [&](std::vector<Asked>& into) {
             // Each attack asked for when its time has come, as playTone does.
@@ -312,8 +313,10 @@ RunFigures measureRun(const std::string& pipePath) {
     for (size_t i = 1; i < rhythm.size(); ++i) latencies.push_back(delay(main, found[i], rhythm[i].start_s));
     std::sort(latencies.begin(), latencies.end());
     f.latency_ms = latencies[latencies.size() / 2];
-    // The rhythm's first attack came after silence too.
-    f.extraDelay_ms = delay(main, found[0], rhythm[0].start_s) - f.latency_ms;
+    // The rhythm's first attack came after silence too. A tone after silence is the first of
+    // its stream, so the driver's wander has not yet moved it: its delay beyond the latency the
+    // output scheduled is what the stop and start cost.
+    f.extraDelay_ms = delay(main, found[0], rhythm[0].start_s) - rhythm[0].latency_s * 1e3;
     for (size_t k = 0; k < steady.size(); ++k) {
         const int64_t from = found[rhythm.size() + k] + f.rate / 10;
         const size_t count = static_cast<size_t>(1.6 * f.rate) - static_cast<size_t>(f.rate / 5);
@@ -329,7 +332,7 @@ RunFigures measureRun(const std::string& pipePath) {
             f.problem = "a tone after silence was not found";
             return f;
         }
-        f.extraDelay_ms = std::max(f.extraDelay_ms, delay(s, on[0], afterSilence[i].start_s) - f.latency_ms);
+        f.extraDelay_ms = std::max(f.extraDelay_ms, delay(s, on[0], afterSilence[i].start_s) - afterSilence[i].latency_s * 1e3);
     }
     f.ok = true;
     return f;
@@ -393,7 +396,7 @@ int main(int argc, char** argv) {
         std::printf("| %.0f Hz steady tone: strongest non-harmonic component, whole band | %s dB |\n", kSteadyHz[k],
                     spread(column([k](const RunFigures& f) { return f.alias_db[k]; }), "%.1f").c_str());
     }
-    std::printf("| extra delay of a tone after silence (the device stopped and started again), worst of 4, against the rhythm's latency | %s ms |\n",
+    std::printf("| extra delay of a tone after silence (the device stopped and started again), worst of 4, beyond the latency scheduled | %s ms |\n",
                 spread(column([](const RunFigures& f) { return f.extraDelay_ms; }), "%.2f").c_str());
     std::printf("| audio clock restarts after a stall of the driver | %s |\n",
                 spread(column([](const RunFigures& f) { return double(f.clockRestarts); }), "%.0f").c_str());

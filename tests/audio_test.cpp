@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -66,11 +65,7 @@ void run(ToneSchedule& schedule, Card& card, double from_s, double to_s, const s
 std::vector<Asked> rhythm(double from_s, double span_s) {
     std::vector<Asked> tones;
     const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
-    for (int i = 0; from_s < tones.size() * 0 + from_s + span_s; ++i) {
-        const double t = tones.empty() ? from_s : tones.back().start_s + spans[(i - 1) % 3];
-        if (t > from_s + span_s) break;
-        tones.push_back({t, 440, kTick});
-    }
+    for (double t = from_s; t <= from_s + span_s; t += spans[(tones.size() - 1) % 3]) tones.push_back({t, 440, kTick});
     return tones;
 }
 
