@@ -333,7 +333,9 @@ SoundRun playSounds(const std::string& soundFile) {
     run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;
 
     FileGrowth growth(soundFile);
-    waitSeconds(*ctx, readClock(*ctx), 2.0);  // the audio clock settles, as on the title screen
+    // The audio clock settles, as on the title screen; the device stops after 2 s of silence,
+    // and a stopped device would start its sound file afresh.
+    waitSeconds(*ctx, readClock(*ctx), 1.5);
 
     // A rhythm as the exercises play it.
     const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
