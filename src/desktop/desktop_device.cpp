@@ -485,12 +485,20 @@ void DesktopDevice::showPage(const Page& page, uint64_t generation) {
 }
 
 void DesktopDevice::idle(double deadline_s) {
+    timedWait(deadline_s, false);
+}
+
+void DesktopDevice::idleWithinLoop(double deadline_s) {
+    timedWait(deadline_s, true);
+}
+
+void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
     double now = clock_.now();
     if (deadline_s <= now) {
         service(now, kNoDeadline);
         return;
     }
-    if (buttons_.polling()) {
+    if (!withinLoop && buttons_.polling()) {
         // A timed wait: the program reads no buttons until it polls again. What came before
         // it still came while the program polled.
         pumpEvents(now);

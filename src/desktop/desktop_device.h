@@ -46,6 +46,7 @@ public:
     void silenceTone(double at_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
+    void idleWithinLoop(double deadline_s) override;
     void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
@@ -62,6 +63,8 @@ public:
 
 private:
     void releaseVideo();
+    // Sleeps to deadline_s exactly; within a waiting loop a press begun meanwhile stays latched.
+    void timedWait(double deadline_s, bool withinLoop);
     void updateFrameInterval();
     // Takes events when due and presents a wanted frame when due and done before latestEnd.
     void service(double now, double latestEnd);

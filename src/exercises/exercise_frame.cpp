@@ -58,7 +58,8 @@ void blinkMascot(Context& ctx, const ExerciseRun& run) {
     savePage(ctx);
     const double t0 = readClock(ctx);
     if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
-    waitSeconds(ctx, t0, kBlinkLength_s);
+    // The blink stands between two polls of a waiting loop: a click made during it still counts.
+    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
     restorePage(ctx);
     showPointer(ctx);
 }

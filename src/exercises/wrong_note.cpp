@@ -91,7 +91,7 @@ void blinkTest(Context& ctx, ExerciseRun& run) {
     hidePointer(ctx);
     const double t0 = readClock(ctx);
     putImage(ctx, kMascotJumpX, kMascotY, 1, PutMode::Copy);
-    waitSeconds(ctx, t0, kBlinkLength_s);
+    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);  // a click made during the jump still counts
     putImage(ctx, kMascotX, kMascotY, 1, PutMode::Copy);
     showPointer(ctx);
 }

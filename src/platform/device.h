@@ -66,6 +66,11 @@ public:
     // close or terminate request ends the wait early.
     virtual void idle(double deadline_s) = 0;
 
+    // A timed wait between two polls of a waiting loop (the mascot's blink): as idle, except
+    // that a press begun in it is there for the loop's next poll, as one begun in a pause is.
+    // A front end without such a press latch needs nothing more than idle.
+    virtual void idleWithinLoop(double deadline_s) { idle(deadline_s); }
+
     // A waiting loop's pause between two polls: the front end sleeps until input arrives (a
     // key, the pointer or a button moving, a close or terminate request) or deadline_s comes
     // (program clock; infinity: no deadline), whichever is first, and presents the page
