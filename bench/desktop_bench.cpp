@@ -48,6 +48,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/forwarding_device.h"
 #include "app/data_directories.h"
 #include "program_runs.h"
 #include "desktop/audio_output.h"
@@ -232,18 +233,11 @@ struct AskedTone {
 };
 
 // Passes every call on to the desktop device and notes the tones the program asked for.
-class RecordingDevice : public Device {
+class RecordingDevice : public ForwardingDevice {
 public:
-    explicit RecordingDevice(DesktopDevice& inner) : inner_(inner) {}
+    explicit RecordingDevice(DesktopDevice& inner) : ForwardingDevice(inner), inner_(inner) {}
     std::vector<AskedTone> tones;
 
-    PointerReading readPointer() override { return inner_.readPointer(); }
-    void movePointer(int x, int y) override { inner_.movePointer(x, y); }
-    void setPointerVisible(bool visible) override { inner_.setPointerVisible(visible); }
-    KeyPress takeKey() override { return inner_.takeKey(); }
-    int shiftFlags() override { return inner_.shiftFlags(); }
-    bool insertToggle() override { return inner_.insertToggle(); }
-    double clockSeconds() override { return inner_.clockSeconds(); }
     void startTone(double start_s, double frequency_hz, double length_s) override {
         if (!tones.empty()) {
             AskedTone& last = tones.back();
@@ -259,11 +253,6 @@ public:
         }
         inner_.silenceTone(at_s);
     }
-    void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
-    void idle(double deadline_s) override { inner_.idle(deadline_s); }
-    void awaitInput(double deadline_s) override { inner_.awaitInput(deadline_s); }
-    bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
-    bool terminateRequested() override { return inner_.terminateRequested(); }
 
 private:
     DesktopDevice& inner_;
