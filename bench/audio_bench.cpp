@@ -139,38 +139,6 @@ struct Asked {
     double latency_s = 0;  // the output's scheduled latency just after it was asked for
 };
 
-// Onsets: the first sound after at least 5 ms of silence (the synthesiser is exactly silent
-// between tones and its first sample of a tone is already nonzero).
-std::vector<int64_t> onsets(const std::vector<int16_t>& s, int rate) {
-    std::vector<int64_t> found;
-    int64_t zeros = rate;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != 0) {
-            if (zeros >= rate / 200) found.push_back(static_cast<int64_t>(i));
-            zeros = 0;
-        } else {
-            ++zeros;
-        }
-    }
-    return found;
-}
-
-// Largest distance (samples) of onsets [first, first + count) from their best straight line.
-double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked>& asked, size_t first, size_t count) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (size_t i = first; i < first + count; ++i) {
-        const double x = asked[i].start_s - asked[first].start_s, y = static_cast<double>(found[i] - found[first]);
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    const double n = static_cast<double>(count);
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), intercept = (sy - slope * sx) / n;
-    double largest = 0;
-    for (size_t i = first; i < first + count; ++i) {
-        const double x = asked[i].start_s - asked[first].start_s, y = static_cast<double>(found[i] - found[first]);
-        largest = std::max(largest, std::fabs(y - (intercept + slope * x)));
-    }
-    return largest;
-}
 
 // How far the driver's own sample clock strays from a straight line over [from, to] (steady
 // seconds): the blocks' arrivals against the samples so far, fitted, the largest distance.
@@ -293,16 +261,16 @@ RunFigures measureRun(const std::string& pipePath) {
         return f;
     }
     const Session& main = sessions[1];
-    const auto found = onsets(main.samples, f.rate);
+    const auto found = spectrum::onsets(main.samples, f.rate);
     if (found.size() != rhythm.size() + steady.size()) {
         f.problem = std::to_string(found.size()) + " onsets in the rhythm's session, " +
                     std::to_string(rhythm.size() + steady.size()) + " asked for";
         return f;
     }
-    f.onsetWhole_ms = largestOffLine(found, rhythm, 0, rhythm.size()) / f.rate * 1e3;
+    f.onsetWhole_ms = spectrum::largestOffLine(found, rhythm, 0, rhythm.size()) / f.rate * 1e3;
     f.onsetBar_ms = 0;
     for (size_t first = 0; first + 12 <= rhythm.size(); first += 12)
-        f.onsetBar_ms = std::max(f.onsetBar_ms, largestOffLine(found, rhythm, first, 12) / f.rate * 1e3);
+        f.onsetBar_ms = std::max(f.onsetBar_ms, spectrum::largestOffLine(found, rhythm, first, 12) / f.rate * 1e3);
     f.driverWander_ms = driverWander(main, main.takenAt(found.front()), main.takenAt(found[rhythm.size() - 1]));
     // Latency: asked for, to taken by the driver.
     auto delay = [&](const Session& s, int64_t n, double asked_s) {
@@ -327,7 +295,7 @@ RunFigures measureRun(const std::string& pipePath) {
     }
     for (size_t i = 0; i < afterSilence.size(); ++i) {
         const Session& s = sessions[2 + i];
-        const auto on = onsets(s.samples, f.rate);
+        const auto on = spectrum::onsets(s.samples, f.rate);
         if (on.size() != 1) {
             f.problem = "a tone after silence was not found";
             return f;

@@ -51,6 +51,7 @@
 #include "platform/forwarding_device.h"
 #include "app/data_directories.h"
 #include "program_runs.h"
+#include "spectrum.h"
 #include "desktop/audio_output.h"
 #include "desktop/desktop_device.h"
 #include "exercises/exercise_frame.h"
@@ -566,28 +567,6 @@ TimingErrors compareSweep(const std::vector<int16_t>& s, const Segment& sweep, c
     return e;
 }
 
-void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk = 1;
-            for (size_t j = 0; j < len / 2; ++j) {
-                const auto u = a[i + j], v = a[i + j + len / 2] * wk;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
-
 // The strongest component of the tone that is not a harmonic of it, against the fundamental, dB.
 double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int rate, double frequency,
                         double below_hz, double& strongestAt_hz) {
@@ -601,7 +580,7 @@ double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int 
         const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         a[i] = w * s[from + static_cast<int64_t>(i)];
     }
-    fft(a);
+    spectrum::fft(a);
     const double binHz = static_cast<double>(rate) / kSize;
     double fundamental = 0, strongest = 0;
     for (size_t k = 1; k < kSize / 2; ++k) {

@@ -1,7 +1,7 @@
 #pragma once
-// The spectrum of a stretch of 16-bit sound, and the measure of how clean a steady tone is:
-// its strongest component that is not a harmonic of it, against its fundamental. Shared by
-// the synthesiser's tests and the audio benchmark.
+// Measures of 16-bit sound shared by the sound tests and the benchmarks: its spectrum and how
+// clean a steady tone is (its strongest component that is not a harmonic of it, against its
+// fundamental); where its tones begin, and how far those onsets stray from a straight line.
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +70,42 @@ inline Cleanliness measureCleanliness(const int16_t* samples, size_t count, int 
     }
     if (c.fundamental > 0) c.worst_db = strongest > 0 ? 10 * std::log10(strongest / c.fundamental) : -300.0;
     return c;
+}
+
+// Onsets: the first sound after at least 5 ms of silence (the synthesiser is exactly silent
+// between tones and its first sample of a tone is already nonzero).
+inline std::vector<int64_t> onsets(const std::vector<int16_t>& s, int rate_hz) {
+    std::vector<int64_t> found;
+    int64_t zeros = rate_hz;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != 0) {
+            if (zeros >= rate_hz / 200) found.push_back(static_cast<int64_t>(i));
+            zeros = 0;
+        } else {
+            ++zeros;
+        }
+    }
+    return found;
+}
+
+// The largest distance, in samples, of onsets [first, first + count) from the straight line
+// fitted to them against the times asked for (anything with a start_s).
+template <typename Asked>
+double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked>& asked, size_t first, size_t count) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double t0 = asked[first].start_s;
+    for (size_t i = first; i < first + count; ++i) {
+        const double x = asked[i].start_s - t0, y = static_cast<double>(found[i] - found[first]);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double n = static_cast<double>(count);
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), intercept = (sy - slope * sx) / n;
+    double largest = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        const double x = asked[i].start_s - t0, y = static_cast<double>(found[i] - found[first]);
+        largest = std::max(largest, std::fabs(y - (intercept + slope * x)));
+    }
+    return largest;
 }
 
 }  // namespace spectrum

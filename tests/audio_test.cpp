@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "../bench/spectrum.h"
 #include "desktop/tone_schedule.h"
 
 namespace {
@@ -69,39 +70,6 @@ std::vector<Asked> rhythm(double from_s, double span_s) {
     return tones;
 }
 
-// Onsets: the first sound after at least 5 ms of silence.
-std::vector<int64_t> onsets(const std::vector<int16_t>& s) {
-    std::vector<int64_t> found;
-    int64_t zeros = kRate;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != 0) {
-            if (zeros >= kRate / 200) found.push_back(static_cast<int64_t>(i));
-            zeros = 0;
-        } else {
-            ++zeros;
-        }
-    }
-    return found;
-}
-
-// The largest distance, in samples, of the onsets from the straight line fitted to them
-// against the times asked for.
-double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked>& asked, size_t first, size_t count) {
-    double sx = 0, sy = 0, sxx = 0, sxy = 0;
-    const double t0 = asked[first].start_s;
-    for (size_t i = first; i < first + count; ++i) {
-        const double x = asked[i].start_s - t0, y = static_cast<double>(found[i] - found[first]);
-        sx += x, sy += y, sxx += x * x, sxy += x * y;
-    }
-    const double n = static_cast<double>(count);
-    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), intercept = (sy - slope * sx) / n;
-    double largest = 0;
-    for (size_t i = first; i < first + count; ++i) {
-        const double x = asked[i].start_s - t0, y = static_cast<double>(found[i] - found[first]);
-        largest = std::max(largest, std::fabs(y - (intercept + slope * x)));
-    }
-    return largest;
-}
 
 struct CardCase {
     const char* name;
@@ -127,12 +95,12 @@ TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     schedule.deviceStarted(start + 3.0);
     std::vector<double> requested;
     run(schedule, card, start + 3.0, start + 24.0, tones, out, &requested);
-    const auto found = onsets(out);
+    const auto found = spectrum::onsets(out, kRate);
     ASSERT_EQ(found.size(), tones.size());
-    EXPECT_LE(largestOffLine(found, tones, 0, tones.size()), 0.0005 * kRate);
+    EXPECT_LE(spectrum::largestOffLine(found, tones, 0, tones.size()), 0.0005 * kRate);
     // Each bar of the rhythm, as one question would play it, lies on its own line as well.
     for (size_t first = 0; first + 12 <= tones.size(); first += 12)
-        EXPECT_LE(largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
+        EXPECT_LE(spectrum::largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
     // The drift does not build up: by the device's own clock the last tone comes about as late
     // as the first (a wandering device may wander inside its wider margin); a device 1 % slow
     // would otherwise have fallen 200 ms behind.
@@ -183,7 +151,7 @@ PauseRun playTwoPhrases(bool pause, double firstStartDelay_s, double startDelay_
         const size_t before = r.out.size();
         run(schedule, card, second.front().start_s + startDelay_s, start + 12.0,
             std::vector<Asked>(second.begin() + 1, second.end()), r.out);
-        const auto found = onsets(r.out);
+        const auto found = spectrum::onsets(r.out, kRate);
         r.firstPlayed_s = second.front().start_s + startDelay_s +
                           (found[first.size()] - static_cast<int64_t>(before)) / card.trueRate;
     }
@@ -194,7 +162,7 @@ TEST(AudioPause, StoppingAndStartingAgainMovesNoOnsetOfAPhrase) {
     // The device takes 4 ms to start, each time.
     const PauseRun straight = playTwoPhrases(false, 0.004, 0);
     const PauseRun paused = playTwoPhrases(true, 0.004, 0.004);
-    const auto a = onsets(straight.out), b = onsets(paused.out);
+    const auto a = spectrum::onsets(straight.out, kRate), b = spectrum::onsets(paused.out, kRate);
     ASSERT_EQ(a.size(), straight.tones.size());
     ASSERT_EQ(b.size(), paused.tones.size());
     const size_t secondFrom = straight.secondFrom;
@@ -212,7 +180,7 @@ TEST(AudioPause, ASlowStartMovesThePhraseAsAWhole) {
     // This time the device takes 20 ms to start, where it took none before: the phrase comes
     // that much later, every tone of it alike.
     const PauseRun paused = playTwoPhrases(true, 0.0, 0.020);
-    const auto b = onsets(paused.out);
+    const auto b = spectrum::onsets(paused.out, kRate);
     ASSERT_EQ(b.size(), paused.tones.size());
     const size_t secondFrom = paused.secondFrom;
     for (size_t i = secondFrom + 1; i < b.size(); ++i) {
