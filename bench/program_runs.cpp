@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -155,11 +156,39 @@ double mainThreadCpuSeconds(pid_t pid) {
     return in >> ns ? ns / 1e9 : NAN;
 }
 
+namespace {
+
+// The CPU time of each thread of the process, seconds, by thread id.
+std::map<std::string, double> threadCpuSeconds(pid_t pid) {
+    std::map<std::string, double> threads;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        if (in >> ns) threads[task.path().filename().string()] = ns / 1e9;
+    }
+    return threads;
+}
+
+}  // namespace
+
+// The threads are read every 0.1 s, so that one that ends meanwhile (the audio thread when the
+// sound device stops) still counts with its last reading instead of taking its time away.
 CpuUse cpuOver(pid_t pid, double span_s) {
-    const double cpu0 = processCpuSeconds(pid), main0 = mainThreadCpuSeconds(pid), t0 = steadySeconds();
-    sleepSeconds(span_s);
-    const double cpu1 = processCpuSeconds(pid), main1 = mainThreadCpuSeconds(pid), t1 = steadySeconds();
-    return {100.0 * (cpu1 - cpu0) / (t1 - t0), 100.0 * (main1 - main0) / (t1 - t0)};
+    const std::map<std::string, double> first = threadCpuSeconds(pid);
+    std::map<std::string, double> last = first;
+    const double main0 = mainThreadCpuSeconds(pid), t0 = steadySeconds();
+    while (steadySeconds() - t0 < span_s) {
+        sleepSeconds(std::min(0.1, span_s - (steadySeconds() - t0)));
+        for (const auto& [id, seconds] : threadCpuSeconds(pid)) last[id] = seconds;
+    }
+    const double main1 = mainThreadCpuSeconds(pid), t1 = steadySeconds();
+    double used = 0;
+    for (const auto& [id, seconds] : last) {
+        const auto before = first.find(id);
+        used += seconds - (before == first.end() ? 0.0 : before->second);
+    }
+    return {100.0 * used / (t1 - t0), 100.0 * (main1 - main0) / (t1 - t0)};
 }
 
 double peakResident_mib(pid_t pid) {
