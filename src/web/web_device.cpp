@@ -1,0 +1,229 @@
+#include "web/web_device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "frontend/screen_frame.h"
+#include "platform/font.h"
+
+namespace {
+
+constexpr double kBreather_ms = 4;       // a waiting loop's pause between two polls
+constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
+constexpr double kAudioLatency_s = 0.060;  // covers a slice, the worklet's blocks and their jitter
+constexpr double kLevel = 0.15;          // of full scale
+
+double secondsSinceLocalMidnight() {
+    const std::time_t whole = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&whole, &local);
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+}  // namespace
+
+WebDevice::WebDevice() : clockOffset_s_(secondsSinceLocalMidnight() - browser::nowMs() / 1000.0) {
+    const auto arrow = frontend::arrowPixels();
+    browser::setArrow(arrow.data(), frontend::kArrowWidth, frontend::kArrowHeight);
+}
+
+double WebDevice::programTimeAt(double performance_ms) const {
+    return clockOffset_s_ + performance_ms / 1000.0;
+}
+
+// --- Events -------------------------------------------------------------------------------
+
+void WebDevice::handleEvents() {
+    for (browser::Event e = browser::takeEvent(); e.kind != browser::kNoEvent; e = browser::takeEvent()) handle(e);
+}
+
+void WebDevice::handle(const browser::Event& e) {
+    switch (e.kind) {
+        case browser::kPointerMove: pointerFromCanvas(e); break;
+        case browser::kButtonDown:
+            pointerFromCanvas(e);
+            buttons_.press(e.e);
+            break;
+        case browser::kButtonUp:
+            pointerFromCanvas(e);
+            buttons_.release(e.e);
+            break;
+        case browser::kKeyDown: {
+            frontend::KeyModifiers m;
+            m.shift = e.b & 1;
+            m.ctrl = e.b & 2;
+            m.alt = e.b & 4;
+            m.numLock = e.b & 8;
+            keyboard_.keyDown(static_cast<frontend::PcKey>(e.a), m, e.c != 0);
+            break;
+        }
+        case browser::kText: {
+            std::string utf8;
+            appendUtf8(utf8, static_cast<char32_t>(e.a));
+            keyboard_.typed(utf8);
+            break;
+        }
+        case browser::kFocusLost:
+            buttons_.releaseAll();
+            shiftFlags_ = 0;
+            break;
+        case browser::kShiftKeys: shiftFlags_ = e.a & (kRightShiftFlag | kLeftShiftFlag); break;
+        default: break;
+    }
+}
+
+void WebDevice::pointerFromCanvas(const browser::Event& e) {
+    frontend::pagePointAt(frontend::fitPicture(e.c, e.d), e.a, e.b, pointerX_, pointerY_);
+}
+
+// --- Frames -------------------------------------------------------------------------------
+
+void WebDevice::present() {
+    if (page_ && (!havePicture_ || shownGeneration_ != pendingGeneration_)) {
+        frontend::expandPageRgba(*page_, rgba_);
+        browser::showPicture(rgba_.data());
+        shownGeneration_ = pendingGeneration_;
+        havePicture_ = true;
+    }
+    if (pointerVisible_ != pointerShownVisible_ || pointerX_ != pointerShownX_ || pointerY_ != pointerShownY_) {
+        browser::showPointer(pointerX_, pointerY_, pointerVisible_);
+        pointerShownVisible_ = pointerVisible_;
+        pointerShownX_ = pointerX_;
+        pointerShownY_ = pointerY_;
+    }
+}
+
+// --- Sound --------------------------------------------------------------------------------
+
+// The page's audio starts with the first click or key (browsers allow no sound before one).
+bool WebDevice::startAudio() {
+    if (tones_) return true;
+    int rate = 0;
+    double frame = 0, at_ms = 0;
+    if (!browser::audioPosition(rate, frame, at_ms) || rate <= 0) return false;
+    const int slice = static_cast<int>(std::lround(rate * kAudioSlice_ms / 1000.0));
+    tones_ = std::make_unique<frontend::ToneScheduler>(rate, slice, kAudioLatency_s, kLevel);
+    tones_->deviceAt(programTimeAt(at_ms), static_cast<int64_t>(frame));
+    tones_->skipSilenceTo(static_cast<int64_t>(frame));
+    return true;
+}
+
+bool WebDevice::audioBusy() const {
+    return tones_ && tones_->position() < tonesEnd_ + tones_->sampleRate_hz() / 100;
+}
+
+// Tells the scheduler where the worklet stands and renders up to the samples that a tone asked
+// for now would start at: whatever the program asks for from now on lands after them.
+void WebDevice::pumpAudio() {
+    int rate = 0;
+    double frame = 0, at_ms = 0;
+    if (!tones_ || !browser::audioPosition(rate, frame, at_ms)) return;
+    const double now = programTimeAt(at_ms);
+    tones_->deviceAt(now, static_cast<int64_t>(frame));
+    tones_->skipSilenceTo(static_cast<int64_t>(frame));
+    const int64_t horizon = tones_->sampleAt(now);
+    const int64_t from = tones_->position();
+    if (horizon <= from) return;
+    const int64_t count = std::min<int64_t>(horizon - from, rate);  // at most a second at once
+    samples_.resize(static_cast<size_t>(count));
+    tones_->render(samples_.data(), samples_.size());
+    browser::audioSamples(static_cast<double>(from), samples_.data(), static_cast<int>(count));
+}
+
+void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
+    browser::traceTone(start_s, frequency_hz, length_s);
+    if (!startAudio()) return;
+    pumpAudio();
+    tones_->startTone(start_s, frequency_hz, length_s);
+    tonesEnd_ = std::max(tonesEnd_, tones_->sampleAt(start_s + length_s));
+    pumpAudio();
+}
+
+void WebDevice::silenceTone(double at_s) {
+    if (!tones_) return;
+    pumpAudio();
+    tones_->silence(at_s);
+    tonesEnd_ = std::min(tonesEnd_, std::max(tones_->position(), tones_->sampleAt(at_s)));
+}
+
+// --- The device's services ------------------------------------------------------------------
+
+PointerReading WebDevice::readPointer() {
+    handleEvents();
+    return {pointerX_, pointerY_, buttons_.read()};
+}
+
+void WebDevice::movePointer(int x, int y) {
+    // Events already waiting go first, so that an older position does not undo this one. The
+    // browser cannot move the system's pointer: the program's arrow moves, and the next move
+    // of the mouse takes it back under the mouse.
+    handleEvents();
+    pointerX_ = std::clamp(x, 0, kScreenWidth - 1);
+    pointerY_ = std::clamp(y, 0, kScreenHeight - 1);
+}
+
+void WebDevice::setPointerVisible(bool visible) {
+    pointerVisible_ = visible;
+}
+
+KeyPress WebDevice::takeKey() {
+    handleEvents();
+    return keyboard_.take();
+}
+
+int WebDevice::shiftFlags() {
+    handleEvents();
+    return shiftFlags_;
+}
+
+bool WebDevice::insertToggle() {
+    return keyboard_.insertToggle();
+}
+
+double WebDevice::clockSeconds() {
+    return programTimeAt(browser::nowMs());
+}
+
+void WebDevice::showPage(const Page& page, uint64_t generation) {
+    if (page_ != &page) havePicture_ = false;
+    page_ = &page;
+    pendingGeneration_ = generation;
+}
+
+void WebDevice::idle(double deadline_s) {
+    startAudio();
+    present();
+    pumpAudio();
+    double now = clockSeconds();
+    if (deadline_s <= now) {
+        // A waiting loop's pause: until input comes, or a few milliseconds.
+        browser::wait(kBreather_ms, true);
+        handleEvents();
+        present();
+        return;
+    }
+    if (buttons_.polling()) {
+        // A timed wait: the program reads no buttons until it polls again. What came before
+        // it still came while the program polled.
+        handleEvents();
+        buttons_.stopPolling();
+    }
+    while (now < deadline_s) {
+        double ms = (deadline_s - now) * 1000.0;
+        if (audioBusy()) ms = std::min(ms, kAudioSlice_ms);
+        browser::wait(ms, true);
+        handleEvents();
+        present();
+        pumpAudio();
+        now = clockSeconds();
+    }
+}
+
+bool WebDevice::takeCloseRequest() {
+    return false;  // a page is closed by the browser, which asks the program nothing
+}
+
+bool WebDevice::terminateRequested() {
+    return false;
+}
