@@ -20,7 +20,14 @@ EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
             if (Module.korvexEvents.length) { resolve(); return; }
             Module.korvexWake = done;
         }
-        timer = setTimeout(done, Math.max(0, ms));
+        if (ms > 0) {
+            timer = setTimeout(done, ms);
+        } else {
+            // A yield without the few milliseconds a timer may add.
+            const channel = new MessageChannel();
+            channel.port1.onmessage = done;
+            channel.port2.postMessage(0);
+        }
     });
 });
 

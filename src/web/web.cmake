@@ -4,7 +4,7 @@
 # korvex.js and korvex.wasm, and the 27 pictures (drawn by a native build's korvex-pictures,
 # whose data folder KORVEX_PICTURES_DIR names).
 set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 27 picture files KORVEX1.KVX .. KORVEX27.KVX")
-set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site")
+set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
 
 add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp)
 target_compile_options(korvex_web PRIVATE -Wall -Wextra)

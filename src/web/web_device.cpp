@@ -13,6 +13,8 @@ constexpr double kBreather_ms = 4;       // a waiting loop's pause between two p
 constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
 constexpr double kAudioLatency_s = 0.060;  // covers a slice, the worklet's blocks and their jitter
 constexpr double kLevel = 0.15;          // of full scale
+constexpr double kTimerLateness_ms = 4;  // how late the browser's timers may fire
+constexpr double kSpin_ms = 0.8;         // a yield to the browser takes up to about this
 
 double secondsSinceLocalMidnight() {
     const std::time_t whole = std::time(nullptr);
@@ -212,7 +214,14 @@ void WebDevice::idle(double deadline_s) {
     while (now < deadline_s) {
         double ms = (deadline_s - now) * 1000.0;
         if (audioBusy()) ms = std::min(ms, kAudioSlice_ms);
-        browser::wait(ms, true);
+        if (ms <= kSpin_ms) {
+            // The last fraction of a millisecond is waited out here: a yield could end later.
+            while (clockSeconds() < deadline_s) {
+            }
+            break;
+        }
+        // A timer may end a few milliseconds late: the last of the wait is made of yields.
+        browser::wait(ms > kTimerLateness_ms ? ms - kTimerLateness_ms : 0, true);
         handleEvents();
         present();
         pumpAudio();
