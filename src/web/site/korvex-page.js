@@ -8,6 +8,13 @@
   const stage = document.getElementById("stage");
   const statusLine = document.getElementById("status");
   const W = 640, H = 350;
+
+  // The page speaks the program's language: ?lang=, else the browser's (French for fr-*).
+  const lang = (params.get("lang") || "").toLowerCase();
+  const french = lang === "fr" || (lang !== "en" && /^fr/i.test((navigator.languages && navigator.languages[0]) || navigator.language || ""));
+  document.documentElement.lang = french ? "fr" : "en";
+  for (const e of document.querySelectorAll("[data-fr]")) e.textContent = french ? e.dataset.fr : e.dataset.en;
+  const words = (fr, en) => (french ? fr : en);
   const FILES = "/korvex", PICTURES = "/pictures";
 
   // --- The picture ------------------------------------------------------------------------
@@ -209,14 +216,14 @@
   document.getElementById("download-plan").addEventListener("click", () => {
     const bytes = currentPlan && readFile(currentPlan);
     if (bytes) download(currentPlan, bytes, "application/octet-stream");
-    else say("Aucun test sauvegardé / No saved plan");
+    else say(words("Aucun test sauvegardé", "No saved plan"));
     canvas.focus();
   });
   document.getElementById("download-results").addEventListener("click", () => {
     const name = currentPlan.replace(/\.MAS$/, ".CSV");
     const bytes = currentPlan && readFile(name);
     if (bytes) download(name, bytes, "text/csv");
-    else say("Aucun résultat / No results yet");
+    else say(words("Aucun résultat", "No results yet"));
     canvas.focus();
   });
   function linkOfPlan(bytes) {
@@ -231,7 +238,7 @@
   }
   document.getElementById("copy-link").addEventListener("click", () => {
     const bytes = currentPlan && readFile(currentPlan);
-    if (!bytes) { say("Aucun test sauvegardé / No saved plan"); return; }
+    if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan")); return; }
     const link = linkOfPlan(bytes);
     say(link);
     if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
@@ -240,7 +247,7 @@
     const file = e.target.files[0];
     if (!file) return;
     const name = masName(file.name);
-    if (!name || file.size > 65536) { say("Fichier refusé / File refused"); return; }
+    if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused")); return; }
     file.arrayBuffer().then((data) => {
       FS.writeFile(FILES + "/" + name, new Uint8Array(data));
       FS.syncfs(false, () => {
@@ -281,7 +288,7 @@
       }
       c.putImageData(image, 0, 0);
     },
-    korvexEnded: (status) => { window.korvexEnded = status; say("korvex s'est arrêté / korvex has ended"); },
+    korvexEnded: (status) => { window.korvexEnded = status; say(words("korvex s'est arrêté : rechargez la page pour recommencer", "korvex has ended: reload the page to start again")); },
     // The pixels of the page as shown (R G B A, 640x350), for tests.
     korvexPagePixels: () => pageContext.getImageData(0, 0, W, H).data,
     preRun: [() => {
