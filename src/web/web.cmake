@@ -16,13 +16,23 @@ target_link_options(korvex_web PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[preRun,print,printErr]
   -Oz)
 
+# The page's own files, copied again whenever they change.
 set(KORVEX_SITE_FILES index.html korvex-page.js audio-worklet.js)
+set(KORVEX_SITE_OUTPUTS "")
 foreach(file ${KORVEX_SITE_FILES})
-  add_custom_command(TARGET korvex_web POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_SOURCE_DIR}/src/web/site/${file}" "${KORVEX_SITE_DIR}/${file}")
+  add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/${file}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/src/web/site/${file}" "${KORVEX_SITE_DIR}/${file}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/src/web/site/${file}")
+  list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/${file}")
 endforeach()
 if(KORVEX_PICTURES_DIR)
-  add_custom_command(TARGET korvex_web POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${KORVEX_SITE_DIR}/pictures"
-    COMMAND ${CMAKE_COMMAND} -E copy_directory "${KORVEX_PICTURES_DIR}" "${KORVEX_SITE_DIR}/pictures")
+  foreach(n RANGE 1 27)
+    set(picture "KORVEX${n}.KVX")
+    add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/pictures/${picture}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${KORVEX_PICTURES_DIR}/${picture}" "${KORVEX_SITE_DIR}/pictures/${picture}"
+      DEPENDS "${KORVEX_PICTURES_DIR}/${picture}")
+    list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/pictures/${picture}")
+  endforeach()
 endif()
+add_custom_target(korvex_site ALL DEPENDS ${KORVEX_SITE_OUTPUTS})
+add_dependencies(korvex_site korvex_web)

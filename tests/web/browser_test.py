@@ -248,6 +248,12 @@ class BrowserTest(unittest.TestCase):
         self.open("lang=fr&seed=9&trace=1")
         self.play(steps)
         traced = self.browser.execute_script("return window.korvexTones")
+        # The tones sounded through the worklet, every sample in time for its frame.
+        stats = self.browser.execute_script("return window.korvexAudioStats")
+        self.assertIsNotNone(stats, "the page's audio did not start")
+        self.assertEqual(stats["late"], 0)
+        rate = self.browser.execute_script("return Module.korvexAudio.context.sampleRate")
+        self.assertGreater(stats["sounded"], 0.9 * rate * sum(t[2] for t in log))
         self.assertEqual(len(traced), len(log))
         for (start, frequency, length), (s0, f0, l0) in zip(traced, log):
             self.assertEqual(frequency, f0)

@@ -172,6 +172,7 @@
     audio.context.audioWorklet.addModule("audio-worklet.js").then(() => {
       audio.node = new AudioWorkletNode(audio.context, "korvex-speaker", { numberOfInputs: 0, outputChannelCount: [1] });
       audio.node.connect(audio.context.destination);
+      audio.node.port.onmessage = (e) => { window.korvexAudioStats = e.data; };
       if (Module.korvexWake) Module.korvexWake();
     }).catch(() => {});
   }
