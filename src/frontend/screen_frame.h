@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/page.h"
+#include "platform/page_colours.h"
 
 namespace frontend {
 
@@ -41,12 +42,6 @@ constexpr int kArrowWidth = 12, kArrowHeight = 19;
 std::array<uint32_t, kArrowWidth * kArrowHeight> arrowPixels();
 // The scale at which the arrow is drawn over a picture rect.w wide (a page pixel's width, at least 1).
 int arrowScale(const FrameRect& rect);
-
-struct Rgb8 {
-    uint8_t r, g, b;
-};
-// The 16 colours of the page, in index order.
-extern const std::array<Rgb8, 16> kPageColours;
 
 // The page's colours as bytes R, G, B, 255 per pixel (a canvas's order), into out (resized).
 void expandPageRgba(const Page& page, std::vector<uint8_t>& out);

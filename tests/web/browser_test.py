@@ -300,6 +300,37 @@ class BrowserTest(unittest.TestCase):
                                             ("click", 570, 328), ("wait", 0.5)], 1, self.scratch, "PLAN")
         self.assertSamePage(quit_page, with_changes)
 
+    def test_an_imported_plan_opens_in_the_editor_and_downloads_back(self):
+        plan = "KVX\r\n3 5 2 1\r\n0 1 1 3\r\n6 2 7 2\r\n"
+        path = os.path.join(self.scratch, "Dictée.mas")
+        with open(path, "w", newline="") as f:
+            f.write(plan)
+        self.open("lang=en&seed=1")
+        chooser = self.browser.find_element("id", "import")
+        self.browser.execute_script("arguments[0].hidden = false", chooser)
+        chooser.send_keys(path)
+        self.wait_for(lambda: "test=DICT" in self.browser.current_url)
+        self.wait_for(lambda: self.browser.execute_script("return window.korvexFirstPicture !== undefined"))
+        steps = [("wait", 0.5), ("key", "Enter"), ("wait", 0.8)]
+        self.play(steps)
+        shown = self.settled_page()
+        # The name is made as the program makes names: capitals, cut before the dot.
+        name = self.browser.execute_script("return FS.readdir('/korvex').filter((n) => n.endsWith('.MAS'))")
+        self.assertEqual(len(name), 1)
+        with open(os.path.join(self.scratch, name[0]), "w", newline="") as f:
+            f.write(plan)
+        open(os.path.join(self.scratch, "config.KVX"), "w").close()
+        expected, _ = headless(steps, 1, self.scratch, name[0][:-4])
+        self.assertSamePage(shown, expected)
+        # Download the plan: the browser saves the file's very bytes.
+        self.browser.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": self.scratch})
+        os.remove(os.path.join(self.scratch, name[0]))
+        self.browser.find_element("id", "download-plan").click()
+        self.wait_for(lambda: os.path.exists(os.path.join(self.scratch, name[0])))
+        time.sleep(0.3)
+        with open(os.path.join(self.scratch, name[0]), newline="") as f:
+            self.assertEqual(f.read(), plan)
+
     def test_the_page_loads_fast_and_the_folder_is_small(self):
         self.open("lang=fr")
         self.assertLess(self.browser.execute_script("return window.korvexFirstPicture"), 300)
