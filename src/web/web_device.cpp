@@ -13,8 +13,8 @@ constexpr double kBreather_ms = 4;       // a waiting loop's pause between two p
 constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
 constexpr double kAudioLatency_s = 0.060;  // covers a slice, the worklet's blocks and their jitter
 constexpr double kLevel = 0.15;          // of full scale
-constexpr double kTimerLateness_ms = 4;  // how late the browser's timers may fire
-constexpr double kSpin_ms = 0.8;         // a yield to the browser takes up to about this
+constexpr double kTimerLateness_ms = 8;  // how late the browser's timers may fire
+constexpr double kSpin_ms = 2.5;         // a yield may take this long when the browser paints meanwhile
 
 double secondsSinceLocalMidnight() {
     const std::time_t whole = std::time(nullptr);
@@ -107,7 +107,6 @@ bool WebDevice::startAudio() {
     const int slice = static_cast<int>(std::lround(rate * kAudioSlice_ms / 1000.0));
     tones_ = std::make_unique<frontend::ToneScheduler>(rate, slice, kAudioLatency_s, kLevel);
     tones_->deviceAt(programTimeAt(at_ms), static_cast<int64_t>(frame));
-    tones_->skipSilenceTo(static_cast<int64_t>(frame));
     return true;
 }
 
@@ -123,8 +122,10 @@ void WebDevice::pumpAudio() {
     if (!tones_ || !browser::audioPosition(rate, frame, at_ms)) return;
     const double now = programTimeAt(at_ms);
     tones_->deviceAt(now, static_cast<int64_t>(frame));
-    tones_->skipSilenceTo(static_cast<int64_t>(frame));
     const int64_t horizon = tones_->sampleAt(now);
+    // After silence the worklet plays on with nothing; the samples start where a tone asked
+    // for now would (the frames before it may already have been played).
+    tones_->skipSilenceTo(horizon);
     const int64_t from = tones_->position();
     if (horizon <= from) return;
     const int64_t count = std::min<int64_t>(horizon - from, rate);  // at most a second at once

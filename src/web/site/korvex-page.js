@@ -67,7 +67,7 @@
       source = big;
     }
     screenContext.imageSmoothingEnabled = source === big;
-    screenContext.imageSmoothingQuality = "high";
+    screenContext.imageSmoothingQuality = "low";  // bilinear, as the desktop smooths: "high" costs five times as much
     screenContext.drawImage(source, r.x, r.y, r.w, r.h);
     if (pointer.visible && arrow) {
       const scale = Math.max(1, Math.round(r.w / W));
