@@ -23,10 +23,14 @@ EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
         if (ms > 0) {
             timer = setTimeout(done, ms);
         } else {
-            // A yield without the few milliseconds a timer may add.
-            const channel = new MessageChannel();
-            channel.port1.onmessage = done;
-            channel.port2.postMessage(0);
+            // A yield without the few milliseconds a timer may add; one channel serves them all.
+            if (!Module.korvexYield) {
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => { const next = Module.korvexYielded; Module.korvexYielded = null; if (next) next(); };
+                Module.korvexYield = channel.port2;
+            }
+            Module.korvexYielded = done;
+            Module.korvexYield.postMessage(0);
         }
     });
 });

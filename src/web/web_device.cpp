@@ -13,8 +13,12 @@ constexpr double kBreather_ms = 4;       // a waiting loop's pause between two p
 constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
 constexpr double kAudioLatency_s = 0.060;  // covers a slice, the worklet's blocks and their jitter
 constexpr double kLevel = 0.15;          // of full scale
-constexpr double kTimerLateness_ms = 8;  // how late the browser's timers may fire
-constexpr double kSpin_ms = 2.5;         // a yield may take this long when the browser paints meanwhile
+// The end of a timed wait: timers until kTimerMargin_ms before it (a browser's timer fires a
+// few milliseconds late, and waits at least kShortestTimer_ms when set from a timer), then
+// yields to the browser until kSpin_ms before it, then the clock is watched.
+constexpr double kTimerMargin_ms = 12;
+constexpr double kShortestTimer_ms = 4;
+constexpr double kSpin_ms = 6;
 
 double secondsSinceLocalMidnight() {
     const std::time_t whole = std::time(nullptr);
@@ -195,10 +199,12 @@ void WebDevice::showPage(const Page& page, uint64_t generation) {
 }
 
 void WebDevice::idle(double deadline_s) {
+    // Which wait this is is decided on entry: a timed wait whose deadline passes while the
+    // page is presented here is over, not a pause.
+    double now = clockSeconds();
     startAudio();
     present();
     pumpAudio();
-    double now = clockSeconds();
     if (deadline_s <= now) {
         // A waiting loop's pause: until input comes, or a few milliseconds.
         browser::wait(kBreather_ms, true);
@@ -212,17 +218,24 @@ void WebDevice::idle(double deadline_s) {
         handleEvents();
         buttons_.stopPolling();
     }
+    now = clockSeconds();
     while (now < deadline_s) {
-        double ms = (deadline_s - now) * 1000.0;
-        if (audioBusy()) ms = std::min(ms, kAudioSlice_ms);
+        const double ms = (deadline_s - now) * 1000.0;
         if (ms <= kSpin_ms) {
-            // The last fraction of a millisecond is waited out here: a yield could end later.
+            // The last milliseconds are waited out here: a yield may end later when the
+            // browser paints meanwhile.
             while (clockSeconds() < deadline_s) {
             }
             break;
         }
-        // A timer may end a few milliseconds late: the last of the wait is made of yields.
-        browser::wait(ms > kTimerLateness_ms ? ms - kTimerLateness_ms : 0, true);
+        if (ms >= kTimerMargin_ms + kShortestTimer_ms) {
+            // A timer fires some milliseconds late, and never sooner than after a few.
+            double timer_ms = ms - kTimerMargin_ms;
+            if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
+            browser::wait(timer_ms, true);
+        } else {
+            browser::wait(0, true);  // a yield, which timers do not delay
+        }
         handleEvents();
         present();
         pumpAudio();
