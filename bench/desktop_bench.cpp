@@ -1,9 +1,15 @@
-// The desktop front end's benchmark: prints a table of what it costs and how exactly it sounds.
+// The desktop front end's benchmark: prints tables of what it costs and how exactly it sounds.
 //
-//   korvex_bench [KORVEX]      (in an X session; under Xvfb: xvfb-run -a korvex_bench)
+//   bench/run.sh [BUILD [RUNS]]      (installs GNU Solfege, starts Xvfb, runs this)
+//   korvex_bench [KORVEX [RUNS]]     (in an X session)
 //
-// 1. The program itself (KORVEX, by default the one built beside this benchmark) waiting at the
-//    title screen: its CPU use over 5 s, and its peak memory.
+// 1. The program itself (KORVEX, by default the one built beside this benchmark) and GNU Solfege,
+//    each started RUNS times (5) and measured from outside (program_runs.h): exec to the first
+//    mapping of its window and to the first picture in it, watched on the X server; the windows
+//    it maps; CPU from /proc over 10 s at korvex's title, its menu and its rhythm exercise waiting
+//    for the answer (Solfege at its front page), of all threads and of the main one; peak
+//    resident memory; threads; whether OpenGL is loaded. Printed as min / median / max, beside
+//    Solfege's median and the ratio. Each row is one entry of programRows().
 // 2. In this process, the same front end with SDL's disk audio driver: the time from creating
 //    it to the first frame shown; a rhythm played as the exercises play rhythms (1-tick
 //    attacks 1/6, 1/4 and 1/2 s apart for 20 s, through playTone and waitSeconds), the
@@ -35,12 +41,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/forwarding_device.h"
 #include "app/data_directories.h"
+#include "program_runs.h"
 #include "desktop/audio_output.h"
 #include "desktop/desktop_device.h"
 #include "exercises/exercise_frame.h"
@@ -51,62 +61,169 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
+// --- 1. The programs run and measured from outside ------------------------------------------
 
-double steadySeconds() {
-    return std::chrono::duration<double>(Steady::now().time_since_epoch()).count();
-}
-
-void sleepSeconds(double s) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(s));
-}
-
-// --- 1. The program waiting at the title screen ----------------------------------------------
-
-// CPU time of all threads of a process, in seconds, read from the scheduler's statistics.
-double processCpuSeconds(pid_t pid) {
-    double total = 0;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
-        std::ifstream in(task.path() / "schedstat");
-        double ns = 0;
-        if (in >> ns) total += ns / 1e9;
+// The directory a run works in; removed with it.
+struct RunDirectory {
+    std::string path;
+    explicit RunDirectory(const std::string& parent, const std::string& name) : path(parent + "/" + name) {
+        std::filesystem::create_directories(path + "/home");
     }
-    return total;
-}
+};
 
-struct IdleFigures {
-    bool ok = false;
-    double cpuPercent = 0;
-    double peakMemory_mb = 0;
+// korvex from exec to its title screen, its menu and its rhythm exercise waiting for the answer
+// (level 1; the question played), with SDL's disk audio driver.
+struct KorvexRun {
+    WatchedRun start;
+    CpuUse cpuTitle, cpuMenu, cpuExercise;  // % of one core over kCpuSpan_s
+    double peak_mib = NAN;
+    int threadsWaiting = 0;
+    bool softwareGl = false;
     int exitStatus = -1;
 };
 
-IdleFigures measureIdleProgram(const std::string& korvex, const std::string& directory) {
-    IdleFigures f;
-    const pid_t pid = fork();
-    if (pid < 0) return f;
-    if (pid == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(126);
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", (directory + "/idle.raw").c_str(), 1);
-        execl(korvex.c_str(), korvex.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+constexpr double kCpuSpan_s = 10.0;
+
+// The GPU stack's libraries: a program that loaded one draws through OpenGL.
+const std::vector<std::string> kGlLibraries = {"libGL", "libEGL", "dri/", "libgallium", "libLLVM"};
+
+KorvexRun runKorvex(const std::string& korvex, const std::string& directory) {
+    KorvexRun r;
+    r.start = startWatched({korvex}, directory,
+                           {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + directory + "/sound.raw",
+                            "HOME=" + directory + "/home"},
+                           10.0);
+    if (!r.start.ok) {
+        endProcess(r.start.pid);
+        return r;
     }
-    sleepSeconds(2.0);  // start-up; the title screen is then waiting for a click
-    const double cpu0 = processCpuSeconds(pid), t0 = steadySeconds();
-    sleepSeconds(5.0);
-    const double cpu1 = processCpuSeconds(pid), t1 = steadySeconds();
-    kill(pid, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return f;
-    f.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    f.cpuPercent = 100.0 * (cpu1 - cpu0) / (t1 - t0);
-    f.peakMemory_mb = usage.ru_maxrss / 1024.0;
-    f.ok = f.exitStatus == 0 && cpu1 > 0;
-    return f;
+    const pid_t pid = r.start.pid;
+    sleepSeconds(1.0);
+    r.cpuTitle = cpuOver(pid, kCpuSpan_s);
+    clickPagePoint(r.start.window, 100, 300);  // the title's click
+    sleepSeconds(1.0);
+    r.cpuMenu = cpuOver(pid, kCpuSpan_s);
+    clickPagePoint(r.start.window, 212, 20);  // the rhythm exercise, level 1
+    sleepSeconds(1.0);
+    clickPagePoint(r.start.window, 150, 314);  // START: three beats, 1.5 s
+    sleepSeconds(3.0);
+    r.threadsWaiting = threadCount(pid);
+    r.cpuExercise = cpuOver(pid, kCpuSpan_s);
+    r.softwareGl = mapsAny(pid, kGlLibraries);
+    r.peak_mib = peakResident_mib(pid);
+    r.exitStatus = endProcess(pid);
+    return r;
+}
+
+// GNU Solfege from exec to its front page, waiting there.
+struct PeerRun {
+    WatchedRun start;
+    CpuUse cpuWaiting;
+    double peak_mib = NAN;
+    int threadsWaiting = 0;
+    bool softwareGl = false;
+};
+
+PeerRun runSolfege(const std::string& solfege, const std::string& directory) {
+    PeerRun r;
+    r.start = startWatched({solfege}, directory, {"HOME=" + directory + "/home"}, 20.0);
+    if (!r.start.ok) {
+        endProcess(r.start.pid);
+        return r;
+    }
+    sleepSeconds(1.0);
+    r.threadsWaiting = threadCount(r.start.pid);
+    r.cpuWaiting = cpuOver(r.start.pid, kCpuSpan_s);
+    r.softwareGl = mapsAny(r.start.pid, kGlLibraries);
+    r.peak_mib = peakResident_mib(r.start.pid);
+    endProcess(r.start.pid);
+    return r;
+}
+
+struct Runs {
+    std::vector<KorvexRun> korvex;
+    std::vector<PeerRun> peer;
+};
+
+// One row of the table: the figure of each run of korvex, and of the peer where it has one.
+struct Row {
+    std::string measure, unit, target;
+    std::function<double(const KorvexRun&)> korvex;
+    std::function<double(const PeerRun&)> peer;  // empty: no such figure for the peer
+    int decimals = 2;
+};
+
+std::vector<Row> programRows() {
+    return {
+        {"CPU waiting at the title (10 s)", "% of a core", "<= 0.1",
+         [](const KorvexRun& r) { return r.cpuTitle.all_percent; },
+         [](const PeerRun& r) { return r.cpuWaiting.all_percent; }, 3},
+        {"CPU waiting at the menu (10 s)", "% of a core", "<= 0.1",
+         [](const KorvexRun& r) { return r.cpuMenu.all_percent; },
+         [](const PeerRun& r) { return r.cpuWaiting.all_percent; }, 3},
+        {"CPU in an exercise waiting for the answer, blinking (10 s)", "% of a core", "<= 0.3",
+         [](const KorvexRun& r) { return r.cpuExercise.all_percent; }, {}, 3},
+        {"... of which the main thread, at the title", "% of a core", "",
+         [](const KorvexRun& r) { return r.cpuTitle.main_percent; },
+         [](const PeerRun& r) { return r.cpuWaiting.main_percent; }, 3},
+        {"... of which the main thread, at the menu", "% of a core", "",
+         [](const KorvexRun& r) { return r.cpuMenu.main_percent; },
+         [](const PeerRun& r) { return r.cpuWaiting.main_percent; }, 3},
+        {"... of which the main thread, in the exercise", "% of a core", "",
+         [](const KorvexRun& r) { return r.cpuExercise.main_percent; }, {}, 3},
+        {"peak memory (resident)", "MiB", "<= 30", [](const KorvexRun& r) { return r.peak_mib; },
+         [](const PeerRun& r) { return r.peak_mib; }, 1},
+        {"exec to first frame shown", "ms", "<= 40", [](const KorvexRun& r) { return r.start.firstFrame_ms; },
+         [](const PeerRun& r) { return r.start.firstFrame_ms; }, 1},
+        {"exec to the window's first mapping", "ms", "", [](const KorvexRun& r) { return r.start.firstMap_ms; },
+         [](const PeerRun& r) { return r.start.firstMap_ms; }, 1},
+        {"windows mapped at start", "", "1", [](const KorvexRun& r) { return double(r.start.windowsMapped); },
+         [](const PeerRun& r) { return double(r.start.windowsMapped); }, 0},
+        {"threads while waiting", "", "", [](const KorvexRun& r) { return double(r.threadsWaiting); },
+         [](const PeerRun& r) { return double(r.threadsWaiting); }, 0},
+        {"OpenGL libraries loaded (1 yes, 0 no)", "", "0", [](const KorvexRun& r) { return double(r.softwareGl); },
+         [](const PeerRun& r) { return double(r.softwareGl); }, 0},
+    };
+}
+
+std::string figure(double v, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+void printProgramRows(const Runs& runs) {
+    std::printf("| measure | korvex min / median / max | Solfege median | korvex : Solfege | target |\n");
+    std::printf("|---|---|---|---|---|\n");
+    for (const Row& row : programRows()) {
+        std::vector<double> k, p;
+        for (const KorvexRun& r : runs.korvex)
+            if (r.start.ok) k.push_back(row.korvex(r));
+        if (row.peer)
+            for (const PeerRun& r : runs.peer)
+                if (r.start.ok) p.push_back(row.peer(r));
+        const Spread ks = spreadOf(k), ps = spreadOf(p);
+        const std::string unit = row.unit.empty() ? "" : " " + row.unit;
+        std::string mine = ks.empty ? "failed"
+                                    : figure(ks.min, row.decimals) + " / " + figure(ks.median, row.decimals) + " / " +
+                                          figure(ks.max, row.decimals) + unit;
+        std::string peer = !row.peer ? "–" : ps.empty ? "failed" : figure(ps.median, row.decimals) + unit;
+        std::string ratio = "–";
+        if (row.peer && !ks.empty && !ps.empty && ps.median > 0) ratio = figure(ks.median / ps.median, 2);
+        std::printf("| %s | %s | %s | %s | %s |\n", row.measure.c_str(), mine.c_str(), peer.c_str(), ratio.c_str(),
+                    row.target.c_str());
+    }
+}
+
+std::string findOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
 }
 
 // --- 2. The front end in this process ---------------------------------------------------------
@@ -116,18 +233,11 @@ struct AskedTone {
 };
 
 // Passes every call on to the desktop device and notes the tones the program asked for.
-class RecordingDevice : public Device {
+class RecordingDevice : public ForwardingDevice {
 public:
-    explicit RecordingDevice(DesktopDevice& inner) : inner_(inner) {}
+    explicit RecordingDevice(DesktopDevice& inner) : ForwardingDevice(inner), inner_(inner) {}
     std::vector<AskedTone> tones;
 
-    PointerReading readPointer() override { return inner_.readPointer(); }
-    void movePointer(int x, int y) override { inner_.movePointer(x, y); }
-    void setPointerVisible(bool visible) override { inner_.setPointerVisible(visible); }
-    KeyPress takeKey() override { return inner_.takeKey(); }
-    int shiftFlags() override { return inner_.shiftFlags(); }
-    bool insertToggle() override { return inner_.insertToggle(); }
-    double clockSeconds() override { return inner_.clockSeconds(); }
     void startTone(double start_s, double frequency_hz, double length_s) override {
         if (!tones.empty()) {
             AskedTone& last = tones.back();
@@ -143,10 +253,6 @@ public:
         }
         inner_.silenceTone(at_s);
     }
-    void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
-    void idle(double deadline_s) override { inner_.idle(deadline_s); }
-    bool takeCloseRequest() override { return inner_.takeCloseRequest(); }
-    bool terminateRequested() override { return inner_.terminateRequested(); }
 
 private:
     DesktopDevice& inner_;
@@ -216,7 +322,9 @@ SoundRun playSounds(const std::string& soundFile) {
     run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;
 
     FileGrowth growth(soundFile);
-    waitSeconds(*ctx, readClock(*ctx), 2.0);  // the audio clock settles, as on the title screen
+    // The audio clock settles, as on the title screen; the device stops after 2 s of silence,
+    // and a stopped device would start its sound file afresh.
+    waitSeconds(*ctx, readClock(*ctx), 1.5);
 
     // A rhythm as the exercises play it.
     const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
@@ -520,9 +628,10 @@ std::string machineName() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string korvex = argc > 1 ? argv[1] : KORVEX_BINARY;
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        std::fprintf(stderr, "korvex_bench needs a display; under Xvfb: xvfb-run -a %s\n", argv[0]);
+    const std::string korvex = std::filesystem::absolute(argc > 1 ? argv[1] : KORVEX_BINARY).string();
+    const int runCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "korvex_bench needs an X display; bench/run.sh runs it under Xvfb\n");
         return 2;
     }
     char pattern[] = "/tmp/korvex-bench.XXXXXX";
@@ -530,13 +639,34 @@ int main(int argc, char** argv) {
     if (!dir) return 1;
     const std::string directory = dir;
 
-    std::printf("korvex desktop front end benchmark, %s, %u threads\n\n", machineName().c_str(),
-                std::thread::hardware_concurrency());
+    std::printf("korvex desktop front end benchmark, %s, %u threads, %d runs\n\n", machineName().c_str(),
+                std::thread::hardware_concurrency(), runCount);
     std::fflush(stdout);
-    const IdleFigures idle = measureIdleProgram(korvex, directory);
+    const std::string solfege = findOnPath("solfege");
+    if (solfege.empty()) std::fprintf(stderr, "korvex_bench: GNU Solfege is not installed (bench/run.sh installs it)\n");
+    Runs runs;
+    bool programsOk = true;
+    for (int i = 0; i < runCount; ++i) {
+        const RunDirectory k(directory, "korvex" + std::to_string(i));
+        runs.korvex.push_back(runKorvex(korvex, k.path));
+        const KorvexRun& r = runs.korvex.back();
+        if (!r.start.ok || r.exitStatus != 0) {
+            std::fprintf(stderr, "korvex_bench: run %d of korvex: %s (status %d)\n", i + 1,
+                         r.start.ok ? "ended badly" : r.start.problem.c_str(), r.exitStatus);
+            programsOk = false;
+        }
+        if (solfege.empty()) continue;
+        const RunDirectory p(directory, "solfege" + std::to_string(i));
+        runs.peer.push_back(runSolfege(solfege, p.path));
+        if (!runs.peer.back().start.ok)
+            std::fprintf(stderr, "korvex_bench: run %d of Solfege: %s\n", i + 1, runs.peer.back().start.problem.c_str());
+    }
+    printProgramRows(runs);
+    std::printf("\n");
+    std::fflush(stdout);
+
     const std::string soundFile = directory + "/tones.raw";
     const SoundRun run = playSounds(soundFile);
-    if (!idle.ok) std::fprintf(stderr, "korvex_bench: the program's run failed (status %d)\n", idle.exitStatus);
     if (!run.ok) return 1;
 
     const std::vector<int16_t> samples = readSamples(soundFile);
@@ -568,9 +698,7 @@ int main(int argc, char** argv) {
         return std::string(text);
     };
     std::printf("| measure | figure |\n|---|---|\n");
-    std::printf("| CPU use waiting at the title screen (5 s, all threads) | %.2f %% of one core |\n", idle.cpuPercent);
-    std::printf("| peak memory (resident) | %.1f MB |\n", idle.peakMemory_mb);
-    std::printf("| start to first frame shown | %.1f ms |\n", run.firstFrame_ms);
+    std::printf("| start to first frame shown, in this process | %.1f ms |\n", run.firstFrame_ms);
     std::printf("| timed waits (waitSeconds) of the rhythm: largest lateness | %.3f ms |\n", run.waitLateness_ms);
     std::printf("| rhythm, %zu attacks over 20 s: largest onset / end error | %s |\n", nRhythm,
                 timing(rhythm, true).c_str());
@@ -589,5 +717,5 @@ int main(int argc, char** argv) {
                 run.renderer.c_str(), run.latency_ms);
     std::error_code ec;
     std::filesystem::remove_all(directory, ec);
-    return idle.ok && rhythm.ok && sweep.ok ? 0 : 1;
+    return programsOk && rhythm.ok && sweep.ok ? 0 : 1;
 }

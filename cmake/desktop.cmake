@@ -19,8 +19,9 @@ set_property(TARGET korvex PROPERTY SOURCES ${korvex_program_sources})
 target_link_libraries(korvex PRIVATE korvex_desktop)
 
 # The benchmark of the desktop front end (not a test; see README.md).
-add_executable(korvex_bench ${CMAKE_SOURCE_DIR}/bench/desktop_bench.cpp)
+find_package(X11 REQUIRED)
+add_executable(korvex_bench ${CMAKE_SOURCE_DIR}/bench/desktop_bench.cpp ${CMAKE_SOURCE_DIR}/bench/program_runs.cpp)
 target_compile_options(korvex_bench PRIVATE -Wall -Wextra)
-target_link_libraries(korvex_bench PRIVATE korvex_desktop)
+target_link_libraries(korvex_bench PRIVATE korvex_desktop X11::X11)
 add_dependencies(korvex_bench korvex)
 target_compile_definitions(korvex_bench PRIVATE KORVEX_BINARY="$<TARGET_FILE:korvex>")

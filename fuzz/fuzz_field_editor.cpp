@@ -43,6 +43,7 @@ public:
     void silenceTone(double) override {}
     void showPage(const Page& page, uint64_t) override { page_ = &page; }
     void idle(double) override {}
+    void awaitInput(double) override {}
     bool takeCloseRequest() override {
         if (next_ >= closeBefore.size() || !closeBefore[next_] || closeTaken_ == next_ + 1) return false;
         closeTaken_ = next_ + 1;

@@ -2,7 +2,7 @@
 # Smoke test of the desktop front end under Xvfb, with SDL's disk audio driver:
 #   desktop_smoke.sh KORVEX CLOSE-HELPER
 # Starts korvex in a window, checks that the window shows the title screen exactly as the
-# headless front end draws it, opens and leaves the hidden screen with Alt+F10 and a key,
+# headless front end draws it, that no OpenGL library is loaded, opens and leaves the hidden screen with Alt+F10 and a key,
 # presses Enter and checks that the screen changed or the program ended with status 0, and
 # checks that closing the window and SIGTERM end the program with status 0. Then, with the
 # mouse: a click made while a rhythm plays is not taken as the answer (a click after it is),
@@ -142,6 +142,18 @@ click_page() {
     click 1
 }
 
+# Presses the left button at page pixel (X, Y) and lets it go 0.3 s later, as a hand does: the
+# press is seen even when it begins during the mascot's 0.2 s blink, while the program reads no
+# buttons (an instant click then would be dropped, as it should).
+press_page() {
+  local x=$1 y=$2 w h pw ph
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  w=$WIDTH h=$HEIGHT
+  if [ $((w * 3)) -ge $((h * 4)) ]; then ph=$h; pw=$(((h * 4 + 1) / 3)); else pw=$w; ph=$(((w * 3 + 2) / 4)); fi
+  xdotool mousemove --window "$wid" $(((w - pw) / 2 + (2 * x + 1) * pw / 1280)) $(((h - ph) / 2 + (2 * y + 1) * ph / 700)) \
+    mousedown 1 sleep 0.3 mouseup 1
+}
+
 # Starts korvex with the disk audio driver and finds its window: start_korvex NAME [ARGUMENT...].
 start_korvex() {
   local name=$1
@@ -183,6 +195,12 @@ press() { xdotool key --clearmodifiers "$1"; }
 start_korvex first
 expect_screen "$work/shots/title.png" "title screen"
 shoot "$work/title-window.png" || fail "cannot read the window"
+# Drawn without a GPU stack: no OpenGL library is loaded, and no renderer's threads run.
+grep -qE 'libGL|libEGL|/dri/|libgallium|libLLVM' "/proc/$korvex_pid/maps" &&
+  fail "korvex loaded OpenGL: $(grep -oE '[^ ]*(libGL|libEGL|/dri/|libgallium|libLLVM)[^ ]*' "/proc/$korvex_pid/maps" | sort -u | head -n3)"
+threads=$(ls "/proc/$korvex_pid/task" | wc -l)
+[ "$threads" -le 4 ] || fail "korvex runs $threads threads while it waits"
+note "no OpenGL, $threads threads"
 press alt+F10
 expect_screen "$work/shots/hidden.png" "hidden screen"
 press x
@@ -238,7 +256,8 @@ expect_parts "$work/shots/answering.png" "rhythm played, no answer taken" "$boxe
 sleep 1.5
 expect_parts "$work/shots/answering.png" "rhythm still waiting for an answer" "$boxes" "$label" "$score"
 # A click now is the answer: the right box is shown inverted and START reads " DEPART " again.
-click_page 500 105
+# (It comes about 2 s after the rhythm ended, when the first blink is due.)
+press_page 500 105
 expect_parts "$work/shots/prompt.png" "prompt after the answer" "$label"
 shoot "$work/now.png" || fail "cannot read the window"
 judged=$(differing_in "$work/now.png" "$work/shots/answering.png" "${boxes%=*}")

@@ -190,6 +190,73 @@ INSTANTIATE_TEST_SUITE_P(Screens, InitialWindow,
                              return std::to_string(info.param.usableW) + "x" + std::to_string(info.param.usableH);
                          });
 
+// The page scaled into the window: drawing again only what a change of the page reaches gives
+// the picture a whole new drawing gives.
+std::vector<uint32_t> scaledWhole(const Page& page, const std::array<uint32_t, 16>& colours, const FrameRect& place,
+                                  const std::vector<ScaleTap>& tx, const std::vector<ScaleTap>& ty) {
+    std::vector<uint32_t> out(static_cast<size_t>(place.w) * place.h);
+    scalePage(page, colours, tx, ty, 0, place.w, 0, place.h, out.data(), place.w);
+    return out;
+}
+
+class ScaledPage : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ScaledPage, RedrawingTheChangedPartEqualsRedrawingAll) {
+    const FrameRect place = fitPicture(GetParam().first, GetParam().second);
+    int fx = 0, fy = 0;
+    enlargement(place.w, place.h, fx, fy);
+    const auto tx = scaleTaps(kScreenWidth, place.w, fx), ty = scaleTaps(kScreenHeight, place.h, fy);
+    std::array<uint32_t, 16> colours{};
+    for (uint32_t i = 0; i < 16; ++i) colours[i] = 0xFF000000u | (i * 0x0F1E2Du);
+    Page before{}, after{};
+    for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
+    after = before;
+    for (int y = 100; y <= 130; ++y)
+        for (int x = 200; x <= 215; ++x) after[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>((x + y) % 16);
+    std::vector<uint32_t> partly = scaledWhole(before, colours, place, tx, ty);
+    int x0, x1, y0, y1;
+    outputSpan(tx, 200, 215, x0, x1);
+    outputSpan(ty, 100, 130, y0, y1);
+    scalePage(after, colours, tx, ty, x0, x1, y0, y1, partly.data(), place.w);
+    EXPECT_EQ(partly, scaledWhole(after, colours, place, tx, ty));
+    EXPECT_LT((x1 - x0) * (y1 - y0), place.w * place.h / 50);  // a small part of the window
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScaledPage,
+                         testing::Values(std::pair{960, 720}, std::pair{1920, 1080}, std::pair{1280, 960},
+                                         std::pair{700, 900}, std::pair{320, 240}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+TEST(ScaleTaps, WholeFactorsKeepEachPixelAnExactBlock) {
+    // Twice as wide: every window pixel is one page pixel, two of them each.
+    const auto taps = scaleTaps(kScreenWidth, 1280, 2);
+    for (int i = 0; i < 1280; ++i) {
+        ASSERT_EQ(taps[i].weightB, 0) << i;
+        ASSERT_EQ(taps[i].a, i / 2) << i;
+    }
+    // Smoothed down from three times: pixels inside a block are pure, only edges are mixed.
+    const auto rows = scaleTaps(kScreenHeight, 960, 3);
+    int pure = 0;
+    for (const ScaleTap& t : rows) pure += t.weightB == 0;
+    EXPECT_GT(pure, 960 / 3);
+    EXPECT_EQ(rows.front().a, 0);
+    EXPECT_EQ(rows.back().a, kScreenHeight - 1);
+}
+
+TEST(ScaleTaps, ASmallWindowTakesTheNearestPixel) {
+    int fx = -1, fy = -1;
+    enlargement(320, 240, fx, fy);
+    EXPECT_EQ(fx, 0);
+    EXPECT_EQ(fy, 0);
+    const auto taps = scaleTaps(kScreenWidth, 320, 0);
+    for (int i = 0; i < 320; ++i) {
+        ASSERT_EQ(taps[i].weightB, 0);
+        ASSERT_EQ(taps[i].a, 2 * i + 1);
+    }
+}
+
 // --- Keyboard and mouse -------------------------------------------------------------------
 
 struct TextCase {

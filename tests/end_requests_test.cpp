@@ -16,6 +16,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/forwarding_device.h"
 #include "headless/runner.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -30,21 +31,10 @@ namespace {
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
 // The headless device, with its window closed at one program time and told to end at another.
-class EndingDevice : public Device {
+class EndingDevice : public ForwardingDevice {
 public:
     EndingDevice(HeadlessDevice& inner, double closeAt_s, double terminateAt_s)
-        : inner_(inner), closeAt_s_(closeAt_s), terminateAt_s_(terminateAt_s) {}
-    PointerReading readPointer() override { return inner_.readPointer(); }
-    void movePointer(int x, int y) override { inner_.movePointer(x, y); }
-    void setPointerVisible(bool visible) override { inner_.setPointerVisible(visible); }
-    KeyPress takeKey() override { return inner_.takeKey(); }
-    int shiftFlags() override { return inner_.shiftFlags(); }
-    bool insertToggle() override { return inner_.insertToggle(); }
-    double clockSeconds() override { return inner_.clockSeconds(); }
-    void startTone(double s, double f, double l) override { inner_.startTone(s, f, l); }
-    void silenceTone(double at) override { inner_.silenceTone(at); }
-    void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
-    void idle(double deadline) override { inner_.idle(deadline); }
+        : ForwardingDevice(inner), inner_(inner), closeAt_s_(closeAt_s), terminateAt_s_(terminateAt_s) {}
     bool takeCloseRequest() override {
         if (inner_.now_s() < closeAt_s_) return false;
         closeAt_s_ = kNever;

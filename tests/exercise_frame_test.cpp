@@ -552,3 +552,59 @@ INSTANTIATE_TEST_SUITE_P(Exercises, QuestionLoopTest, testing::Values(kRhythm, k
                          [](const testing::TestParamInfo<ExerciseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// The blink stands between two polls of the waiting loop: its 0.2 s is a wait within the loop,
+// so a front end keeps a click made during it for the next poll instead of dropping it as a
+// click made while a question plays.
+class WaitKindDevice : public HeadlessDevice {
+public:
+    using HeadlessDevice::HeadlessDevice;
+    struct Wait {
+        double from_s, to_s;
+        bool withinLoop;
+    };
+    std::vector<Wait> waits;
+    void idle(double deadline_s) override {
+        if (deadline_s > now_s()) waits.push_back({now_s(), deadline_s, false});
+        HeadlessDevice::idle(deadline_s);
+    }
+    void idleWithinLoop(double deadline_s) override {
+        if (deadline_s > now_s()) waits.push_back({now_s(), deadline_s, true});
+        HeadlessDevice::idle(deadline_s);
+    }
+};
+
+TEST(BlinkWait, IsAWaitWithinTheLoop) {
+    TempDir dir;
+    dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
+    WaitKindDevice device(parseScript("wait 4.5\n"));
+    Context ctx(device);
+    ctx.platform.directory = dir.path();
+    ctx.state.presentFlags[11] = 1;
+    ExerciseRun run;
+    run.layout = rhythmLayout();
+    loadImage(ctx, 11, 1);
+    showPointer(ctx);
+    restartBlinkTimer(ctx, run);
+    EXPECT_THROW(waitForClick(ctx, run), ProgramEnd);
+    ASSERT_EQ(device.waits.size(), 2u);  // the blinks at 2 s and 4 s
+    for (const auto& w : device.waits) {
+        EXPECT_TRUE(w.withinLoop);
+        EXPECT_NEAR(w.to_s - w.from_s, 0.2, 1e-3);
+    }
+}
+
+TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {
+    TempDir dir;
+    dir.write(imageFileName(12), solidImageFile(16, 8, 5));
+    WaitKindDevice device(parseScript("wait 4.5\n"));
+    Context ctx(device);
+    ctx.platform.directory = dir.path();
+    prepareExercise(ctx, 3);
+    ctx.state.presentFlags[12] = 1;
+    EXPECT_THROW(wrongNoteExercise(ctx, 1), ProgramEnd);
+    int jumps = 0;
+    for (const auto& w : device.waits)
+        if (std::abs(w.to_s - w.from_s - 0.2) < 1e-3) jumps += w.withinLoop ? 1 : -100;
+    EXPECT_GE(jumps, 2);  // at 2 s and 4 s, each within the loop
+}

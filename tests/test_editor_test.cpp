@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/forwarding_device.h"
 #include "headless/runner.h"
 #include "shell/startup.h"
 #include "teacher/test_editor.h"
@@ -48,20 +49,10 @@ const std::string kStart = "click 60 328\nwait 0.2\n";
 const std::string kNameField = "click 560 20\n";
 
 // A device that passes on a close of the window at the given program times.
-class ClosingDevice : public Device {
+class ClosingDevice : public ForwardingDevice {
 public:
-    ClosingDevice(HeadlessDevice& inner, std::vector<double> closeTimes) : inner_(inner), times_(std::move(closeTimes)) {}
-    PointerReading readPointer() override { return inner_.readPointer(); }
-    void movePointer(int x, int y) override { inner_.movePointer(x, y); }
-    void setPointerVisible(bool visible) override { inner_.setPointerVisible(visible); }
-    KeyPress takeKey() override { return inner_.takeKey(); }
-    int shiftFlags() override { return inner_.shiftFlags(); }
-    bool insertToggle() override { return inner_.insertToggle(); }
-    double clockSeconds() override { return inner_.clockSeconds(); }
-    void startTone(double s, double f, double l) override { inner_.startTone(s, f, l); }
-    void silenceTone(double at) override { inner_.silenceTone(at); }
-    void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
-    void idle(double deadline) override { inner_.idle(deadline); }
+    ClosingDevice(HeadlessDevice& inner, std::vector<double> closeTimes)
+        : ForwardingDevice(inner), inner_(inner), times_(std::move(closeTimes)) {}
     bool takeCloseRequest() override {
         if (next_ < times_.size() && inner_.now_s() >= times_[next_]) {
             ++next_;
@@ -69,7 +60,6 @@ public:
         }
         return false;
     }
-    bool terminateRequested() override { return inner_.terminateRequested(); }
 
 private:
     HeadlessDevice& inner_;

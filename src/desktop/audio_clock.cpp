@@ -1,51 +1,165 @@
 #include "desktop/audio_clock.h"
 
+#include <algorithm>
 #include <cmath>
 
-AudioClock::AudioClock(int sampleRate_hz, int blockSamples, double latency_s, double bandwidth_hz)
+namespace {
+
+constexpr double kFitMemory_s = 30.0;        // the rate fit forgets with this time constant
+constexpr double kSettledWeight_s2 = 50;     // fit weight (requests x s^2) of about 1.4 s of requests
+constexpr double kNominalWeight_s2 = 0.5;    // what the nominal rate weighs before any request
+constexpr double kPriorCap_s2 = 2000;        // what a rate carried over can weigh at most
+constexpr double kBand_s = 0.002;            // the latency may stray by this much uncorrected
+constexpr double kGentle_s = 8.0;            // time constant that takes a stray back
+constexpr double kUrgent_s = 1.0;            // ... when the device runs ahead of the line
+constexpr double kSlopeFollow_s = 2.5;       // the line's slope follows the fitted rate so slowly
+constexpr double kAcquire_s = 0.25;          // ... while the rate is still being learnt
+constexpr double kMaxCorrection = 0.02;      // at most this fraction of the rate
+constexpr double kStall_s = 0.040;           // a request further behind the line is a stall
+constexpr int kStrayLimit = 3;               // so many in a row start the line afresh
+constexpr double kQuartzTolerance = 0.005;   // a clock further off its nominal rate wanders
+constexpr double kWandering_s = 0.030;       // the margin added for such a device
+
+}  // namespace
+
+AudioClock::AudioClock(int sampleRate_hz, int blockSamples, double latency_s)
     : nominalRate_hz_(sampleRate_hz),
-      blockDuration_s_(static_cast<double>(blockSamples) / sampleRate_hz),
-      latencySamples_(static_cast<int>(std::lround(latency_s * sampleRate_hz))),
-      resetThreshold_s_(0.040),
-      secondsPerSample_(1.0 / sampleRate_hz) {
-    // A critically damped second-order loop: it follows a constant difference of rate with no
-    // lasting error and smooths the jitter of the request times above its bandwidth.
-    const double omega = 2.0 * M_PI * bandwidth_hz * blockDuration_s_;
-    b_ = std::sqrt(2.0) * omega;
-    c_ = omega * omega;
+      blockSamples_(std::max(1, blockSamples)),
+      baseLatencySamples_(static_cast<int>(std::lround(latency_s * sampleRate_hz))),
+      forget_(std::exp(-static_cast<double>(std::max(1, blockSamples)) / sampleRate_hz / kFitMemory_s)),
+      lineRate_(sampleRate_hz),
+      priorRate_(sampleRate_hz),
+      priorWeight_(kNominalWeight_s2),
+      fitRate_(sampleRate_hz) {}
+
+void AudioClock::startLine(double time_s, int64_t sample) {
+    lineTime_s_ = time_s;
+    lineSample_ = static_cast<double>(sample);
+    lineRate_ = fitRate_;
+}
+
+void AudioClock::resetFit(double now_s, int64_t sample) {
+    // The rate measured so far becomes the prior of the new fit, as strong as it was.
+    const double info = sxx_ - (w_ > 0 ? sx_ * sx_ / w_ : 0.0);
+    priorWeight_ = std::min(kPriorCap_s2, std::max(priorWeight_, 0.0) + std::max(info, 0.0));
+    priorRate_ = fitRate_;
+    fitTime_s_ = now_s;
+    fitSample_ = static_cast<double>(sample);
+    w_ = sx_ = sy_ = sxx_ = sxy_ = 0;
 }
 
 void AudioClock::restart(double now_s, int64_t firstSample) {
-    anchorTime_s_ = now_s;
-    anchorSample_ = firstSample;
-    if (!started_) secondsPerSample_ = 1.0 / nominalRate_hz_;
-    started_ = true;
+    resetFit(now_s, firstSample);
+    widenIfWandering();
+    // The first request is expected as long after the start as the last one took; never so
+    // late that a sound asked for now would be placed before the first block.
+    const double margin_s = static_cast<double>(latencySamples() - blockSamples_) / nominalRate_hz_;
+    const double expected_s = std::clamp(startDelay_s_, 0.0, std::max(0.0, margin_s));
+    startLine(now_s + expected_s, firstSample);
+    awaitingFirst_ = true;
+    startedAt_s_ = now_s;
+    strays_ = 0;
+}
+
+void AudioClock::widenIfWandering() {
+    if (settled_ && std::fabs(fitRate_ / nominalRate_hz_ - 1.0) > kQuartzTolerance)
+        wideningSamples_ = static_cast<int>(std::lround(kWandering_s * nominalRate_hz_));
+}
+
+void AudioClock::addToFit(double now_s, int64_t sample) {
+    // Move the origin to this request, then forget a little and add it.
+    const double dx = now_s - fitTime_s_, dy = static_cast<double>(sample) - fitSample_;
+    sxx_ += -2 * dx * sx_ + dx * dx * w_;
+    sxy_ += -dx * sy_ - dy * sx_ + dx * dy * w_;
+    sx_ -= dx * w_;
+    sy_ -= dy * w_;
+    fitTime_s_ = now_s;
+    fitSample_ = static_cast<double>(sample);
+    w_ *= forget_;
+    sx_ *= forget_;
+    sy_ *= forget_;
+    sxx_ *= forget_;
+    sxy_ *= forget_;
+    priorWeight_ *= forget_;
+    w_ += 1;  // the new point sits at (0, 0)
+    const double mx = sx_ / w_, my = sy_ / w_;
+    const double cxx = sxx_ - sx_ * mx, cxy = sxy_ - sx_ * my;
+    // The slope, drawn towards the rate carried over by its prior weight.
+    const double rate = (cxy + priorWeight_ * priorRate_) / (cxx + priorWeight_);
+    if (std::isfinite(rate) && rate > 0) {
+        fitRate_ = std::clamp(rate, nominalRate_hz_ * 0.95, nominalRate_hz_ * 1.05);
+    }
+    settled_ = settled_ || cxx + priorWeight_ >= kSettledWeight_s2;
+}
+
+void AudioClock::steerLine(double now_s) {
+    // Where the fit puts the device now, against where the line does.
+    const double mx = sx_ / w_, my = sy_ / w_;
+    const double fitNow = fitSample_ + my + (0.0 - mx) * fitRate_;
+    const double lineNow = lineSample_ + (now_s - lineTime_s_) * lineRate_;
+    const double ahead = lineNow - fitNow;  // > 0: more latency than meant; < 0: the device runs ahead
+    double excess = ahead, timeConstant = kAcquire_s;
+    if (settled_) {
+        // A wandering device may stray further either way, more so behind the line.
+        const double widening = wideningSamples_;
+        const double band = kBand_s * fitRate_;
+        const double centre = startLead_;
+        excess = ahead - std::clamp(ahead, centre - (band + 0.75 * widening), centre + band + widening);
+        timeConstant = excess < 0 ? kUrgent_s : kGentle_s;
+    }
+    lineTime_s_ = now_s;
+    lineSample_ = lineNow;
+    // Inside the band the line's slope follows the fitted rate only slowly, so that a better
+    // estimate of the rate hardly bends it; a wandering device's fitted rate wanders with it,
+    // and its line holds its slope. Outside, the line takes the fitted rate, corrected to come
+    // back.
+    if (settled_ && excess == 0.0) {
+        if (!steadied_) {
+            // Settled just now: the line drops the correction that chased the device while
+            // the rate was being learnt.
+            steadied_ = true;
+            lineRate_ = fitRate_;
+            return;
+        }
+        if (wideningSamples_ > 0) return;
+        const double step_s = static_cast<double>(blockSamples_) / nominalRate_hz_;
+        lineRate_ += (fitRate_ - lineRate_) * std::min(1.0, step_s / kSlopeFollow_s);
+        return;
+    }
+    const double correction = std::clamp(excess / timeConstant, -kMaxCorrection * fitRate_, kMaxCorrection * fitRate_);
+    lineRate_ = fitRate_ - correction;
 }
 
 void AudioClock::blockRequested(double now_s, int64_t firstSample, int) {
-    const int64_t since = firstSample - anchorSample_;
-    const double predicted = anchorTime_s_ + since * secondsPerSample_;
-    const double error = now_s - predicted;
-    if (!started_ || since <= 0) {
-        // The device's first request, or the device started again from the beginning.
-        restart(now_s, firstSample);
-        return;
+    const double lineNow = lineSample_ + (now_s - lineTime_s_) * lineRate_;
+    const double behind = lineNow - static_cast<double>(firstSample);  // seconds x rate
+    if (awaitingFirst_) {
+        // A device that took longer to start than expected keeps that lead of the line
+        // until it stops again: the sounds asked for meanwhile lie on the line, and those
+        // that follow join them at the same spacing.
+        awaitingFirst_ = false;
+        startDelay_s_ = std::max(0.0, now_s - startedAt_s_);
+        startLead_ = std::clamp(behind, 0.0, kStall_s * fitRate_);
     }
-    if (std::fabs(error) > resetThreshold_s_) {
-        // The device stalled or hurried far off the estimate (a busy system, a suspended
-        // machine): start again from this request, keeping the rate.
+    const double aheadLimit = static_cast<double>(latencySamples() - blockSamples_);
+    if (behind > kStall_s * fitRate_ + 2.0 * wideningSamples_ || behind < -aheadLimit) {
+        // Far off the line: one such request is a hiccup and is left out; several in a row
+        // mean the device stalled (a busy or suspended machine) or hurried, and the line
+        // starts afresh from here, keeping the rate.
+        if (++strays_ < kStrayLimit) return;
         ++restarts_;
-        restart(now_s, firstSample);
+        strays_ = 0;
+        resetFit(now_s, firstSample);
+        startLine(now_s, firstSample);
+        startLead_ = 0;
+        addToFit(now_s, firstSample);
         return;
     }
-    anchorTime_s_ = predicted + b_ * error;
-    anchorSample_ = firstSample;
-    secondsPerSample_ += c_ * error / static_cast<double>(since);
-    // A rate far from the nominal one cannot be right; keep it within 5 %.
-    const double nominal = 1.0 / nominalRate_hz_;
-    secondsPerSample_ = std::fmin(std::fmax(secondsPerSample_, nominal * 0.95), nominal * 1.05);
+    strays_ = 0;
+    addToFit(now_s, firstSample);
+    steerLine(now_s);
 }
 
 double AudioClock::samplePosition(double t_s) const {
-    return anchorSample_ + (t_s - anchorTime_s_) / secondsPerSample_ + latencySamples_;
+    return lineSample_ + (t_s - lineTime_s_) * lineRate_ + latencySamples();
 }

@@ -3,11 +3,25 @@
 //
 // The device asks for blocks of samples at its own pace, and its clock is not the program's:
 // it drifts by some parts per million on real hardware, and by per cent on a simulated device.
-// Each request is stamped with the program time at which it came; a delay-locked loop filters
-// those stamps (they jitter with the audio thread's wake-ups) into a smooth estimate of the
-// program time of every sample position and of the device's true rate. A time t is then played
-// at the position estimated for t, plus one fixed latency that covers a block and the jitter,
-// so sounds keep their exact spacing and the drift never builds up.
+// Each request is stamped with the program time at which it came; those stamps jitter with
+// the audio thread's wake-ups, by milliseconds, and a sound placed by them would jitter too.
+//
+// So sounds are placed on a straight line from program time to sample position instead, and
+// the line follows only the device's long-term rate: a least-squares fit over the requests
+// of the last half minute or so gives that rate, and the line's slope is that rate. Where the
+// line lies against the requests (the latency) is corrected only when it strays by more than
+// a small band, and then gently; a single late request moves nothing. So sounds keep their
+// exact spacing in the device's own samples while the drift never builds up.
+//
+// A device whose clock runs off its nominal rate by more than a quartz ever does (a driver
+// that times itself by the system's sleeps, as SDL's disk driver does) wanders as well, by
+// tens of milliseconds over a minute; from its next start on it gets a wider margin, so that
+// the line can hold still over its wander.
+//
+// When the device stops (in silence) and starts again, the rate is kept; the line starts
+// afresh at the new stream's first sample, at the program time that sample is expected to
+// be asked for (as long after the start as the last start took), so that sounds asked for
+// before the device's first request and after it lie on one line.
 
 #include <cstdint>
 
@@ -15,9 +29,9 @@ class AudioClock {
 public:
     // sampleRate_hz: the device's nominal rate; blockSamples: the usual size of one request;
     // latency_s: the fixed delay from a program time to its sound.
-    AudioClock(int sampleRate_hz, int blockSamples, double latency_s, double bandwidth_hz = 0.3);
+    AudioClock(int sampleRate_hz, int blockSamples, double latency_s);
 
-    // Starts the estimate afresh: the device will ask for firstSample at about now_s.
+    // The device starts (again) at now_s; its first request will be for firstSample.
     void restart(double now_s, int64_t firstSample);
 
     // The device asks, at program time now_s, for count samples from firstSample on.
@@ -26,21 +40,49 @@ public:
     // The sample position at which a sound asked for at program time t_s is played.
     double samplePosition(double t_s) const;
 
+
     // The device's rate as measured against the program clock.
-    double measuredRate_hz() const { return 1.0 / secondsPerSample_; }
-    int latencySamples() const { return latencySamples_; }
-    // How many times the estimate started afresh after a stall of the device.
+    double measuredRate_hz() const { return fitRate_; }
+    // The slope of the line sounds are placed on, samples per second.
+    double lineRate_hz() const { return lineRate_; }
+    int latencySamples() const { return baseLatencySamples_ + wideningSamples_; }
+    // How many times the line started afresh because the device stalled or hurried.
     int restarts() const { return restarts_; }
+    // How long the last start of the device took to its first request.
+    double startDelay_s() const { return startDelay_s_; }
 
 private:
+    void startLine(double time_s, int64_t sample);
+    void resetFit(double now_s, int64_t sample);
+    void addToFit(double now_s, int64_t sample);
+    void steerLine(double now_s);
+    void widenIfWandering();
+
     double nominalRate_hz_;
-    double b_, c_;             // the loop's gains
-    double blockDuration_s_;
-    int latencySamples_;
-    double resetThreshold_s_;  // a request further than this from the estimate restarts it
-    bool started_ = false;
-    double anchorTime_s_ = 0;  // the filtered program time of anchorSample_
-    int64_t anchorSample_ = 0;
-    double secondsPerSample_;
+    int blockSamples_;
+    int baseLatencySamples_;
+    int wideningSamples_ = 0;   // the wider margin of a wandering device
+    double forget_;             // the fit's weight kept per request
     int restarts_ = 0;
+
+    // The line: position(t) = lineSample_ + (t - lineTime_) * lineRate_ + latency.
+    double lineTime_s_ = 0;
+    double lineSample_ = 0;
+    double lineRate_;
+
+    // The weighted least-squares fit of (request time, first sample), about the last request.
+    double fitTime_s_ = 0;      // its origin
+    double fitSample_ = 0;
+    double w_ = 0, sx_ = 0, sy_ = 0, sxx_ = 0, sxy_ = 0;
+    double priorRate_;          // the rate carried over from before (at first the nominal one)
+    double priorWeight_;        // and what it weighs, in requests x s^2
+    double fitRate_;            // samples per second
+    bool settled_ = false;      // the rate is known well enough for the line to hold still
+    bool steadied_ = false;     // and the line has taken that rate
+
+    bool awaitingFirst_ = false;  // started, the first request not yet come
+    double startedAt_s_ = 0;
+    double startDelay_s_ = 0;
+    double startLead_ = 0;      // samples the line was ahead of the device at its first request
+    int strays_ = 0;            // requests in a row far off the line
 };

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr double kPumpInterval_s = 0.001;   // events are taken at most this often
-constexpr int kBreather_ms = 4;             // a waiting loop's pause between two polls
 constexpr double kPreciseSleep_s = 0.002;   // the end of a timed wait is slept precisely
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
@@ -71,6 +70,9 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
     // close of the window.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The page is drawn by the program itself into the window's own surface, which the window
+    // system shows as it is (shared memory on X11): no renderer, no GPU stack, no driver threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw DesktopError(std::string("cannot open a window: ") + SDL_GetError());
     // Without a display SDL falls back on a driver that draws nowhere; a window nobody sees
@@ -88,27 +90,26 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
     SDL_GetDisplayUsableBounds(0, &usable);
     int width = 960, height = 720;
     initialWindowSize(usable.w, usable.h, width, height);
+    // Hidden until its first picture is ready: the window appears once, with the page in it.
     window_ = SDL_CreateWindow("korvex", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) {
         const std::string why = SDL_GetError();
         SDL_Quit();
         throw DesktopError("cannot open a window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_ || !createTextures()) {
+    if (!SDL_GetWindowSurface(window_)) {
         const std::string why = SDL_GetError();
         releaseVideo();
         throw DesktopError("cannot draw in the window: " + why);
     }
+    for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = argb(kEgaPalette[static_cast<size_t>(i)]);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     updateFrameInterval();
 
-    audio_ = std::make_unique<AudioOutput>(clock_);
-    if (!audio_->active()) std::fprintf(stderr, "korvex: %s; running without sound\n", audio_->silentReason().c_str());
+    // The sound device opens once the first picture is shown (or at the first tone before it).
 }
 
 DesktopDevice::~DesktopDevice() {
@@ -117,43 +118,9 @@ DesktopDevice::~DesktopDevice() {
 }
 
 void DesktopDevice::releaseVideo() {
-    for (SDL_Texture** t : {&picture_, &scaled_, &arrow_}) {
-        if (*t) SDL_DestroyTexture(*t);
-        *t = nullptr;
-    }
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
     SDL_Quit();
-}
-
-bool DesktopDevice::createTextures() {
-    for (SDL_Texture** t : {&picture_, &scaled_, &arrow_}) {
-        if (*t) SDL_DestroyTexture(*t);
-        *t = nullptr;
-    }
-    scaledW_ = scaledH_ = 0;
-    picture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-    arrow_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kArrowWidth,
-                               kArrowHeight);
-    if (!picture_ || !arrow_) return false;
-    SDL_SetTextureScaleMode(picture_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(arrow_, SDL_ScaleModeNearest);
-    SDL_SetTextureBlendMode(arrow_, SDL_BLENDMODE_BLEND);
-    std::array<uint32_t, kArrowWidth * kArrowHeight> arrow{};
-    for (int y = 0; y < kArrowHeight; ++y)
-        for (int x = 0; x < kArrowWidth; ++x) {
-            const char c = kArrow[y][x];
-            arrow[y * kArrowWidth + x] = c == 'B' ? 0xFF000000u : c == 'W' ? 0xFFFFFFFFu : 0u;
-        }
-    SDL_UpdateTexture(arrow_, nullptr, arrow.data(), kArrowWidth * 4);
-    pixels_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0xFF000000u);
-    pictureDirty_ = havePicture_;
-    scaledStale_ = true;
-    windowDirty_ = true;
-    return true;
 }
 
 void DesktopDevice::updateFrameInterval() {
@@ -166,8 +133,8 @@ void DesktopDevice::updateFrameInterval() {
 }
 
 std::string DesktopDevice::rendererName() const {
-    SDL_RendererInfo info{};
-    return SDL_GetRendererInfo(renderer_, &info) == 0 && info.name ? info.name : "unknown";
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    return std::string("window surface, ") + (surface ? SDL_GetPixelFormatName(surface->format->format) : "none");
 }
 
 // --- Events -------------------------------------------------------------------------------
@@ -185,13 +152,28 @@ void DesktopDevice::drainEvents() {
 
 void DesktopDevice::handleEvent(const SDL_Event& event) {
     switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: inputArrived_ = true; break;
+        default: break;
+    }
+    switch (event.type) {
         case SDL_QUIT: closeRequest_ = true; break;  // the last window closed, or the session asks
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: closeRequest_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: buttons_.releaseAll(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    buttons_.releaseAll();
+                    inputArrived_ = true;
+                    break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED: updateFrameInterval(); break;
-                default: windowDirty_ = true; break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: windowDirty_ = true; break;
+                default: break;
             }
             break;
         case SDL_KEYDOWN: handleKeyDown(event.key); break;
@@ -207,11 +189,6 @@ void DesktopDevice::handleEvent(const SDL_Event& event) {
             pointerFromWindow(event.button.x, event.button.y);
             buttons_.release(buttonBit(event.button.button));
             break;
-        case SDL_RENDER_TARGETS_RESET:
-            scaledStale_ = true;
-            windowDirty_ = true;
-            break;
-        case SDL_RENDER_DEVICE_RESET: createTextures(); break;
         default: break;
     }
 }
@@ -278,6 +255,7 @@ void DesktopDevice::pointerFromWindow(int x, int y) {
     if (px == pointerX_ && py == pointerY_) return;
     pointerX_ = px;
     pointerY_ = py;
+    inputArrived_ = true;
     if (pointerVisible_) overlayDirty_ = true;
 }
 
@@ -299,73 +277,140 @@ bool DesktopDevice::presentFits(double now, double latestEnd) const {
 }
 
 void DesktopDevice::present(double now) {
-    if (pictureDirty_) uploadPicture();
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    const FrameRect dest = fitPicture(outW, outH);
-    const bool smooth = ensureScaledTexture(dest.w, dest.h);
-    if (smooth && scaledStale_) {
-        SDL_SetRenderTarget(renderer_, scaled_);
-        SDL_RenderCopy(renderer_, picture_, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        scaledStale_ = false;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a change of size
+    if (!surface || !page_) {
+        windowDirty_ = overlayDirty_ = pictureDirty_ = false;
+        return;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect d{dest.x, dest.y, dest.w, dest.h};
-    SDL_RenderCopy(renderer_, smooth ? scaled_ : picture_, nullptr, &d);
-    if (pointerVisible_) drawPointer(dest);
-    SDL_RenderPresent(renderer_);
+    std::vector<FrameRect> rects;
+    const bool whole = windowDirty_ || !shown_ || surface->w != frameW_ || surface->h != frameH_;
+    if (surface->w != frameW_ || surface->h != frameH_) drawWholeFrame(surface->w, surface->h);
+    else if (pictureDirty_) drawChangedPart(rects);
+    pictureDirty_ = false;
+    shownGeneration_ = pendingGeneration_;
+    havePicture_ = true;
+    // The pointer's old place and its new one.
+    const FrameRect arrow = pointerVisible_ ? arrowRect() : FrameRect{};
+    if (whole) {
+        rects.assign(1, FrameRect{0, 0, frameW_, frameH_});
+    } else {
+        if (arrowDrawn_.w > 0) rects.push_back(arrowDrawn_);
+        if (arrow.w > 0) rects.push_back(arrow);
+    }
+    arrowDrawn_ = arrow;
+    if (!rects.empty()) putRects(surface, rects);
+    if (!shown_) {
+        SDL_ShowWindow(window_);
+        shown_ = true;
+    }
+    std::vector<SDL_Rect> update;
+    for (const FrameRect& r : rects) update.push_back(SDL_Rect{r.x, r.y, r.w, r.h});
+    if (!update.empty()) SDL_UpdateWindowSurfaceRects(window_, update.data(), static_cast<int>(update.size()));
 
     const double done = clock_.now();
     presentCost_s_ = 0.8 * presentCost_s_ + 0.2 * (done - now);
     lastPresent_s_ = now;
     windowDirty_ = overlayDirty_ = false;
     ++frames_;
-    if (havePicture_ && std::isnan(firstFrame_s_)) firstFrame_s_ = done;
+    if (std::isnan(firstFrame_s_)) {
+        firstFrame_s_ = done;
+        audioOutput();
+    }
 }
 
-void DesktopDevice::uploadPicture() {
-    pictureDirty_ = false;
-    if (!page_) return;
-    std::array<uint32_t, 16> colours{};
-    for (int i = 0; i < 16; ++i) colours[i] = argb(kEgaPalette[i]);
+// The window's picture drawn afresh for a new size: black around the page's place.
+void DesktopDevice::drawWholeFrame(int w, int h) {
+    frameW_ = w;
+    frameH_ = h;
+    frame_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+    dest_ = fitPicture(w, h);
+    int fx = 0, fy = 0;
+    enlargement(dest_.w, dest_.h, fx, fy);
+    tapsX_ = scaleTaps(kScreenWidth, dest_.w, fx);
+    tapsY_ = scaleTaps(kScreenHeight, dest_.h, fy);
+    drawnPage_ = *page_;
+    if (dest_.w > 0 && dest_.h > 0)
+        scalePage(drawnPage_, colours_, tapsX_, tapsY_, 0, dest_.w, 0, dest_.h,
+                  frame_.data() + static_cast<size_t>(dest_.y) * w + dest_.x, w);
+}
+
+// Only the part of the picture that shows page pixels that changed is drawn again.
+void DesktopDevice::drawChangedPart(std::vector<FrameRect>& rects) {
     const Page& page = *page_;
-    for (size_t i = 0; i < page.size(); ++i) pixels_[i] = colours[page[i] & 15];
-    SDL_UpdateTexture(picture_, nullptr, pixels_.data(), kScreenWidth * 4);
-    shownGeneration_ = pendingGeneration_;
-    havePicture_ = true;
-    scaledStale_ = true;
+    int x0 = kScreenWidth, x1 = -1, y0 = kScreenHeight, y1 = -1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const size_t row = static_cast<size_t>(y) * kScreenWidth;
+        if (std::memcmp(page.data() + row, drawnPage_.data() + row, kScreenWidth) == 0) continue;
+        y0 = std::min(y0, y);
+        y1 = y;
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (page[row + static_cast<size_t>(x)] != drawnPage_[row + static_cast<size_t>(x)]) {
+                x0 = std::min(x0, x);
+                break;
+            }
+        for (int x = kScreenWidth - 1; x >= 0; --x)
+            if (page[row + static_cast<size_t>(x)] != drawnPage_[row + static_cast<size_t>(x)]) {
+                x1 = std::max(x1, x);
+                break;
+            }
+    }
+    if (y1 < 0) return;
+    drawnPage_ = page;
+    int fromX = 0, toX = 0, fromY = 0, toY = 0;
+    outputSpan(tapsX_, x0, x1, fromX, toX);
+    outputSpan(tapsY_, y0, y1, fromY, toY);
+    if (toX <= fromX || toY <= fromY) return;
+    scalePage(drawnPage_, colours_, tapsX_, tapsY_, fromX, toX, fromY, toY,
+              frame_.data() + static_cast<size_t>(dest_.y) * frameW_ + dest_.x, frameW_);
+    rects.push_back(FrameRect{dest_.x + fromX, dest_.y + fromY, toX - fromX, toY - fromY});
 }
 
-// The page is first enlarged by whole factors (each pixel an exact block, so rows stay even),
-// then smoothed down to its place; false when that is not possible and the page is scaled at once.
-bool DesktopDevice::ensureScaledTexture(int w, int h) {
-    const int fx = std::clamp((w + kScreenWidth - 1) / kScreenWidth, 1, 8);
-    const int fy = std::clamp((h + kScreenHeight - 1) / kScreenHeight, 1, 8);
-    if (fx == 1 && fy == 1) return false;
-    const int sw = kScreenWidth * fx, sh = kScreenHeight * fy;
-    if (scaled_ && sw == scaledW_ && sh == scaledH_) return true;
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaledW_ = scaledH_ = 0;
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sw, sh);
-    if (!scaled_) return false;
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    scaledW_ = sw;
-    scaledH_ = sh;
-    scaledStale_ = true;
-    return true;
-}
-
-void DesktopDevice::drawPointer(const FrameRect& dest) {
-    const int scale = std::max(1, static_cast<int>(std::lround(dest.w / static_cast<double>(kScreenWidth))));
-    const int x = dest.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest.w / kScreenWidth);
-    const int y = dest.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest.h / kScreenHeight);
-    const SDL_Rect clip{dest.x, dest.y, dest.w, dest.h};
+// Where the pointer's arrow stands in the window, cut to the page's place.
+FrameRect DesktopDevice::arrowRect() const {
+    if (dest_.w <= 0 || dest_.h <= 0) return {};
+    const int scale = arrowScale();
+    const int x = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
+    const int y = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
     const SDL_Rect arrow{x, y, kArrowWidth * scale, kArrowHeight * scale};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_RenderCopy(renderer_, arrow_, nullptr, &arrow);
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Rect place{dest_.x, dest_.y, dest_.w, dest_.h};
+    SDL_Rect cut{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&arrow, &place, &cut)) return {};
+    return {cut.x, cut.y, cut.w, cut.h};
+}
+
+int DesktopDevice::arrowScale() const {
+    return std::max(1, static_cast<int>(std::lround(dest_.w / static_cast<double>(kScreenWidth))));
+}
+
+// Puts the parts of the picture into the window's surface, the pointer drawn over them.
+void DesktopDevice::putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const int scale = arrowScale();
+    const int ax = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
+    const int ay = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
+    const SDL_Rect drawn{arrowDrawn_.x, arrowDrawn_.y, arrowDrawn_.w, arrowDrawn_.h};
+    for (const FrameRect& fr : rects) {
+        const SDL_Rect r{fr.x, fr.y, fr.w, fr.h};
+        scratch_.resize(static_cast<size_t>(r.w) * r.h);
+        for (int y = 0; y < r.h; ++y)
+            std::memcpy(scratch_.data() + static_cast<size_t>(y) * r.w,
+                        frame_.data() + static_cast<size_t>(r.y + y) * frameW_ + r.x, static_cast<size_t>(r.w) * 4);
+        if (arrowDrawn_.w > 0) {
+            SDL_Rect both{0, 0, 0, 0};
+            if (SDL_IntersectRect(&r, &drawn, &both))
+                for (int y = both.y; y < both.y + both.h; ++y)
+                    for (int x = both.x; x < both.x + both.w; ++x) {
+                        const char c = kArrow[static_cast<size_t>((y - ay) / scale)][(x - ax) / scale];
+                        if (c == '.') continue;
+                        scratch_[static_cast<size_t>(y - r.y) * r.w + (x - r.x)] = c == 'B' ? 0xFF000000u : 0xFFFFFFFFu;
+                    }
+        }
+        auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
+                   r.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), r.w * 4, surface->format->format, to,
+                          surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 // --- The device's services ------------------------------------------------------------------
@@ -415,11 +460,20 @@ double DesktopDevice::clockSeconds() {
 }
 
 void DesktopDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    audio_->startTone(start_s, frequency_hz, length_s);
+    audioOutput().startTone(start_s, frequency_hz, length_s);
+}
+
+AudioOutput& DesktopDevice::audioOutput() {
+    if (!audio_) {
+        audio_ = std::make_unique<AudioOutput>(clock_);
+        if (!audio_->active())
+            std::fprintf(stderr, "korvex: %s; running without sound\n", audio_->silentReason().c_str());
+    }
+    return *audio_;
 }
 
 void DesktopDevice::silenceTone(double at_s) {
-    audio_->silence(at_s);
+    audioOutput().silence(at_s);
 }
 
 void DesktopDevice::showPage(const Page& page, uint64_t generation) {
@@ -431,12 +485,20 @@ void DesktopDevice::showPage(const Page& page, uint64_t generation) {
 }
 
 void DesktopDevice::idle(double deadline_s) {
+    timedWait(deadline_s, false);
+}
+
+void DesktopDevice::idleWithinLoop(double deadline_s) {
+    timedWait(deadline_s, true);
+}
+
+void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
     double now = clock_.now();
     if (deadline_s <= now) {
-        breather(now);
+        service(now, kNoDeadline);
         return;
     }
-    if (buttons_.polling()) {
+    if (!withinLoop && buttons_.polling()) {
         // A timed wait: the program reads no buttons until it polls again. What came before
         // it still came while the program polled.
         pumpEvents(now);
@@ -448,29 +510,40 @@ void DesktopDevice::idle(double deadline_s) {
         now = clock_.now();
         if (deadline_s - now <= kPreciseSleep_s) break;
         double until = deadline_s - kPreciseSleep_s * 0.75;
-        if (frameWanted() && presentFits(lastPresent_s_ + frameInterval_s_, deadline_s))
-            until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
-        waitForEvent(now, until);
+        const double frameDue = std::max(now, lastPresent_s_ + frameInterval_s_);
+        if (frameWanted() && presentFits(frameDue, deadline_s)) until = std::min(until, frameDue);
+        waitForEvent(now, until, false);
         now = clock_.now();
     }
     clock_.sleepUntil(deadline_s);
 }
 
-// A waiting loop's pause between two polls: short enough that a click shows within a frame,
-// long enough that the loop costs next to nothing.
-void DesktopDevice::breather(double now) {
+void DesktopDevice::awaitInput(double deadline_s) {
+    double now = clock_.now();
     service(now, kNoDeadline);
-    double until = now + kBreather_ms / 1000.0;
-    if (frameWanted()) until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
-    waitForEvent(now, until);
+    while (!inputArrived_ && !closeRequest_ && !terminate_ && now < deadline_s) {
+        double until = deadline_s;
+        if (frameWanted()) until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
+        waitForEvent(now, until, true);
+        now = clock_.now();
+        service(now, kNoDeadline);
+    }
+    inputArrived_ = false;
 }
 
-// Sleeps until the time until, or less when an event comes; handles what came.
-void DesktopDevice::waitForEvent(double now, double until) {
-    const int ms = static_cast<int>(std::floor((until - now) * 1000.0));
-    if (ms <= 0) {
-        if (until > now) clock_.sleepUntil(until);
-        return;
+// Sleeps until about the time until (infinity: until an event), or less when an event comes;
+// handles what came. The sleep is in whole milliseconds: rounded up it never wakes before until
+// (a waiting loop's pause), rounded down it never wakes after it (within a timed wait, whose end
+// is slept precisely).
+void DesktopDevice::waitForEvent(double now, double until, bool roundUp) {
+    int ms = -1;
+    if (std::isfinite(until)) {
+        const double left_ms = roundUp ? std::ceil((until - now) * 1000.0) : std::floor((until - now) * 1000.0);
+        if (left_ms <= 0) {
+            if (until > now) clock_.sleepUntil(until);
+            return;
+        }
+        ms = static_cast<int>(std::min(left_ms, 3.6e6));
     }
     SDL_Event event;
     const bool got = SDL_WaitEventTimeout(&event, ms) == 1;

@@ -2,8 +2,10 @@
 // The desktop front end: a resizable SDL window showing page 0, the mouse and keyboard, SDL
 // audio for the speaker and the monotonic clock. The program runs on the main thread and
 // every service happens inside its device calls: events are taken at most once a millisecond,
-// and page 0 is presented whenever it changed, at most once per display refresh.
+// and page 0 is presented whenever it changed, at most once per display refresh. Between two
+// polls of a waiting loop the thread sleeps until an event comes or the loop's deadline.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -19,8 +21,7 @@
 
 union SDL_Event;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_KeyboardEvent;
 
 struct DesktopError : std::runtime_error {
@@ -45,6 +46,8 @@ public:
     void silenceTone(double at_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
+    void idleWithinLoop(double deadline_s) override;
+    void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
 
@@ -55,12 +58,13 @@ public:
     // Program time of the first frame presented; NaN before it.
     double firstFrameTime() const { return firstFrame_s_; }
     uint64_t framesPresented() const { return frames_; }
-    const AudioOutput& audio() const { return *audio_; }
+    const AudioOutput& audio() { return audioOutput(); }
     std::string rendererName() const;
 
 private:
-    bool createTextures();
     void releaseVideo();
+    // Sleeps to deadline_s exactly; within a waiting loop a press begun meanwhile stays latched.
+    void timedWait(double deadline_s, bool withinLoop);
     void updateFrameInterval();
     // Takes events when due and presents a wanted frame when due and done before latestEnd.
     void service(double now, double latestEnd);
@@ -69,25 +73,29 @@ private:
     void handleEvent(const SDL_Event& event);
     void handleKeyDown(const SDL_KeyboardEvent& key);
     void pointerFromWindow(int x, int y);
-    void breather(double now);
-    void waitForEvent(double now, double until);
-    bool frameWanted() const { return pictureDirty_ || overlayDirty_ || windowDirty_; }
+    void waitForEvent(double now, double until, bool roundUp);
+    bool frameWanted() const { return page_ && (pictureDirty_ || overlayDirty_ || windowDirty_); }
     bool presentFits(double start, double latestEnd) const;
     void present(double now);
-    void uploadPicture();
-    bool ensureScaledTexture(int w, int h);
-    void drawPointer(const FrameRect& dest);
+    void drawWholeFrame(int w, int h);
+    void drawChangedPart(std::vector<FrameRect>& rects);
+    FrameRect arrowRect() const;
+    int arrowScale() const;
+    void putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects);
     void toggleFullscreen();
+    AudioOutput& audioOutput();  // opened at its first use
 
     ProgramClock clock_;
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* picture_ = nullptr;   // the page, 640x350
-    SDL_Texture* scaled_ = nullptr;    // the page enlarged by whole factors, smoothed down from
-    int scaledW_ = 0, scaledH_ = 0;    // there to the window (sharp, even rows)
-    bool scaledStale_ = true;
-    SDL_Texture* arrow_ = nullptr;
-    std::vector<uint32_t> pixels_;      // the page in the window's colours
+    bool shown_ = false;                 // the window is created hidden, shown with its first picture
+    std::array<uint32_t, 16> colours_{};  // the page's colours, ARGB
+    std::vector<uint32_t> frame_;        // the window's picture without the pointer, ARGB
+    int frameW_ = 0, frameH_ = 0;
+    FrameRect dest_;                     // the page's place in it
+    std::vector<ScaleTap> tapsX_, tapsY_;
+    Page drawnPage_{};                   // the page as frame_ shows it
+    FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
+    std::vector<uint32_t> scratch_;      // a part of the window on its way to the surface
     std::unique_ptr<AudioOutput> audio_;
 
     const Page* page_ = nullptr;
@@ -103,6 +111,7 @@ private:
     double firstFrame_s_;
     uint64_t frames_ = 0;
     double lastPump_s_ = -1e9;
+    bool inputArrived_ = false;  // since the last pause of a waiting loop ended
 
     int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
     bool pointerVisible_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/page.h"
 
@@ -54,4 +55,74 @@ void initialWindowSize(int usableWidth, int usableHeight, int& width, int& heigh
     const FrameRect fit = fitPicture(static_cast<int>(roomW), static_cast<int>(roomH));
     width = std::max(320, fit.w);
     height = std::max(240, fit.h);
+}
+
+void enlargement(int w, int h, int& factorX, int& factorY) {
+    factorX = std::clamp((w + kScreenWidth - 1) / kScreenWidth, 1, 8);
+    factorY = std::clamp((h + kScreenHeight - 1) / kScreenHeight, 1, 8);
+    if (factorX == 1 && factorY == 1) factorX = factorY = 0;
+}
+
+std::vector<ScaleTap> scaleTaps(int pagePixels, int outPixels, int factor) {
+    std::vector<ScaleTap> taps(static_cast<size_t>(std::max(0, outPixels)));
+    if (outPixels <= 0) return taps;
+    const int enlarged = pagePixels * std::max(factor, 1);
+    for (int i = 0; i < outPixels; ++i) {
+        ScaleTap& t = taps[static_cast<size_t>(i)];
+        if (factor <= 0) {
+            t.a = t.b = std::min(pagePixels - 1, static_cast<int>((i + 0.5) * pagePixels / outPixels));
+            continue;
+        }
+        // The sample's place in the enlarged picture, between the centres of two of its pixels.
+        const double u = std::max(0.0, (i + 0.5) * enlarged / outPixels - 0.5);
+        const int j = std::min(enlarged - 1, static_cast<int>(std::floor(u)));
+        const int k = std::min(enlarged - 1, j + 1);
+        t.a = j / factor;
+        t.b = k / factor;
+        t.weightB = t.a == t.b ? 0 : static_cast<int>(std::lround((u - j) * 256));
+        if (t.weightB == 256) t.a = t.b, t.weightB = 0;
+        if (t.weightB == 0) t.b = t.a;
+    }
+    return taps;
+}
+
+void outputSpan(const std::vector<ScaleTap>& taps, int first, int last, int& from, int& to) {
+    from = static_cast<int>(taps.size());
+    to = 0;
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const ScaleTap& t = taps[i];
+        if ((t.a >= first && t.a <= last) || (t.b >= first && t.b <= last)) {
+            from = std::min(from, static_cast<int>(i));
+            to = static_cast<int>(i) + 1;
+        }
+    }
+}
+
+namespace {
+
+uint32_t mix(uint32_t p, uint32_t q, int weightQ) {
+    if (weightQ == 0 || p == q) return p;
+    const uint32_t rb = ((p & 0xFF00FFu) * static_cast<uint32_t>(256 - weightQ) +
+                         (q & 0xFF00FFu) * static_cast<uint32_t>(weightQ)) >> 8;
+    const uint32_t g = ((p & 0x00FF00u) * static_cast<uint32_t>(256 - weightQ) +
+                        (q & 0x00FF00u) * static_cast<uint32_t>(weightQ)) >> 8;
+    return 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
+
+}  // namespace
+
+void scalePage(const Page& page, const std::array<uint32_t, 16>& colours, const std::vector<ScaleTap>& tapsX,
+               const std::vector<ScaleTap>& tapsY, int x0, int x1, int y0, int y1, uint32_t* out, int pitch) {
+    for (int y = y0; y < y1; ++y) {
+        const ScaleTap& ty = tapsY[static_cast<size_t>(y)];
+        const uint8_t* rowA = page.data() + static_cast<size_t>(ty.a) * kScreenWidth;
+        const uint8_t* rowB = page.data() + static_cast<size_t>(ty.b) * kScreenWidth;
+        uint32_t* o = out + static_cast<ptrdiff_t>(y) * pitch;
+        for (int x = x0; x < x1; ++x) {
+            const ScaleTap& tx = tapsX[static_cast<size_t>(x)];
+            const uint32_t top = mix(colours[rowA[tx.a] & 15], colours[rowA[tx.b] & 15], tx.weightB);
+            const uint32_t bottom = ty.weightB ? mix(colours[rowB[tx.a] & 15], colours[rowB[tx.b] & 15], tx.weightB) : top;
+            o[x] = mix(top, bottom, ty.weightB);
+        }
+    }
 }

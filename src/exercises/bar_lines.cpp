@@ -167,6 +167,7 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
     showPointer(ctx);
     waitForRelease(ctx);
     for (;;) {
+        wakeBy(ctx, nextBlinkTime(run));
         pollInput(ctx);
         blinkIfDue(ctx, run);
         const int16_t buttons = ctx.state.pointer.buttons;

@@ -58,24 +58,34 @@ void blinkMascot(Context& ctx, const ExerciseRun& run) {
     savePage(ctx);
     const double t0 = readClock(ctx);
     if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
-    waitSeconds(ctx, t0, kBlinkLength_s);
+    // The blink stands between two polls of a waiting loop: a click made during it still counts.
+    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
     restorePage(ctx);
     showPointer(ctx);
 }
 
 void restartBlinkTimer(Context& ctx, ExerciseRun& run) {
     run.blinkTimer = readClock(ctx);
+    wakeBy(ctx, nextBlinkTime(run));
+}
+
+double nextBlinkTime(const ExerciseRun& run) {
+    // A microsecond past the period, when "more than the period" is true.
+    return run.blinkTimer + kBlinkPeriod_s + 1e-6;
 }
 
 void blinkIfDue(Context& ctx, ExerciseRun& run) {
     const double now = readClock(ctx);
-    if (now - run.blinkTimer <= kBlinkPeriod_s) return;
-    run.blinkTimer = now;
-    blinkMascot(ctx, run);
+    if (now - run.blinkTimer > kBlinkPeriod_s) {
+        run.blinkTimer = now;
+        blinkMascot(ctx, run);
+    }
+    wakeBy(ctx, nextBlinkTime(run));
 }
 
 void waitForClick(Context& ctx, ExerciseRun& run) {
     do {
+        wakeBy(ctx, nextBlinkTime(run));
         pollInput(ctx);
         blinkIfDue(ctx, run);
     } while (ctx.state.pointer.buttons != 1);

@@ -44,8 +44,11 @@ void drawQuitButton(Context& ctx, int left, int top, int labelRow, int labelColu
 void drawStartButton(Context& ctx, int top, int fillColour);
 void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kind);
 void blinkMascot(Context& ctx, const ExerciseRun& run);
-// Blinks the mascot when more than 2.0 s have passed since blinkTimer, restarting the period.
+// Blinks the mascot when more than 2.0 s have passed since blinkTimer, restarting the period;
+// the waiting loop's next pause ends at the next blink.
 void blinkIfDue(Context& ctx, ExerciseRun& run);
+// When the blink is next due.
+double nextBlinkTime(const ExerciseRun& run);
 // Polls until the left button alone (or Enter), blinking the mascot every 2.0 s.
 void waitForClick(Context& ctx, ExerciseRun& run);
 void waitForRelease(Context& ctx);
@@ -54,7 +57,7 @@ void wrongAnswerSound(Context& ctx);
 void invertAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box);
 // Puts the block saved by invertAnswerBox back, undoing the inversion.
 void restoreAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box);
-// Starts the blink period now.
+// Starts the blink period now (and wakes the next pause for its end).
 void restartBlinkTimer(Context& ctx, ExerciseRun& run);
 // Counts the judged question and shows the score at the layout's score cell.
 void countQuestion(Context& ctx, ExerciseRun& run);

@@ -178,6 +178,7 @@ void showRightEntry(Context& ctx, const ExerciseRun& run, int entry) {
     const double t0 = readClock(ctx);
     bool released = false;
     for (;;) {
+        wakeBy(ctx, t0 + 2.0);
         pollInput(ctx);
         if (readClock(ctx) - t0 >= 2.0) break;
         if (ctx.state.pointer.buttons != 1) released = true;

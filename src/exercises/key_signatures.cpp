@@ -148,6 +148,7 @@ void holdCorrection(Context& ctx) {
     const double t0 = readClock(ctx);
     bool released = false;
     for (;;) {
+        wakeBy(ctx, t0 + kCorrectionSpan_s);
         pollInput(ctx);
         if (readClock(ctx) - t0 >= kCorrectionSpan_s) return;
         if (ctx.state.pointer.buttons != 1) released = true;

@@ -83,13 +83,15 @@ struct Question {
 // right of its place keeps what the jump drew there.
 void blinkTest(Context& ctx, ExerciseRun& run) {
     const double now = readClock(ctx);
+    // The waiting loop's next pause ends at the next jump (a microsecond past the period).
+    wakeBy(ctx, run.blinkTimer + kBlinkPeriod_s + 1e-6);
     if (now - run.blinkTimer <= kBlinkPeriod_s) return;
     run.blinkTimer = now;
     if (!ctx.state.presentFlags[kMascotImage]) return;
     hidePointer(ctx);
     const double t0 = readClock(ctx);
     putImage(ctx, kMascotJumpX, kMascotY, 1, PutMode::Copy);
-    waitSeconds(ctx, t0, kBlinkLength_s);
+    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);  // a click made during the jump still counts
     putImage(ctx, kMascotX, kMascotY, 1, PutMode::Copy);
     showPointer(ctx);
 }

@@ -187,6 +187,10 @@ void HeadlessDevice::idle(double deadline_s) {
     if (deadline_us > now_us_) advanceTo(deadline_us);
 }
 
+void HeadlessDevice::awaitInput(double) {
+    // The poll before it already moved time on by its step.
+}
+
 bool HeadlessDevice::takeCloseRequest() {
     return false;
 }

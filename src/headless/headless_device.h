@@ -1,7 +1,8 @@
 #pragma once
 // The headless front end: no window, no audio. Program time is virtual: it starts at 0 and
-// moves only while the program waits: 1 ms at each poll of the keyboard (so at each pollInput),
-// and at once to the deadline of an idle wait (a timed wait, or a tone that playTone waits
+// moves only while the program waits: 1 ms at each poll of the keyboard (so at each pollInput;
+// a waiting loop's pause between polls, awaitInput, adds nothing to it), and at once to the
+// deadline of an idle wait (a timed wait, or a tone that playTone waits
 // for). Reading the clock does not move it, so a tone started right after a wait starts at
 // exactly the time the wait ended. The script's steps happen at the program times they name.
 //
@@ -52,6 +53,7 @@ public:
     void silenceTone(double at_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
+    void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
 

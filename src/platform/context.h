@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct PlatformState {
     RandomState random;
     double toneEnd_s = 0.0;     // program time at which the last started tone ends
     bool toneSounding = false;
+    // When a waiting loop next has something to do (a blink, a timeout): its pauses between
+    // polls end by then. Kept until it has passed; infinity: nothing timed, pauses end on input.
+    double wakeDeadline_s = std::numeric_limits<double>::infinity();
+    // The last poll of a waiting loop: whether it brought nothing new, and what it read.
+    bool lastPollQuiet = false;
+    PointerReading lastPollReading;
     bool deferClose = false;    // a screen handles close requests itself (unsaved work)
     bool closePending = false;  // a close request that such a screen has not handled yet
     std::string directory = ".";              // the current directory of this program

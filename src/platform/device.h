@@ -59,13 +59,24 @@ public:
     // generation grows at every change, so an unchanged page need not be copied again.
     virtual void showPage(const Page& page, uint64_t generation) = 0;
 
-    // The one wait. The caller has nothing to do until deadline_s (program clock) unless
-    // input arrives; the front end may sleep, present the page or handle its events
-    // meanwhile and returns by the deadline. A deadline at or before now is a short
-    // breather between two polls of a waiting loop; a later one is a timed wait, during
-    // which the program reads no buttons: a press that begins and ends before its next
-    // readPointer is no click. A close or terminate request ends the wait early.
+    // A timed wait: the caller has nothing to do until deadline_s (program clock); the front
+    // end may sleep, present the page or handle its events meanwhile and returns at the
+    // deadline, exactly. The program reads no buttons during it: a press that begins and ends
+    // before its next readPointer is no click. A deadline at or before now returns at once. A
+    // close or terminate request ends the wait early.
     virtual void idle(double deadline_s) = 0;
+
+    // A timed wait between two polls of a waiting loop (the mascot's blink): as idle, except
+    // that a press begun in it is there for the loop's next poll, as one begun in a pause is.
+    // A front end without such a press latch needs nothing more than idle.
+    virtual void idleWithinLoop(double deadline_s) { idle(deadline_s); }
+
+    // A waiting loop's pause between two polls: the front end sleeps until input arrives (a
+    // key, the pointer or a button moving, a close or terminate request) or deadline_s comes
+    // (program clock; infinity: no deadline), whichever is first, and presents the page
+    // meanwhile. What happened during it is there for the polls after it (a press begun in it
+    // is a click even when already released). A deadline at or before now returns at once.
+    virtual void awaitInput(double deadline_s) = 0;
 
     // True once when the user asked to close the program (the window's close button). The
     // program's logic decides what a close does (the test editor may ask first).

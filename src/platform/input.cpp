@@ -1,6 +1,9 @@
 #include "platform/input.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
@@ -32,7 +35,11 @@ std::string hiddenMessageText() {
 }
 
 void pollInput(Context& ctx) {
-    ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
+    PlatformState& pf = ctx.platform;
+    // A poll after one that brought nothing new (and no timed wait between them) first waits
+    // for input or the loop's deadline: the loop has seen all there is to see.
+    ctx.device.showPage(pf.pages[0], pf.pageGeneration);
+    if (pf.lastPollQuiet) pauseForInput(ctx);
     passEndRequests(ctx);
     const PointerReading reading = ctx.device.readPointer();
     PointerState& p = ctx.state.pointer;
@@ -40,10 +47,11 @@ void pollInput(Context& ctx) {
     p.y = static_cast<int16_t>(reading.y);
     p.buttons = static_cast<int16_t>(reading.buttons);
     const KeyPress key = ctx.device.takeKey();
-    if (!key.available) {
-        ctx.device.idle(0.0);  // a waiting loop's breather between two polls
-        return;
-    }
+    const PointerReading& last = pf.lastPollReading;
+    pf.lastPollQuiet = !key.available && !pf.closePending && reading.x == last.x && reading.y == last.y &&
+                       reading.buttons == last.buttons;
+    pf.lastPollReading = reading;
+    if (!key.available) return;
     const int shift = ctx.device.shiftFlags();
     const int keyStep = (shift & kRightShiftFlag) ? 16 : (shift & kLeftShiftFlag) ? 8 : 1;
     if (key.character == kEnter) {
@@ -60,6 +68,19 @@ void pollInput(Context& ctx) {
         default: return;
     }
     setPointerPosition(ctx, p.x, p.y);
+}
+
+void wakeBy(Context& ctx, double deadline_s) {
+    ctx.platform.wakeDeadline_s = std::min(ctx.platform.wakeDeadline_s, deadline_s);
+}
+
+void pauseForInput(Context& ctx) {
+    double& deadline = ctx.platform.wakeDeadline_s;
+    if (std::isfinite(deadline) && ctx.device.clockSeconds() >= deadline) {
+        deadline = std::numeric_limits<double>::infinity();
+        return;
+    }
+    ctx.device.awaitInput(deadline);
 }
 
 void showPointer(Context& ctx) {
@@ -90,7 +111,7 @@ void showHiddenMessage(Context& ctx) {
         ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
         passEndRequests(ctx);
         if (ctx.device.takeKey().available) break;
-        ctx.device.idle(0.0);
+        pauseForInput(ctx);
     }
     restorePage(ctx);
     showPointer(ctx);

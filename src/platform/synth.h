@@ -1,8 +1,13 @@
 #pragma once
 // The square-wave synthesiser both front ends play the speaker's tones with. Tones are given
 // in samples, so each starts and ends on the exact sample asked for; a tone that begins where
-// the one before it ended continues its wave without a gap; edges are softened by a short
-// ramp and the wave is band-limited, so there are no clicks and little aliasing.
+// the one before it ended continues its wave without a gap (the phase runs on, only its speed
+// changes); edges are softened by a short ramp, so there are no clicks.
+//
+// The wave is the sum of the square's odd harmonics that lie below half the sample rate, each
+// at its exact weight, so nothing is folded back into the band: a steady tone holds only its
+// own harmonics. A tone whose fundamental is itself at or above half the sample rate has no
+// component that can be played and sounds as silence.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,14 +21,26 @@ struct SynthTone {
 
 struct Synth {
     int sampleRate_hz = 48000;
-    double level = 0.2;             // of full scale
+    double level = 0.2;             // of full scale, the square's own height
     int rampSamples = 48;           // 1 ms at 48 kHz
     std::deque<SynthTone> tones;    // in order of start
     int64_t position = 0;           // the next sample render produces
-    double phase = 0;               // 0..1
+    double phase = 0;               // 0..1; the square is high over the first half
     double envelope = 0;            // 0..1
     double lastFrequency_hz = 440;  // the wave that fades out after a tone ends
 };
+
+// The most odd harmonics a wave is built of (at 48 kHz all of them down to 30 Hz); a lower
+// tone simply stops short of the top of the band.
+constexpr int kSynthMaxHarmonics = 400;
+
+// How many odd harmonics of frequency_hz lie strictly below half of sampleRate_hz (at most
+// kSynthMaxHarmonics; none for a frequency that is not positive).
+int squareHarmonicCount(double frequency_hz, int sampleRate_hz);
+
+// The band-limited square of height 1 at phase (0..1) built of its first harmonicCount odd
+// harmonics: 4/pi * sum of sin(2 pi k phase) / k over k = 1, 3, 5, ...
+double bandLimitedSquare(double phase, int harmonicCount);
 
 // Schedules a tone; a tone that starts before the end of one already scheduled cuts it there.
 void synthStartTone(Synth& synth, int64_t start_sample, int64_t length_samples, double frequency_hz);
@@ -31,3 +48,5 @@ void synthStartTone(Synth& synth, int64_t start_sample, int64_t length_samples, 
 void synthSilence(Synth& synth, int64_t at_sample);
 // Renders the next count samples (16-bit mono) from synth.position on.
 void synthRender(Synth& synth, int16_t* out, size_t count);
+// True when nothing sounds, fades or is scheduled: what render produces from now on is silence.
+bool synthQuiet(const Synth& synth);

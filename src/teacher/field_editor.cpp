@@ -29,7 +29,7 @@ KeyPress pollKeyboard(Context& ctx, Field& field) {
     passEndRequests(ctx);
     const KeyPress key = ctx.device.takeKey();
     field.insertOn = ctx.device.insertToggle();
-    if (!key.available && !ctx.platform.closePending) ctx.device.idle(0.0);
+    if (!key.available && !ctx.platform.closePending) pauseForInput(ctx);
     return key;
 }
 

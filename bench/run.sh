@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The desktop benchmark, as the README's table was made:
+#   bench/run.sh [BUILD-DIRECTORY [RUNS]]        (default: build, 5 runs)
+# Installs GNU Solfege from Debian when it is missing (the peer measured beside korvex), starts
+# a private Xvfb (1280x1024, 24 bits) and runs korvex_bench in it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+runs=${2:-5}
+bench=$build/korvex_bench
+[ -x "$bench" ] || { echo "no $bench: cmake --build $build --target korvex_bench" >&2; exit 2; }
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+if ! command -v solfege >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq solfege
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-bench-x.XXXXXX")
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb does not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+date -u '+%Y-%m-%d %H:%M UTC'
+echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24, GNU Solfege $(dpkg-query -W -f='${Version}' solfege)"
+"$bench" "$build/korvex" "$runs"

@@ -1,0 +1,75 @@
+#pragma once
+// The spectrum of a stretch of 16-bit sound, and the measure of how clean a steady tone is:
+// its strongest component that is not a harmonic of it, against its fundamental. Shared by
+// the synthesiser's tests and the audio benchmark.
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace spectrum {
+
+inline void fft(std::vector<std::complex<double>>& a) {
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2 * M_PI / static_cast<double>(len);
+        for (size_t j = 0; j < len / 2; ++j) {
+            const std::complex<double> w = std::polar(1.0, angle * static_cast<double>(j));
+            for (size_t i = 0; i < n; i += len) {
+                const auto u = a[i + j], v = a[i + j + len / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+struct Cleanliness {
+    double worst_db = -INFINITY;  // strongest non-harmonic component against the fundamental
+    double worstAt_hz = 0;
+    double fundamental = 0;       // power of the fundamental's peak bin (0: none found)
+};
+
+// kSize samples from `from` on, under a four-term Blackman-Harris window (its side lobes lie
+// below -92 dB). Bins within 8 of a multiple of frequency_hz count as the tone's own; every
+// other bin from 20 Hz up to below_hz (half the rate when 0) is a fault.
+inline Cleanliness measureCleanliness(const int16_t* samples, size_t count, int rate_hz, double frequency_hz,
+                                      double below_hz = 0) {
+    constexpr size_t kSize = 65536;
+    Cleanliness c;
+    if (count < kSize) return c;
+    std::vector<std::complex<double>> a(kSize);
+    const size_t from = (count - kSize) / 2;
+    for (size_t i = 0; i < kSize; ++i) {
+        const double x = 2 * M_PI * static_cast<double>(i) / (kSize - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        a[i] = w * samples[from + i];
+    }
+    fft(a);
+    const double binHz = static_cast<double>(rate_hz) / kSize;
+    const double top_hz = below_hz > 0 ? below_hz : rate_hz / 2.0;
+    double strongest = 0;
+    for (size_t k = 1; k < kSize / 2; ++k) {
+        const double hz = static_cast<double>(k) * binHz, power = std::norm(a[k]);
+        const double harmonic = std::round(hz / frequency_hz);
+        const bool own = harmonic >= 1 && std::fabs(hz - harmonic * frequency_hz) < 8 * binHz;
+        if (own && harmonic == 1) c.fundamental = std::max(c.fundamental, power);
+        if (!own && hz > 20 && hz < top_hz && power > strongest) {
+            strongest = power;
+            c.worstAt_hz = hz;
+        }
+    }
+    if (c.fundamental > 0) c.worst_db = strongest > 0 ? 10 * std::log10(strongest / c.fundamental) : -300.0;
+    return c;
+}
+
+}  // namespace spectrum

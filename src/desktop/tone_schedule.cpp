@@ -1,0 +1,48 @@
+#include "desktop/tone_schedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+ToneSchedule::ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level)
+    : clock_(sampleRate_hz, blockSamples, latency_s) {
+    synth_.sampleRate_hz = sampleRate_hz;
+    synth_.level = level;
+    synth_.rampSamples = std::max(1, sampleRate_hz / 1000);
+}
+
+void ToneSchedule::deviceStarted(double now_s) {
+    clock_.restart(now_s, synth_.position);
+}
+
+void ToneSchedule::render(double now_s, int16_t* out, int count) {
+    clock_.blockRequested(now_s, synth_.position, count);
+    synthRender(synth_, out, static_cast<size_t>(std::max(0, count)));
+}
+
+int64_t ToneSchedule::sampleAt(double t_s) const {
+    // Never before the next sample to be rendered: what is past cannot sound.
+    return std::max(synth_.position, static_cast<int64_t>(std::llround(clock_.samplePosition(t_s))));
+}
+
+void ToneSchedule::startTone(double start_s, double frequency_hz, double length_s) {
+    if (!(length_s > 0)) return;
+    // A tone that begins where the last one ended joins it on the very same sample.
+    const bool joins = haveLastEnd_ && std::fabs(start_s - lastEnd_s_) < 1e-7 && lastEndSample_ >= synth_.position;
+    const int64_t start = joins ? lastEndSample_ : sampleAt(start_s);
+    const int64_t end = start + std::max<int64_t>(1, std::llround(length_s * clock_.lineRate_hz()));
+    synthStartTone(synth_, start, end - start, frequency_hz);
+    haveLastEnd_ = true;
+    lastEnd_s_ = start_s + length_s;
+    lastEndSample_ = end;
+    soundsEnd_s_ = std::max(soundsEnd_s_, lastEnd_s_);
+}
+
+void ToneSchedule::silence(double at_s) {
+    const int64_t at = sampleAt(at_s);
+    synthSilence(synth_, at);
+    if (haveLastEnd_ && lastEndSample_ > at) {
+        lastEnd_s_ = at_s;
+        lastEndSample_ = at;
+    }
+    soundsEnd_s_ = std::min(soundsEnd_s_, std::max(at_s, 0.0));
+}

@@ -1,0 +1,227 @@
+// The desktop's tone schedule against simulated sound cards: onsets placed on the device's own
+// samples as the program asked for them, whatever the jitter of the device's requests, its
+// drift, and its stopping and starting again in silence.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "desktop/tone_schedule.h"
+
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 240;
+constexpr double kLatency = kBlock / double(kRate) + 0.010;
+constexpr double kTick = 1.0 / 18.2;
+
+// A simulated device's requests: each call gives the program time of the next one.
+struct Card {
+    double trueRate = kRate;   // its sample clock against the program's
+    double lateBy_s = 0;       // requests come up to this much late, at random...
+    double rareLate_s = 0;     // ...and one in fifty this much later still
+    bool walks = false;        // each late request delays all later ones (a driver that sleeps)
+    std::mt19937 random{11};
+    double nextRequest(int64_t block, double start_s) {
+        std::uniform_real_distribution<double> late(0.0, lateBy_s);
+        std::uniform_int_distribution<int> rare(0, 49);
+        const double extra = late(random) + (rare(random) == 0 ? rareLate_s : 0.0);
+        if (walks) {
+            walked_s += kBlock / trueRate + extra;
+            return start_s + walked_s;
+        }
+        return start_s + block * kBlock / trueRate + extra;
+    }
+    void startAgain() { walked_s = 0; }
+    double walked_s = 0;
+};
+
+struct Asked {
+    double start_s, frequency_hz, length_s;
+};
+
+// Runs the device from from_s to to_s, asking for each tone at its own start time; the output
+// is appended to out.
+// requested_s, when given, gets the time of each request.
+void run(ToneSchedule& schedule, Card& card, double from_s, double to_s, const std::vector<Asked>& tones,
+         std::vector<int16_t>& out, std::vector<double>* requested_s = nullptr) {
+    size_t next = 0;
+    while (next < tones.size() && tones[next].start_s < from_s) ++next;
+    std::vector<int16_t> block(kBlock);
+    for (int64_t k = 0;; ++k) {
+        const double at = card.nextRequest(k, from_s);
+        if (at > to_s) break;
+        for (; next < tones.size() && tones[next].start_s <= at; ++next)
+            schedule.startTone(tones[next].start_s, tones[next].frequency_hz, tones[next].length_s);
+        schedule.render(at, block.data(), kBlock);
+        if (requested_s) requested_s->push_back(at);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+}
+
+// A rhythm as the exercises beep one: 1-tick attacks 1/6, 1/4 and 1/2 s apart.
+std::vector<Asked> rhythm(double from_s, double span_s) {
+    std::vector<Asked> tones;
+    const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
+    for (double t = from_s; t <= from_s + span_s; t += spans[(tones.size() - 1) % 3]) tones.push_back({t, 440, kTick});
+    return tones;
+}
+
+// Onsets: the first sound after at least 5 ms of silence.
+std::vector<int64_t> onsets(const std::vector<int16_t>& s) {
+    std::vector<int64_t> found;
+    int64_t zeros = kRate;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != 0) {
+            if (zeros >= kRate / 200) found.push_back(static_cast<int64_t>(i));
+            zeros = 0;
+        } else {
+            ++zeros;
+        }
+    }
+    return found;
+}
+
+// The largest distance, in samples, of the onsets from the straight line fitted to them
+// against the times asked for.
+double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked>& asked, size_t first, size_t count) {
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    const double t0 = asked[first].start_s;
+    for (size_t i = first; i < first + count; ++i) {
+        const double x = asked[i].start_s - t0, y = static_cast<double>(found[i] - found[first]);
+        sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double n = static_cast<double>(count);
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx), intercept = (sy - slope * sx) / n;
+    double largest = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        const double x = asked[i].start_s - t0, y = static_cast<double>(found[i] - found[first]);
+        largest = std::max(largest, std::fabs(y - (intercept + slope * x)));
+    }
+    return largest;
+}
+
+struct CardCase {
+    const char* name;
+    double rateFactor, lateBy_s, rareLate_s;
+    bool walks;
+};
+
+class HeardTiming : public testing::TestWithParam<CardCase> {};
+
+TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
+    const CardCase c = GetParam();
+    Card card{kRate * c.rateFactor, c.lateBy_s, c.rareLate_s, c.walks};
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    const double start = 1000.0;
+    schedule.deviceStarted(start);
+    // The device runs in silence for a while (the title screen) and stops; then it starts
+    // again for a rhythm of 20 s.
+    std::vector<int16_t> out;
+    run(schedule, card, start, start + 1.5, {}, out);
+    out.clear();
+    const auto tones = rhythm(start + 3.0, 20.0);
+    card.startAgain();
+    schedule.deviceStarted(start + 3.0);
+    std::vector<double> requested;
+    run(schedule, card, start + 3.0, start + 24.0, tones, out, &requested);
+    const auto found = onsets(out);
+    ASSERT_EQ(found.size(), tones.size());
+    EXPECT_LE(largestOffLine(found, tones, 0, tones.size()), 0.0005 * kRate);
+    // Each bar of the rhythm, as one question would play it, lies on its own line as well.
+    for (size_t first = 0; first + 12 <= tones.size(); first += 12)
+        EXPECT_LE(largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
+    // The drift does not build up: by the device's own clock the last tone comes about as late
+    // as the first (a wandering device may wander inside its wider margin); a device 1 % slow
+    // would otherwise have fallen 200 ms behind.
+    auto late = [&](size_t i) {
+        return requested[static_cast<size_t>(found[i] / kBlock)] + (found[i] % kBlock) / card.trueRate - tones[i].start_s;
+    };
+    const double firstLate = late(0), lastLate = late(found.size() - 1);
+    EXPECT_NEAR(lastLate, firstLate, c.rateFactor == 1.0 ? 0.003 : 0.035);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
+                         testing::Values(CardCase{"exact", 1.0, 0.0, 0.0, false},
+                                         CardCase{"jittery_one_per_cent_slow", 0.99, 0.003, 0.008, false},
+                                         CardCase{"jittery_one_per_cent_fast", 1.01, 0.003, 0.008, false},
+                                         CardCase{"sleeping_driver_one_per_cent_slow", 0.99, 0.0001, 0.0005, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Phrases after a silence in which the device stopped: the first tone of each is asked for at
+// the moment the device starts again, before its first request.
+struct PauseRun {
+    std::vector<int16_t> out;
+    std::vector<Asked> tones;
+    double firstPlayed_s = 0;  // by the card's clock, program time, of the second phrase's onset
+    size_t secondFrom = 0;     // the second phrase's first tone
+};
+
+PauseRun playTwoPhrases(bool pause, double firstStartDelay_s, double startDelay_s) {
+    Card card;
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    PauseRun r;
+    const double start = 500.0;
+    const auto first = rhythm(start + 2.0, 2.0), second = rhythm(start + 8.0, 2.5);
+    r.tones = first;
+    r.secondFrom = first.size();
+    r.tones.insert(r.tones.end(), second.begin(), second.end());
+    schedule.deviceStarted(start);
+    if (!pause) {
+        run(schedule, card, start + firstStartDelay_s, start + 12.0, r.tones, r.out);
+    } else {
+        // The device stops at 6 s, and starts for the second phrase; its first request comes
+        // startDelay_s after the start.
+        card.startAgain();
+        run(schedule, card, start + firstStartDelay_s, start + 6.0, first, r.out);
+        r.out.insert(r.out.end(), kRate, 0);  // the silence while it was stopped
+        schedule.deviceStarted(second.front().start_s);
+        schedule.startTone(second.front().start_s, second.front().frequency_hz, second.front().length_s);
+        card.startAgain();
+        const size_t before = r.out.size();
+        run(schedule, card, second.front().start_s + startDelay_s, start + 12.0,
+            std::vector<Asked>(second.begin() + 1, second.end()), r.out);
+        const auto found = onsets(r.out);
+        r.firstPlayed_s = second.front().start_s + startDelay_s +
+                          (found[first.size()] - static_cast<int64_t>(before)) / card.trueRate;
+    }
+    return r;
+}
+
+TEST(AudioPause, StoppingAndStartingAgainMovesNoOnsetOfAPhrase) {
+    // The device takes 4 ms to start, each time.
+    const PauseRun straight = playTwoPhrases(false, 0.004, 0);
+    const PauseRun paused = playTwoPhrases(true, 0.004, 0.004);
+    const auto a = onsets(straight.out), b = onsets(paused.out);
+    ASSERT_EQ(a.size(), straight.tones.size());
+    ASSERT_EQ(b.size(), paused.tones.size());
+    const size_t secondFrom = straight.secondFrom;
+    for (size_t i = secondFrom + 1; i < a.size(); ++i) {
+        const double asked_s = straight.tones[i].start_s - straight.tones[secondFrom].start_s;
+        // Both runs place each onset on the sample the spacing asks for, rounding aside.
+        EXPECT_NEAR(static_cast<double>(a[i] - a[secondFrom]), asked_s * kRate, 1.0) << i;
+        EXPECT_NEAR(static_cast<double>(b[i] - b[secondFrom]), asked_s * kRate, 1.0) << i;
+    }
+    // And the tone after the pause comes as soon after it was asked for as any other.
+    EXPECT_NEAR(paused.firstPlayed_s - paused.tones[secondFrom].start_s, kLatency, 0.001);
+}
+
+TEST(AudioPause, ASlowStartMovesThePhraseAsAWhole) {
+    // This time the device takes 20 ms to start, where it took none before: the phrase comes
+    // that much later, every tone of it alike.
+    const PauseRun paused = playTwoPhrases(true, 0.0, 0.020);
+    const auto b = onsets(paused.out);
+    ASSERT_EQ(b.size(), paused.tones.size());
+    const size_t secondFrom = paused.secondFrom;
+    for (size_t i = secondFrom + 1; i < b.size(); ++i) {
+        const double asked_s = paused.tones[i].start_s - paused.tones[secondFrom].start_s;
+        EXPECT_NEAR(static_cast<double>(b[i] - b[secondFrom]), asked_s * kRate, 1.0) << i;
+    }
+    const double extra_s = paused.firstPlayed_s - paused.tones[secondFrom].start_s - kLatency;
+    EXPECT_GT(extra_s, 0.015);
+    EXPECT_LE(extra_s, 0.030);
+}
+
+}  // namespace
