@@ -22,6 +22,8 @@ EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
         }
         if (ms > 0) {
             timer = setTimeout(done, ms);
+        } else if (ms < 0) {
+            if (!wakeOnEvent) resolve();
         } else {
             // A yield without the few milliseconds a timer may add; one channel serves them all.
             if (!Module.korvexYield) {

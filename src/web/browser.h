@@ -27,8 +27,8 @@ struct Event {
 
 // The next queued event; kind kNoEvent when none.
 Event takeEvent();
-// Yields to the browser for up to ms milliseconds; an event queued meanwhile ends it early
-// when wakeOnEvent.
+// Yields to the browser for up to ms milliseconds (0: a yield only; below 0: no time limit); an
+// event queued meanwhile ends it early when wakeOnEvent.
 void wait(double ms, bool wakeOnEvent);
 // performance.now() in milliseconds.
 double nowMs();

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr double kBreather_ms = 4;       // a waiting loop's pause between two polls
 constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
 constexpr double kAudioLatency_s = 0.060;  // covers a slice, the worklet's blocks and their jitter
 constexpr double kLevel = 0.15;          // of full scale
@@ -45,6 +44,7 @@ void WebDevice::handleEvents() {
 }
 
 void WebDevice::handle(const browser::Event& e) {
+    if (e.kind != browser::kNoEvent && e.kind != browser::kFocusLost) inputArrived_ = true;
     switch (e.kind) {
         case browser::kPointerMove: pointerFromCanvas(e); break;
         case browser::kButtonDown:
@@ -199,20 +199,41 @@ void WebDevice::showPage(const Page& page, uint64_t generation) {
 }
 
 void WebDevice::idle(double deadline_s) {
-    // Which wait this is is decided on entry: a timed wait whose deadline passes while the
-    // page is presented here is over, not a pause.
+    timedWait(deadline_s, false);
+}
+
+void WebDevice::idleWithinLoop(double deadline_s) {
+    timedWait(deadline_s, true);
+}
+
+// A waiting loop's pause: the page sleeps until input comes or the deadline does.
+void WebDevice::awaitInput(double deadline_s) {
+    startAudio();
+    present();
+    pumpAudio();
+    handleEvents();
+    double now = clockSeconds();
+    while (!inputArrived_ && now < deadline_s) {
+        double ms = std::isfinite(deadline_s) ? std::ceil((deadline_s - now) * 1000.0) : -1;
+        if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
+        browser::wait(ms, true);
+        handleEvents();
+        present();
+        pumpAudio();
+        now = clockSeconds();
+    }
+    inputArrived_ = false;
+}
+
+void WebDevice::timedWait(double deadline_s, bool withinLoop) {
+    // Which wait this is is decided on entry: a wait whose deadline passes while the page is
+    // presented here is over.
     double now = clockSeconds();
     startAudio();
     present();
     pumpAudio();
-    if (deadline_s <= now) {
-        // A waiting loop's pause: until input comes, or a few milliseconds.
-        browser::wait(kBreather_ms, true);
-        handleEvents();
-        present();
-        return;
-    }
-    if (buttons_.polling()) {
+    if (deadline_s <= now) return;
+    if (!withinLoop && buttons_.polling()) {
         // A timed wait: the program reads no buttons until it polls again. What came before
         // it still came while the program polled.
         handleEvents();

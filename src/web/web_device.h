@@ -28,6 +28,8 @@ public:
     void silenceTone(double at_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
+    void idleWithinLoop(double deadline_s) override;
+    void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
 
@@ -35,6 +37,7 @@ public:
     double programTimeAt(double performance_ms) const;
 
 private:
+    void timedWait(double deadline_s, bool withinLoop);
     void handleEvents();
     void handle(const browser::Event& event);
     void pointerFromCanvas(const browser::Event& event);
@@ -58,6 +61,7 @@ private:
     frontend::ButtonState buttons_;
     frontend::PcKeyboard keyboard_;
     int shiftFlags_ = 0;
+    bool inputArrived_ = false;  // a key, the pointer or a button moved since the last pause
 
     std::unique_ptr<frontend::ToneScheduler> tones_;  // once the page's audio runs
     std::vector<int16_t> samples_;
