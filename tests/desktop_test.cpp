@@ -6,9 +6,11 @@
 #include <random>
 
 #include "desktop/audio_clock.h"
-#include "desktop/frame_geometry.h"
-#include "desktop/input_buffers.h"
+#include "frontend/frame_geometry.h"
+#include "frontend/pc_keyboard.h"
 #include "desktop/program_clock.h"
+
+using namespace frontend;
 
 namespace {
 

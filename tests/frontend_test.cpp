@@ -1,5 +1,5 @@
-// The modules every interactive front end shares: the PC keyboard, the click rule, the screen
-// frame and the tone scheduler.
+// The modules every interactive front end shares: the PC keyboard, the click rule, the arrow and
+// the page's colours, and the tone scheduler (the frame geometry is tested in desktop_test.cpp).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -89,40 +89,7 @@ TEST(ButtonState, AQuickClickWhilePollingCountsAndOneDuringATimedWaitDoesNot) {
     EXPECT_EQ(b.read(), 4);  // still held
 }
 
-TEST(ScreenFrame, LetterboxAndPointerMappingRoundTrip) {
-    const FrameRect wide = fitPicture(1920, 1080);
-    EXPECT_EQ(wide.w, 1440);
-    EXPECT_EQ(wide.h, 1080);
-    EXPECT_EQ(wide.x, 240);
-    const FrameRect tall = fitPicture(800, 1000);
-    EXPECT_EQ(tall.h, 600);
-    EXPECT_EQ(tall.y, 200);
-    for (const FrameRect& r : {wide, tall, fitPicture(333, 251)})
-        for (int px : {0, 1, 319, 639})
-            for (int py : {0, 174, 349}) {
-                int x = 0, y = 0, bx = -1, by = -1;
-                areaPointOf(r, px, py, x, y);
-                pagePointAt(r, x, y, bx, by);
-                if (r.w >= kScreenWidth) {
-                    EXPECT_EQ(bx, px);
-                }
-                if (r.h >= kScreenHeight) {
-                    EXPECT_EQ(by, py);
-                }
-            }
-    int px = 0, py = 0;
-    pagePointAt(wide, 0, 0, px, py);  // off the picture: held at its edge
-    EXPECT_EQ(px, 0);
-    pagePointAt(wide, 1919, 1079, px, py);
-    EXPECT_EQ(px, 639);
-    EXPECT_EQ(py, 349);
-}
-
-TEST(ScreenFrame, EnlargementArrowAndColours) {
-    EXPECT_EQ(enlargementFor(640, 350).fx, 1);
-    EXPECT_EQ(enlargementFor(1440, 1080).fx, 3);
-    EXPECT_EQ(enlargementFor(1440, 1080).fy, 4);
-    EXPECT_EQ(enlargementFor(100000, 100000).fx, 8);
+TEST(ScreenFrame, ArrowAndColours) {
     const auto arrow = arrowPixels();
     EXPECT_EQ(arrow[0], 0xFF000000u);
     EXPECT_EQ(arrow[kArrowWidth * 2 + 1], 0xFFFFFFFFu);

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "desktop/audio_output.h"
-#include "desktop/frame_geometry.h"
-#include "desktop/input_buffers.h"
+#include "frontend/frame_geometry.h"
+#include "frontend/pc_keyboard.h"
 #include "desktop/program_clock.h"
 #include "platform/device.h"
 
@@ -115,9 +115,8 @@ private:
 
     int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
     bool pointerVisible_ = false;
-    ButtonState buttons_;
-    KeyBuffer keys_;
-    bool insert_ = false;
+    frontend::ButtonState buttons_;
+    frontend::PcKeyboard keyboard_;
     bool fullscreen_ = false;
     bool closeRequest_ = false;
     std::atomic<bool> terminate_{false};

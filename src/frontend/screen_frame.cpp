@@ -17,49 +17,6 @@ constexpr const char* kArrow[kArrowHeight] = {
 }  // namespace
 
 
-FrameRect fitPicture(int width, int height) {
-    FrameRect r;
-    if (width <= 0 || height <= 0) return r;
-    if (width >= height * kPictureAspect) {
-        r.h = height;
-        r.w = std::max(1, static_cast<int>(std::lround(height * kPictureAspect)));
-    } else {
-        r.w = width;
-        r.h = std::max(1, static_cast<int>(std::lround(width / kPictureAspect)));
-    }
-    r.w = std::min(r.w, width);
-    r.h = std::min(r.h, height);
-    r.x = (width - r.w) / 2;
-    r.y = (height - r.h) / 2;
-    return r;
-}
-
-void pagePointAt(const FrameRect& rect, int x, int y, int& pageX, int& pageY) {
-    if (rect.w <= 0 || rect.h <= 0) {
-        pageX = pageY = 0;
-        return;
-    }
-    // A point stands for the square around its centre.
-    const double px = std::floor((x + 0.5 - rect.x) * kScreenWidth / rect.w);
-    const double py = std::floor((y + 0.5 - rect.y) * kScreenHeight / rect.h);
-    pageX = static_cast<int>(std::clamp(px, 0.0, kScreenWidth - 1.0));
-    pageY = static_cast<int>(std::clamp(py, 0.0, kScreenHeight - 1.0));
-}
-
-void areaPointOf(const FrameRect& rect, int pageX, int pageY, int& x, int& y) {
-    pageX = std::clamp(pageX, 0, kScreenWidth - 1);
-    pageY = std::clamp(pageY, 0, kScreenHeight - 1);
-    x = rect.x + static_cast<int>(std::floor((pageX + 0.5) * rect.w / kScreenWidth));
-    y = rect.y + static_cast<int>(std::floor((pageY + 0.5) * rect.h / kScreenHeight));
-}
-
-Enlargement enlargementFor(int w, int h) {
-    Enlargement e;
-    e.fx = std::clamp((w + kScreenWidth - 1) / kScreenWidth, 1, 8);
-    e.fy = std::clamp((h + kScreenHeight - 1) / kScreenHeight, 1, 8);
-    return e;
-}
-
 std::array<uint32_t, kArrowWidth * kArrowHeight> arrowPixels() {
     std::array<uint32_t, kArrowWidth * kArrowHeight> pixels{};
     for (int y = 0; y < kArrowHeight; ++y)

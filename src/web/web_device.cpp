@@ -80,7 +80,7 @@ void WebDevice::handle(const browser::Event& e) {
 }
 
 void WebDevice::pointerFromCanvas(const browser::Event& e) {
-    frontend::pagePointAt(frontend::fitPicture(e.c, e.d), e.a, e.b, pointerX_, pointerY_);
+    pagePointAt(fitPicture(e.c, e.d), e.a, e.b, pointerX_, pointerY_);
 }
 
 // --- Frames -------------------------------------------------------------------------------
