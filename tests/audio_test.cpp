@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "desktop/tone_schedule.h"
+#include "frontend/tone_schedule.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <random>
 
-#include "desktop/audio_clock.h"
+#include "frontend/audio_clock.h"
 #include "frontend/frame_geometry.h"
 #include "frontend/pc_keyboard.h"
 #include "desktop/program_clock.h"

@@ -1,12 +1,12 @@
 // The modules every interactive front end shares: the PC keyboard, the click rule, the arrow and
-// the page's colours, and the tone scheduler (the frame geometry is tested in desktop_test.cpp).
+// the page's colours. The frame geometry and the tone
+// schedule are tested in desktop_test.cpp and audio_test.cpp.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "frontend/pc_keyboard.h"
 #include "frontend/screen_frame.h"
-#include "frontend/tone_scheduler.h"
 
 using namespace frontend;
 
@@ -101,44 +101,6 @@ TEST(ScreenFrame, ArrowAndColours) {
     expandPageRgba(page, rgba);
     ASSERT_EQ(rgba.size(), page.size() * 4);
     EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + 4, rgba.begin() + 12), (std::vector<uint8_t>{0xFF, 0x55, 0x55, 255, 0xFF, 0xFF, 0xFF, 255}));
-}
-
-int firstSounding(const std::vector<int16_t>& s) {
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] != 0) return static_cast<int>(i);
-    return -1;
-}
-
-TEST(ToneScheduler, ToneLandsAfterTheFixedLatencyAndJoinsTheOneBefore) {
-    ToneScheduler tones(48000, 480, 0.050, 0.5);
-    tones.deviceAt(10.0, 0);
-    tones.startTone(10.010, 440, 0.1);
-    tones.startTone(10.110, 880, 0.1);
-    std::vector<int16_t> out(48000);
-    tones.render(out.data(), out.size());
-    EXPECT_EQ(firstSounding(out), 480 + 2400);  // 10 ms, then the 50 ms latency
-    // The second tone follows on the very next sample: no sample of silence between them.
-    for (int i = 2880 + 10; i < 2880 + 9600 - 10; ++i) ASSERT_NE(out[static_cast<size_t>(i)] == 0 && out[static_cast<size_t>(i + 1)] == 0, true) << i;
-    EXPECT_EQ(out[2880 + 9600 + 100], 0);
-}
-
-TEST(ToneScheduler, FollowsADeviceThatRunsFastWithoutDrift) {
-    ToneScheduler tones(48000, 480, 0.050, 0.5);
-    // The device plays 1 % faster than its nominal rate; stamps every 10 ms of program time.
-    for (int i = 0; i <= 2000; ++i) tones.deviceAt(i * 0.010, static_cast<int64_t>(i * 0.010 * 48480));
-    EXPECT_NEAR(tones.clock().measuredRate_hz(), 48480, 5);
-    EXPECT_NEAR(static_cast<double>(tones.sampleAt(20.0)), 20.0 * 48480 + 2400, 48);
-    EXPECT_EQ(tones.clock().restarts(), 0);
-}
-
-TEST(ToneScheduler, SkipsSilenceOnlyWhenNothingIsScheduled) {
-    ToneScheduler tones(48000, 480, 0.050, 0.5);
-    tones.deviceAt(0, 0);
-    EXPECT_TRUE(tones.skipSilenceTo(1000));
-    EXPECT_EQ(tones.position(), 1000);
-    tones.startTone(1.0, 440, 0.1);
-    EXPECT_FALSE(tones.skipSilenceTo(5000));
-    EXPECT_EQ(tones.position(), 1000);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "desktop/program_clock.h"
-#include "desktop/tone_schedule.h"
+#include "frontend/tone_schedule.h"
 
 class AudioOutput {
 public:

@@ -10,7 +10,9 @@
 namespace {
 
 constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
-constexpr double kAudioLatency_s = 0.060;  // covers a slice, the worklet's blocks and their jitter
+constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet samples are rendered: a slice and late timers
+constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
+constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
 constexpr double kLevel = 0.15;          // of full scale
 // The end of a timed wait: timers until kTimerMargin_ms before it (a browser's timer fires a
 // few milliseconds late, and waits at least kShortestTimer_ms when set from a timer), then
@@ -103,55 +105,64 @@ void WebDevice::present() {
 // --- Sound --------------------------------------------------------------------------------
 
 // The page's audio starts with the first click or key (browsers allow no sound before one).
+// The worklet plays what it is sent, at the frames it is sent for. While tones sound, the
+// samples are rendered kAudioLead_s ahead of the frame the worklet plays, a block at a time,
+// each as if a sound card had asked for it that far ahead: at the program time its first frame
+// less the lead is played. The shared schedule's clock follows those requests as it follows a
+// card's (rate, drift) and places tones after its latency; in silence the stream stops.
 bool WebDevice::startAudio() {
     if (tones_) return true;
     int rate = 0;
     double frame = 0, at_ms = 0;
     if (!browser::audioPosition(rate, frame, at_ms) || rate <= 0) return false;
-    const int slice = static_cast<int>(std::lround(rate * kAudioSlice_ms / 1000.0));
-    tones_ = std::make_unique<frontend::ToneScheduler>(rate, slice, kAudioLatency_s, kLevel);
-    tones_->deviceAt(programTimeAt(at_ms), static_cast<int64_t>(frame));
+    const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
+    tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel);
     return true;
 }
 
-bool WebDevice::audioBusy() const {
-    return tones_ && tones_->position() < tonesEnd_ + tones_->sampleRate_hz() / 100;
+void WebDevice::startStream(double now_s, double frame) {
+    tones_->deviceStarted(now_s);
+    frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
+    streaming_ = true;
 }
 
-// Tells the scheduler where the worklet stands and renders up to the samples that a tone asked
-// for now would start at: whatever the program asks for from now on lands after them.
-void WebDevice::pumpAudio() {
+bool WebDevice::audioBusy() const {
+    return streaming_;
+}
+
+// Renders the blocks due; mayStop: the stream stops once nothing sounds or waits to sound.
+void WebDevice::pumpAudio(bool mayStop) {
     int rate = 0;
     double frame = 0, at_ms = 0;
-    if (!tones_ || !browser::audioPosition(rate, frame, at_ms)) return;
+    if (!tones_ || !streaming_ || !browser::audioPosition(rate, frame, at_ms)) return;
     const double now = programTimeAt(at_ms);
-    tones_->deviceAt(now, static_cast<int64_t>(frame));
-    const int64_t horizon = tones_->sampleAt(now);
-    // After silence the worklet plays on with nothing; the samples start where a tone asked
-    // for now would (the frames before it may already have been played).
-    tones_->skipSilenceTo(horizon);
-    const int64_t from = tones_->position();
-    if (horizon <= from) return;
-    const int64_t count = std::min<int64_t>(horizon - from, rate);  // at most a second at once
-    samples_.resize(static_cast<size_t>(count));
-    tones_->render(samples_.data(), samples_.size());
-    browser::audioSamples(static_cast<double>(from), samples_.data(), static_cast<int>(count));
+    const int64_t lead = static_cast<int64_t>(std::llround(kAudioLead_s * rate));
+    const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
+    samples_.resize(static_cast<size_t>(block));
+    for (int n = 0; n < rate && tones_->position() + frameOffset_ < frame + lead; n += block) {
+        const int64_t first = tones_->position() + frameOffset_;
+        const double askedAt = now + (static_cast<double>(first - lead) - frame) / rate;
+        tones_->render(askedAt, samples_.data(), block);
+        browser::audioSamples(static_cast<double>(first), samples_.data(), block);
+    }
+    if (mayStop && tones_->quiet()) streaming_ = false;
 }
 
 void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
     browser::traceTone(start_s, frequency_hz, length_s);
     if (!startAudio()) return;
-    pumpAudio();
+    int rate = 0;
+    double frame = 0, at_ms = 0;
+    if (!streaming_ && browser::audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+    pumpAudio(false);
     tones_->startTone(start_s, frequency_hz, length_s);
-    tonesEnd_ = std::max(tonesEnd_, tones_->sampleAt(start_s + length_s));
     pumpAudio();
 }
 
 void WebDevice::silenceTone(double at_s) {
-    if (!tones_) return;
-    pumpAudio();
+    if (!tones_ || !streaming_) return;
+    pumpAudio(false);
     tones_->silence(at_s);
-    tonesEnd_ = std::min(tonesEnd_, std::max(tones_->position(), tones_->sampleAt(at_s)));
 }
 
 // --- The device's services ------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/pc_keyboard.h"
-#include "frontend/tone_scheduler.h"
+#include "frontend/tone_schedule.h"
 #include "platform/device.h"
 #include "web/browser.h"
 
@@ -43,7 +43,7 @@ private:
     void pointerFromCanvas(const browser::Event& event);
     void present();
     bool startAudio();
-    void pumpAudio();
+    void pumpAudio(bool mayStop = true);
     bool audioBusy() const;
 
     double clockOffset_s_;  // program time at performance.now() == 0
@@ -63,7 +63,9 @@ private:
     int shiftFlags_ = 0;
     bool inputArrived_ = false;  // a key, the pointer or a button moved since the last pause
 
-    std::unique_ptr<frontend::ToneScheduler> tones_;  // once the page's audio runs
+    void startStream(double now_s, double frame);
+    std::unique_ptr<ToneSchedule> tones_;  // once the page's audio runs
     std::vector<int16_t> samples_;
-    int64_t tonesEnd_ = 0;  // the sample after the last scheduled tone
+    bool streaming_ = false;  // samples go to the worklet (else it plays silence)
+    int64_t frameOffset_ = 0;  // the worklet's frame of the synthesiser's sample 0 in this stream
 };
