@@ -8,7 +8,7 @@
 #include "frontend/audio_clock.h"
 #include "frontend/frame_geometry.h"
 #include "frontend/pc_keyboard.h"
-#include "desktop/program_clock.h"
+#include "frontend/program_clock.h"
 
 using namespace frontend;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "desktop/program_clock.h"
+#include "frontend/program_clock.h"
 #include "frontend/tone_schedule.h"
 
 class AudioOutput {

@@ -16,7 +16,7 @@
 #include "desktop/audio_output.h"
 #include "frontend/frame_geometry.h"
 #include "frontend/pc_keyboard.h"
-#include "desktop/program_clock.h"
+#include "frontend/program_clock.h"
 #include "platform/device.h"
 
 union SDL_Event;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
+#include "frontend/program_clock.h"
 #include "frontend/screen_frame.h"
 #include "platform/font.h"
 
@@ -21,12 +21,6 @@ constexpr double kTimerMargin_ms = 12;
 constexpr double kShortestTimer_ms = 4;
 constexpr double kSpin_ms = 6;
 
-double secondsSinceLocalMidnight() {
-    const std::time_t whole = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&whole, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-}
 
 }  // namespace
 
