@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "desktop/audio_output.h"
-#include "desktop/program_clock.h"
+#include "frontend/program_clock.h"
 #include "spectrum.h"
 
 namespace {

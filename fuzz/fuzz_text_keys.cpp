@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/input_buffers.h"
+#include "frontend/pc_keyboard.h"
 #include "fuzz/fuzz_checks.h"
 #include "platform/font.h"
+
+using namespace frontend;
 
 namespace {
 

@@ -7,6 +7,7 @@ packages=(
   clang libclang-rt-dev
   xvfb xdotool x11-apps imagemagick sox
   dpkg-dev lintian desktop-file-utils appstream
+  emscripten chromium chromium-driver python3-selenium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../bench/spectrum.h"
-#include "desktop/tone_schedule.h"
+#include "frontend/tone_schedule.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <random>
 
-#include "desktop/audio_clock.h"
-#include "desktop/frame_geometry.h"
-#include "desktop/input_buffers.h"
-#include "desktop/program_clock.h"
+#include "frontend/audio_clock.h"
+#include "frontend/frame_geometry.h"
+#include "frontend/pc_keyboard.h"
+#include "frontend/program_clock.h"
+
+using namespace frontend;
 
 namespace {
 

@@ -114,6 +114,16 @@ TEST(Results, TheFinalScreenAppendsTheRecordWithTheHeaderToANewFile) {
     EXPECT_EQ(cells(final, 6, 1, 40), std::string(40, ' '));  // no word of the record on the screen
 }
 
+TEST(Results, EachRecordWrittenIsToldToTheFrontEnd) {
+    ScratchDirectory dir;
+    ResultsScene run(finalScreenScript(2), dir.path);
+    std::vector<std::string> written;
+    run.ctx().platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
+    ASSERT_TRUE(run.play(twoRowPlan()));
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(written[0]), std::filesystem::path(dir.file("TEST1.CSV")));
+}
+
 TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
     ScratchDirectory dir;
     TestPlan plan;

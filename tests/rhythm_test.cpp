@@ -232,6 +232,30 @@ TEST(RhythmPlaying, LateWaitsDoNotAddUp) {
         EXPECT_NEAR(tones[i].start_s - tones[0].start_s, nominal[i], 0.0045) << "attack " << i;
 }
 
+// A device on which starting a tone takes time (as on a real one): the rhythm keeps its
+// spacing from the first attack on.
+class SlowToneDevice : public HeadlessDevice {
+public:
+    SlowToneDevice() : HeadlessDevice(parseScript("wait 1000\n")) {}
+    void startTone(double start_s, double frequency_hz, double length_s) override {
+        HeadlessDevice::startTone(start_s, frequency_hz, length_s);
+        HeadlessDevice::idle(now_s() + 0.003);
+    }
+};
+
+TEST(RhythmPlaying, TheTimeAToneTakesToStartDoesNotLengthenTheFirstBeat) {
+    for (const char* rhythm : {"NNN", "TN", "CN", "BN"}) {
+        SlowToneDevice device;
+        Context ctx(device);
+        playRhythm(ctx, rhythm);
+        const auto& tones = device.tones;
+        ASSERT_GE(tones.size(), 2u) << rhythm;
+        const double first = tones[1].start_s - tones[0].start_s;
+        const double expected = rhythm[0] == 'T' ? kSixth : rhythm[0] == 'C' ? 0.25 : rhythm[0] == 'B' ? 1.0 : 0.5;
+        EXPECT_NEAR(first, expected, 1e-6) << rhythm;
+    }
+}
+
 // ---- The exercise ----
 
 // The answer of the first question under that seed: the exercise's only chance.

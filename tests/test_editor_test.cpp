@@ -167,6 +167,32 @@ TEST(TestEditor, OpensWithThePlanOfTheFileHeldToItsRanges) {
     EXPECT_EQ(cells(p, 22, 76, 4), " 99 ");
 }
 
+TEST(TestEditor, AGivenPlanOpensInPlaceOfTheFileAsUnsavedChanges) {
+    ScratchDirectory dir;
+    writeFileText(dir.file("T1.MAS"), "KVX\r\n5 5 5 2\r\n");
+    EditorScene e(script("wait 0.2\nshot open\n" + kQuit + "shot quit\n" + kYes), dir.path, {}, "T1");
+    const std::string link = "KVX\r\n2,3,4,1, 0,1,1,3, 7,10,-2,2";
+    e.ctx->platform.givenPlan.assign(link.begin(), link.end());
+    EXPECT_TRUE(e.play());
+    EXPECT_EQ(shownRow(e.shot("open"), 1), (TestRow{2, 3, 4, 1}));
+    EXPECT_EQ(shownRow(e.shot("open"), 3), (TestRow{7, 10, -2, 2}));
+    EXPECT_EQ(shownRow(e.shot("open"), 4), (TestRow{0, 1, 1, 3}));
+    EXPECT_TRUE(warnsOfChanges(e.shot("quit")));
+    EXPECT_EQ(readFileText(dir.file("T1.MAS")), "KVX\r\n5 5 5 2\r\n");
+    EXPECT_TRUE(e.ctx->platform.givenPlan.empty());
+}
+
+TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
+    ScratchDirectory dir;
+    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(2), rowY(1)) + kSave + "wait 0.1\n"), dir.path);
+    std::vector<std::string> written;
+    e.ctx->platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
+    e.play();
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(std::filesystem::path(written[0]), std::filesystem::path(dir.file("T1.MAS")));
+    EXPECT_EQ(savedPlan(dir).rows[0].exercise, 2);
+}
+
 struct TextsCase {
     bool english;
     std::vector<std::tuple<int, int, std::string>> texts;  // row, column, text

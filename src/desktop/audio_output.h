@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "desktop/program_clock.h"
-#include "desktop/tone_schedule.h"
+#include "frontend/program_clock.h"
+#include "frontend/tone_schedule.h"
 
 class AudioOutput {
 public:

@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "frontend/screen_frame.h"
 #include "platform/png.h"
 
 namespace {
@@ -21,29 +22,38 @@ constexpr double kPumpInterval_s = 0.001;   // events are taken at most this oft
 constexpr double kPreciseSleep_s = 0.002;   // the end of a timed wait is slept precisely
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
-// The pointer: the classic arrow, white with a black border, its hot spot at the tip (0, 0).
-constexpr int kArrowWidth = 12, kArrowHeight = 19;
-constexpr std::array<const char*, kArrowHeight> kArrow = {
-    "B...........",
-    "BB..........",
-    "BWB.........",
-    "BWWB........",
-    "BWWWB.......",
-    "BWWWWB......",
-    "BWWWWWB.....",
-    "BWWWWWWB....",
-    "BWWWWWWWB...",
-    "BWWWWWWWWB..",
-    "BWWWWWWWWWB.",
-    "BWWWWWWBBBBB",
-    "BWWWBWWB....",
-    "BWWBBWWB....",
-    "BWB..BWWB...",
-    "BB...BWWB...",
-    "B.....BWWB..",
-    "......BWWB..",
-    ".......BB...",
-};
+// The pointer: the front ends' arrow (0xAARRGGBB, transparent around it).
+using frontend::kArrowHeight;
+using frontend::kArrowWidth;
+const std::array<uint32_t, kArrowWidth * kArrowHeight> kArrow = frontend::arrowPixels();
+
+// The PC key of an SDL key (the keypad's keys as themselves: Num Lock decides what they do).
+frontend::PcKey pcKey(SDL_Keycode sym) {
+    using frontend::PcKey;
+    switch (sym) {
+        case SDLK_RETURN: return PcKey::Enter;
+        case SDLK_KP_ENTER: return PcKey::KeypadEnter;
+        case SDLK_BACKSPACE: return PcKey::Backspace;
+        case SDLK_TAB: return PcKey::Tab;
+        case SDLK_ESCAPE: return PcKey::Escape;
+        case SDLK_UP: return PcKey::Up;
+        case SDLK_DOWN: return PcKey::Down;
+        case SDLK_LEFT: return PcKey::Left;
+        case SDLK_RIGHT: return PcKey::Right;
+        case SDLK_HOME: return PcKey::Home;
+        case SDLK_END: return PcKey::End;
+        case SDLK_PAGEUP: return PcKey::PageUp;
+        case SDLK_PAGEDOWN: return PcKey::PageDown;
+        case SDLK_INSERT: return PcKey::Insert;
+        case SDLK_DELETE: return PcKey::Delete;
+        case SDLK_KP_PERIOD: return PcKey::KeypadPeriod;
+        case SDLK_KP_0: return PcKey::Keypad0;
+        default: break;
+    }
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<PcKey>(static_cast<int>(PcKey::Keypad0) + 1 + (sym - SDLK_KP_1));
+    if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (sym - SDLK_F1));
+    return PcKey::Other;
+}
 
 uint32_t argb(const Rgb& c) {
     return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
@@ -178,7 +188,7 @@ void DesktopDevice::handleEvent(const SDL_Event& event) {
             break;
         case SDL_KEYDOWN: handleKeyDown(event.key); break;
         case SDL_TEXTINPUT:
-            for (const KeyPress& key : textKeys(event.text.text)) keys_.push(key);
+            keyboard_.typed(event.text.text);
             break;
         case SDL_MOUSEMOTION: pointerFromWindow(event.motion.x, event.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
@@ -203,48 +213,12 @@ void DesktopDevice::handleKeyDown(const SDL_KeyboardEvent& key) {
         if (!key.repeat) toggleFullscreen();
         return;
     }
-    // The keypad's navigation keys, while Num Lock is off (with it on they type digits).
-    SDL_Keycode nav = sym;
-    if (!numLock) {
-        switch (sym) {
-            case SDLK_KP_8: nav = SDLK_UP; break;
-            case SDLK_KP_2: nav = SDLK_DOWN; break;
-            case SDLK_KP_4: nav = SDLK_LEFT; break;
-            case SDLK_KP_6: nav = SDLK_RIGHT; break;
-            case SDLK_KP_7: nav = SDLK_HOME; break;
-            case SDLK_KP_1: nav = SDLK_END; break;
-            case SDLK_KP_9: nav = SDLK_PAGEUP; break;
-            case SDLK_KP_3: nav = SDLK_PAGEDOWN; break;
-            case SDLK_KP_0: nav = SDLK_INSERT; break;
-            case SDLK_KP_PERIOD: nav = SDLK_DELETE; break;
-            default: break;
-        }
-    }
-    switch (nav) {
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: keys_.push(characterKey(13)); break;
-        case SDLK_BACKSPACE: keys_.push(characterKey(8)); break;
-        case SDLK_TAB: keys_.push(shift ? extendedKey(15) : characterKey(9)); break;
-        case SDLK_ESCAPE: keys_.push(characterKey(27)); break;
-        case SDLK_UP: keys_.push(extendedKey(72)); break;
-        case SDLK_LEFT: keys_.push(extendedKey(75)); break;
-        case SDLK_RIGHT: keys_.push(extendedKey(77)); break;
-        case SDLK_DOWN: keys_.push(extendedKey(80)); break;
-        case SDLK_HOME: keys_.push(extendedKey(71)); break;
-        case SDLK_END: keys_.push(extendedKey(79)); break;
-        case SDLK_PAGEUP: keys_.push(extendedKey(73)); break;
-        case SDLK_PAGEDOWN: keys_.push(extendedKey(81)); break;
-        case SDLK_DELETE: keys_.push(extendedKey(83)); break;
-        case SDLK_INSERT:
-            // A held Insert flips the toggle once, as the PC's keyboard handler does.
-            if (key.repeat) break;
-            insert_ = !insert_;
-            keys_.push(extendedKey(82));
-            break;
-        default:
-            if (sym >= SDLK_F1 && sym <= SDLK_F10) keys_.push(functionKey(sym - SDLK_F1 + 1, shift, ctrl, alt));
-            break;  // printable keys arrive as text
-    }
+    frontend::KeyModifiers modifiers;
+    modifiers.shift = shift;
+    modifiers.ctrl = ctrl;
+    modifiers.alt = alt;
+    modifiers.numLock = numLock;
+    keyboard_.keyDown(pcKey(sym), modifiers, key.repeat != 0);  // printable keys arrive as text
 }
 
 void DesktopDevice::pointerFromWindow(int x, int y) {
@@ -379,7 +353,7 @@ FrameRect DesktopDevice::arrowRect() const {
 }
 
 int DesktopDevice::arrowScale() const {
-    return std::max(1, static_cast<int>(std::lround(dest_.w / static_cast<double>(kScreenWidth))));
+    return frontend::arrowScale(dest_);
 }
 
 // Puts the parts of the picture into the window's surface, the pointer drawn over them.
@@ -400,9 +374,9 @@ void DesktopDevice::putRects(SDL_Surface* surface, const std::vector<FrameRect>&
             if (SDL_IntersectRect(&r, &drawn, &both))
                 for (int y = both.y; y < both.y + both.h; ++y)
                     for (int x = both.x; x < both.x + both.w; ++x) {
-                        const char c = kArrow[static_cast<size_t>((y - ay) / scale)][(x - ax) / scale];
-                        if (c == '.') continue;
-                        scratch_[static_cast<size_t>(y - r.y) * r.w + (x - r.x)] = c == 'B' ? 0xFF000000u : 0xFFFFFFFFu;
+                        const uint32_t c = kArrow[static_cast<size_t>((y - ay) / scale * kArrowWidth + (x - ax) / scale)];
+                        if (c == 0) continue;
+                        scratch_[static_cast<size_t>(y - r.y) * r.w + (x - r.x)] = c;
                     }
         }
         auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
@@ -443,7 +417,7 @@ void DesktopDevice::setPointerVisible(bool visible) {
 
 KeyPress DesktopDevice::takeKey() {
     service(clock_.now(), kNoDeadline);
-    return keys_.take();
+    return keyboard_.take();
 }
 
 int DesktopDevice::shiftFlags() {
@@ -452,7 +426,7 @@ int DesktopDevice::shiftFlags() {
 }
 
 bool DesktopDevice::insertToggle() {
-    return insert_;
+    return keyboard_.insertToggle();
 }
 
 double DesktopDevice::clockSeconds() {

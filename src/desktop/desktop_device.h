@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "desktop/audio_output.h"
-#include "desktop/frame_geometry.h"
-#include "desktop/input_buffers.h"
-#include "desktop/program_clock.h"
+#include "frontend/frame_geometry.h"
+#include "frontend/pc_keyboard.h"
+#include "frontend/program_clock.h"
 #include "platform/device.h"
 
 union SDL_Event;
@@ -115,9 +115,8 @@ private:
 
     int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
     bool pointerVisible_ = false;
-    ButtonState buttons_;
-    KeyBuffer keys_;
-    bool insert_ = false;
+    frontend::ButtonState buttons_;
+    frontend::PcKeyboard keyboard_;
     bool fullscreen_ = false;
     bool closeRequest_ = false;
     std::atomic<bool> terminate_{false};

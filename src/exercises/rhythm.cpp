@@ -36,7 +36,8 @@ constexpr double kHalfNote_ticks = 10;
 constexpr int kUnitsPerBeat = 6;
 constexpr double kBeat_s = 0.5;
 
-// The rhythm's attacks, timed from one origin: the first reading of the clock. Each wait ends
+// The rhythm's attacks, timed from one origin: the first reading of the clock, taken before the
+// first attack (so that the time a tone takes to start does not lengthen the first beat). Each wait ends
 // at its deadline from that origin, so a wait that ends a little late (as on a real clock)
 // does not delay the attacks after it.
 struct AttackClock {
@@ -70,8 +71,8 @@ void playLetter(Context& ctx, AttackClock& clock, char letter) {
     constexpr int beat = kUnitsPerBeat;
     switch (letter) {
         case 'N':
-            attack(ctx);
             markLetter(ctx, clock);
+            attack(ctx);
             endLetter(ctx, clock, beat);
             break;
         case 'B':
@@ -88,16 +89,16 @@ void playLetter(Context& ctx, AttackClock& clock, char letter) {
             endLetter(ctx, clock, 2 * beat);
             break;
         case 'C':
-            attack(ctx);
             markLetter(ctx, clock);
+            attack(ctx);
             waitWithinLetter(ctx, clock, beat / 2);
             attack(ctx);
             endLetter(ctx, clock, beat);
             break;
         case 'T':
             for (int i = 0; i < 3; ++i) {
-                attack(ctx);
                 markLetter(ctx, clock);
+                attack(ctx);
                 endLetter(ctx, clock, beat / 3);
             }
             break;

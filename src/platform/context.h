@@ -44,6 +44,12 @@ struct PlatformState {
     std::vector<std::string> dataDirectories;  // where the program's own pictures are found too
     std::string pupilName;                     // who takes a teacher's test, UTF-8, for its results
     std::function<LocalTime()> localTime = systemLocalTime;  // the date and time that results carry
+    // Called with the path of each file the program has just written whole or appended to (a
+    // plan saved, a results record), so that a front end can keep it (the browser's storage).
+    std::function<void(const std::string& path)> fileWritten;
+    // A plan handed to the program with the test's name (a link): the test editor starts on
+    // these bytes, read as a test file, as a new plan not yet saved. Empty: none.
+    std::vector<uint8_t> givenPlan;
 };
 
 struct Context {

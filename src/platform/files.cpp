@@ -328,7 +328,9 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, uns
 bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
     if (!plainName(name)) return false;
     const std::string target = findFile(ctx.platform, name).value_or((fs::path(ctx.platform.directory) / std::string(name)).string());
-    return replaceFile(target, bytes, newFileMode);
+    if (!replaceFile(target, bytes, newFileMode)) return false;
+    if (ctx.platform.fileWritten) ctx.platform.fileWritten(target);
+    return true;
 }
 
 std::string temporaryNamePrefix(std::string_view fileName, long pid) {

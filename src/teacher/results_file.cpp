@@ -114,6 +114,7 @@ ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<
     const AppendResult appended = appendLocked(save.path, resultsHeader(ctx.state.englishMode), resultsRecord(pass), wait);
     save.recorded = appended.written;
     save.reason = appended.reason;
+    if (save.recorded && ctx.platform.fileWritten) ctx.platform.fileWritten(save.path);
     if (!save.recorded) std::cerr << "korvex: result not recorded in " << save.path << ": " << save.reason << "\n";
     return save;
 }

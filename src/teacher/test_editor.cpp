@@ -146,14 +146,21 @@ void openEditor(Context& ctx, Editor& ed) {
     fillShape(ctx, 500, 10, 10, "R120D20L120U20");
     printAt(ctx, 2, 54, text(ctx, "Fichier", "File"));
     ed.plan = TestPlan{};
-    if (ctx.state.presentFlags[26]) ed.plan = readTestFile(ctx, ctx.state.testFileName);
+    const bool given = !ctx.platform.givenPlan.empty();
+    if (given) {
+        // A plan handed over (a link) is taken once, in place of the file, and is not saved yet.
+        ed.plan = parseTestFile(ctx.platform.givenPlan);
+        ctx.platform.givenPlan.clear();
+    } else if (ctx.state.presentFlags[26]) {
+        ed.plan = readTestFile(ctx, ctx.state.testFileName);
+    }
     printAt(ctx, kNameRow, kNameColumn, nameFieldText(ctx));
     drawLegend(ctx);
     drawHeadings(ctx);
     drawGrid(ctx);
     for (int row = 1; row <= kTestRows; ++row) drawRow(ctx, row, ed.plan.rows[row - 1]);
     drawButtons(ctx);
-    ed.planChanged = false;
+    ed.planChanged = given;
 }
 
 // The quit question; true when the teacher answers YES (the screen is then cleared).

@@ -1,4 +1,4 @@
-#include "desktop/tone_schedule.h"
+#include "frontend/tone_schedule.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "desktop/frame_geometry.h"
+#include "frontend/frame_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "desktop/program_clock.h"
+#include "frontend/program_clock.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's program clock: seconds since local midnight at start-up plus the time elapsed
+// A front end's program clock: seconds since local midnight at start-up plus the time elapsed
 // on the monotonic high-resolution clock since then. It never wraps and never jumps when the
 // system's wall clock is set.
 

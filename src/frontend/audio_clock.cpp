@@ -1,4 +1,4 @@
-#include "desktop/audio_clock.h"
+#include "frontend/audio_clock.h"
 
 #include <algorithm>
 #include <cmath>

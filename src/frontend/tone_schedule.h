@@ -1,5 +1,5 @@
 #pragma once
-// The tones of the desktop's speaker, placed on the audio device's sample clock: the shared
+// The tones of a front end's speaker, placed on the audio device's sample clock: the shared
 // synthesiser, the clock that maps program times to its samples (AudioClock) and what joins
 // one tone to the next. It knows nothing of SDL: the audio output calls render from the
 // device's thread and the rest from the program's, holding the device's lock around each.
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "desktop/audio_clock.h"
+#include "frontend/audio_clock.h"
 #include "platform/synth.h"
 
 class ToneSchedule {
@@ -33,6 +33,8 @@ public:
     const AudioClock& clock() const { return clock_; }
     int sampleRate_hz() const { return synth_.sampleRate_hz; }
     int rampSamples() const { return synth_.rampSamples; }
+    // The next sample render produces.
+    int64_t position() const { return synth_.position; }
 
 private:
     int64_t sampleAt(double t_s) const;

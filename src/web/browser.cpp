@@ -1,0 +1,167 @@
+#include "web/browser.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+// clang-format off
+EM_JS(int, korvex_take_event, (int* out), {
+    const e = Module.korvexEvents.shift();
+    if (!e) return 0;
+    for (let i = 0; i < 6; ++i) HEAP32[(out >> 2) + i] = e[i] | 0;
+    return e[0];
+});
+
+EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
+    await new Promise((resolve) => {
+        let timer = 0;
+        const done = () => { clearTimeout(timer); Module.korvexWake = null; resolve(); };
+        if (wakeOnEvent) {
+            if (Module.korvexEvents.length) { resolve(); return; }
+            Module.korvexWake = done;
+        }
+        if (ms > 0) {
+            timer = setTimeout(done, ms);
+        } else if (ms < 0) {
+            if (!wakeOnEvent) resolve();
+        } else {
+            // A yield without the few milliseconds a timer may add; one channel serves them all.
+            if (!Module.korvexYield) {
+                const channel = new MessageChannel();
+                channel.port1.onmessage = () => { const next = Module.korvexYielded; Module.korvexYielded = null; if (next) next(); };
+                Module.korvexYield = channel.port2;
+            }
+            Module.korvexYielded = done;
+            Module.korvexYield.postMessage(0);
+        }
+    });
+});
+
+EM_JS(double, korvex_now_ms, (), { return performance.now(); });
+
+EM_JS(void, korvex_show_picture, (const uint8_t* rgba), { Module.korvexShowPicture(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4)); });
+
+EM_JS(void, korvex_show_pointer, (int x, int y, int visible), { Module.korvexShowPointer(x, y, visible != 0); });
+
+EM_JS(void, korvex_set_arrow, (const uint32_t* pixels, int width, int height), {
+    Module.korvexSetArrow(HEAPU32.slice(pixels >> 2, (pixels >> 2) + width * height), width, height);
+});
+
+EM_JS(int, korvex_audio_position, (double* out), {
+    const a = Module.korvexAudio;
+    if (!a || !a.running()) return 0;
+    HEAPF64[out >> 3] = a.context.sampleRate;
+    HEAPF64[(out >> 3) + 1] = a.context.currentTime * a.context.sampleRate;
+    HEAPF64[(out >> 3) + 2] = performance.now();
+    return 1;
+});
+
+EM_JS(void, korvex_audio_samples, (double start, const int16_t* samples, int count), {
+    Module.korvexAudio.post(start, HEAP16.slice(samples >> 1, (samples >> 1) + count));
+});
+
+EM_JS(void, korvex_trace_tone, (double start, double frequency, double length), {
+    if (Module.korvexTrace) Module.korvexTrace.push([start, frequency, length]);
+});
+
+EM_JS(void, korvex_sync_storage, (const char* path), { Module.korvexFileWritten(UTF8ToString(path)); });
+
+EM_JS(char*, korvex_parameter, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (value === null) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
+EM_JS(char*, korvex_language, (), {
+    const value = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    const size = lengthBytesUTF8(value) + 1;
+    const out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
+EM_JS(void, korvex_program_ended, (int status), { Module.korvexEnded(status); });
+// clang-format on
+
+namespace browser {
+
+namespace {
+
+std::string taken(char* text) {
+    if (!text) return "";
+    std::string value(text);
+    std::free(text);
+    return value;
+}
+
+}  // namespace
+
+Event takeEvent() {
+    int fields[6] = {};
+    Event e;
+    e.kind = korvex_take_event(fields);
+    e.a = fields[1];
+    e.b = fields[2];
+    e.c = fields[3];
+    e.d = fields[4];
+    e.e = fields[5];
+    return e;
+}
+
+void wait(double ms, bool wakeOnEvent) {
+    korvex_wait(ms, wakeOnEvent ? 1 : 0);
+}
+
+double nowMs() {
+    return korvex_now_ms();
+}
+
+void showPicture(const uint8_t* rgba) {
+    korvex_show_picture(rgba);
+}
+
+void showPointer(int x, int y, bool visible) {
+    korvex_show_pointer(x, y, visible ? 1 : 0);
+}
+
+void setArrow(const uint32_t* pixels, int width, int height) {
+    korvex_set_arrow(pixels, width, height);
+}
+
+bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
+    double out[3] = {};
+    if (!korvex_audio_position(out)) return false;
+    rate_hz = static_cast<int>(out[0]);
+    frame = out[1];
+    readAt_ms = out[2];
+    return true;
+}
+
+void audioSamples(double start, const int16_t* samples, int count) {
+    korvex_audio_samples(start, samples, count);
+}
+
+void traceTone(double start_s, double frequency_hz, double length_s) {
+    korvex_trace_tone(start_s, frequency_hz, length_s);
+}
+
+void syncStorage(const std::string& path) {
+    korvex_sync_storage(path.c_str());
+}
+
+std::string parameter(const char* name) {
+    return taken(korvex_parameter(name));
+}
+
+std::string language() {
+    return taken(korvex_language());
+}
+
+void programEnded(int status) {
+    korvex_program_ended(status);
+}
+
+}  // namespace browser

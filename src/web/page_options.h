@@ -1,0 +1,29 @@
+#pragma once
+// What the page's address asks for: ?lang=fr or ?lang=en (else the browser's language: French
+// for fr-*, English otherwise), ?test=NAME (the test editor on NAME.MAS), ?plan= (a whole plan
+// in the link: its 36 numbers in the file's order, exercise, level, questions and coefficient
+// of each row, separated by dots; the editor starts on it as a new plan not yet saved),
+// ?seed=N (the random generator's seed), ?pupil=NAME (who takes a teacher's test).
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PageOptions {
+    bool english = false;
+    std::string testName;          // the command-line tail: "" for the menu
+    std::vector<uint8_t> givenPlan;  // a test file's bytes, or empty
+    double seed = NAN;             // NaN: seeded from the clock
+    std::string pupil;
+};
+
+// parameter gives the value of a parameter of the address, "" when it is not there.
+PageOptions pageOptions(const std::function<std::string(const char*)>& parameter, const std::string& browserLanguage);
+
+// The bytes of a test file holding the plan of a ?plan= value; empty when it holds no number.
+std::vector<uint8_t> planFromLink(const std::string& value);
+
+// The name under which a plan from a link opens when the address names no test.
+constexpr const char* kLinkedPlanName = "PLAN";

@@ -1,0 +1,317 @@
+// The page around the program: its canvas, the events it queues for the program, its sound
+// (an AudioWorklet), the browser's storage of the teacher's files and the buttons beside the
+// canvas. The program (korvex.js) reads the queued events and shows its page through Module.
+"use strict";
+(function () {
+  const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById("screen");
+  const stage = document.getElementById("stage");
+  const statusLine = document.getElementById("status");
+  const W = 640, H = 350;
+
+  // The page speaks the program's language: ?lang=, else the browser's (French for fr-*).
+  const lang = (params.get("lang") || "").toLowerCase();
+  const french = lang === "fr" || (lang !== "en" && /^fr/i.test((navigator.languages && navigator.languages[0]) || navigator.language || ""));
+  document.documentElement.lang = french ? "fr" : "en";
+  for (const e of document.querySelectorAll("[data-fr]")) e.textContent = french ? e.dataset.fr : e.dataset.en;
+  const words = (fr, en) => (french ? fr : en);
+  const FILES = "/korvex", PICTURES = "/pictures";
+
+  // --- The picture ------------------------------------------------------------------------
+  const page = document.createElement("canvas");   // the page at its own size, no pointer
+  page.width = W; page.height = H;
+  page.id = "page";
+  const pageContext = page.getContext("2d");
+  const pageImage = pageContext.createImageData(W, H);
+  const big = document.createElement("canvas");    // enlarged by whole factors, each pixel a block
+  const bigContext = big.getContext("2d");
+  const screenContext = canvas.getContext("2d");
+  let arrow = null;
+  let pointer = { x: W / 2, y: H / 2, visible: false };
+  let framePending = false, bigStale = true, havePicture = false;
+
+  // The picture's place in an area: the 4:3 shape, as large as fits, centred.
+  function fitPicture(width, height) {
+    if (width <= 0 || height <= 0) return { x: 0, y: 0, w: 0, h: 0 };
+    let w, h;
+    if (width >= height * 4 / 3) { h = height; w = Math.max(1, Math.round(height * 4 / 3)); }
+    else { w = width; h = Math.max(1, Math.round(width * 3 / 4)); }
+    w = Math.min(w, width); h = Math.min(h, height);
+    return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w: w, h: h };
+  }
+
+  function requestFrame() {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(drawFrame);
+  }
+
+  function drawFrame() {
+    framePending = false;
+    const ratio = window.devicePixelRatio || 1;
+    const cw = Math.max(1, Math.round(canvas.clientWidth * ratio)), ch = Math.max(1, Math.round(canvas.clientHeight * ratio));
+    if (canvas.width !== cw || canvas.height !== ch) { canvas.width = cw; canvas.height = ch; }
+    const r = fitPicture(cw, ch);
+    screenContext.fillStyle = "#000";
+    screenContext.fillRect(0, 0, cw, ch);
+    if (!havePicture) return;
+    const fx = Math.min(8, Math.max(1, Math.ceil(r.w / W))), fy = Math.min(8, Math.max(1, Math.ceil(r.h / H)));
+    let source = page;
+    if (fx > 1 || fy > 1) {
+      if (big.width !== W * fx || big.height !== H * fy) { big.width = W * fx; big.height = H * fy; bigStale = true; }
+      if (bigStale) {
+        bigContext.imageSmoothingEnabled = false;
+        bigContext.drawImage(page, 0, 0, big.width, big.height);
+        bigStale = false;
+      }
+      source = big;
+    }
+    screenContext.imageSmoothingEnabled = source === big;
+    screenContext.imageSmoothingQuality = "low";  // bilinear, as the desktop smooths: "high" costs five times as much
+    screenContext.drawImage(source, r.x, r.y, r.w, r.h);
+    if (pointer.visible && arrow) {
+      const scale = Math.max(1, Math.round(r.w / W));
+      screenContext.save();
+      screenContext.beginPath();
+      screenContext.rect(r.x, r.y, r.w, r.h);
+      screenContext.clip();
+      screenContext.imageSmoothingEnabled = false;
+      screenContext.drawImage(arrow, r.x + Math.floor(pointer.x * r.w / W), r.y + Math.floor(pointer.y * r.h / H),
+                              arrow.width * scale, arrow.height * scale);
+      screenContext.restore();
+    }
+  }
+  window.addEventListener("resize", requestFrame);
+  document.addEventListener("fullscreenchange", requestFrame);
+
+  // --- Events for the program -------------------------------------------------------------
+  const events = [];
+  function queue(e) {
+    events.push(e);
+    if (Module.korvexWake) Module.korvexWake();
+  }
+  function place(e) {
+    return [Math.floor(e.offsetX), Math.floor(e.offsetY), canvas.clientWidth, canvas.clientHeight];
+  }
+  function buttonBit(e) {
+    if (e.pointerType === "touch" || e.pointerType === "pen") return 1;  // a tap is a left click
+    return e.button === 0 ? 1 : e.button === 2 ? 2 : e.button === 1 ? 4 : 0;
+  }
+  canvas.addEventListener("pointermove", (e) => queue([1, ...place(e), 0]));
+  canvas.addEventListener("pointerdown", (e) => {
+    startAudio();
+    canvas.focus();
+    canvas.setPointerCapture(e.pointerId);
+    const bit = buttonBit(e);
+    if (bit) queue([2, ...place(e), bit]);
+    e.preventDefault();
+  });
+  canvas.addEventListener("pointerup", (e) => {
+    const bit = buttonBit(e);
+    if (bit) queue([3, ...place(e), bit]);
+    e.preventDefault();
+  });
+  canvas.addEventListener("pointercancel", () => queue([6, 0, 0, 0, 0, 0]));
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  window.addEventListener("blur", () => queue([6, 0, 0, 0, 0, 0]));
+
+  // The PC keys by the browser's key codes (PcKey in src/frontend/pc_keyboard.h).
+  const pcKeys = {
+    Enter: 1, Backspace: 2, Tab: 3, Escape: 4, ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8,
+    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14, NumpadDecimal: 50, NumpadEnter: 51,
+  };
+  for (let i = 1; i <= 10; ++i) pcKeys["F" + i] = 19 + i;
+  for (let i = 0; i <= 9; ++i) pcKeys["Numpad" + i] = 40 + i;
+  let shiftKeys = 0;
+  function shiftChange(e, down) {
+    const bit = e.code === "ShiftRight" ? 1 : e.code === "ShiftLeft" ? 2 : 0;
+    if (!bit) return;
+    shiftKeys = down ? shiftKeys | bit : shiftKeys & ~bit;
+    queue([7, shiftKeys, 0, 0, 0, 0]);
+  }
+  document.addEventListener("keydown", (e) => {
+    if (e.target && e.target.tagName === "INPUT") return;
+    startAudio();
+    shiftChange(e, true);
+    if (e.code === "F11") { e.preventDefault(); if (!e.repeat) toggleFullscreen(); return; }
+    const numLock = e.getModifierState && e.getModifierState("NumLock");
+    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (numLock ? 8 : 0);
+    const key = pcKeys[e.code];
+    const altGraph = e.getModifierState && e.getModifierState("AltGraph");
+    const chars = Array.from(e.key || "");
+    const text = chars.length === 1 && (!(e.ctrlKey || e.altKey) || altGraph) && !e.metaKey;
+    const keypadText = key >= 40 && key <= 50 && numLock;
+    if (key && !keypadText) {
+      queue([4, key, modifiers, e.repeat ? 1 : 0, 0, 0]);
+      e.preventDefault();
+    } else if (text) {
+      queue([5, chars[0].codePointAt(0), 0, 0, 0, 0]);
+      e.preventDefault();
+    }
+  });
+  document.addEventListener("keyup", (e) => shiftChange(e, false));
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    canvas.focus();
+  }
+  document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+
+  // --- Sound ------------------------------------------------------------------------------
+  const audio = { context: null, node: null, running: () => !!(audio.node && audio.context.state === "running"),
+                  post: (start, samples) => audio.node.port.postMessage({ start: start, samples: samples }, [samples.buffer]) };
+  function startAudio() {
+    if (audio.context) { if (audio.context.state === "suspended") audio.context.resume(); return; }
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    try {
+      audio.context = new Context({ latencyHint: "interactive" });
+    } catch (err) { return; }
+    if (!audio.context.audioWorklet) return;
+    audio.context.audioWorklet.addModule("audio-worklet.js").then(() => {
+      audio.node = new AudioWorkletNode(audio.context, "korvex-speaker", { numberOfInputs: 0, outputChannelCount: [1] });
+      audio.node.connect(audio.context.destination);
+      audio.node.port.onmessage = (e) => { window.korvexAudioStats = e.data; };
+      if (Module.korvexWake) Module.korvexWake();
+    }).catch(() => {});
+  }
+
+  // --- The teacher's files ----------------------------------------------------------------
+  // The name of the test file a name gives (as the program makes it): capitals, cut before a
+  // blank, a dot or a slash, ".MAS" appended.
+  function masName(name) {
+    const cut = (name || "").trim().toUpperCase().split(/[ .\\/]/)[0].replace(/[\x00-\x1f]/g, "");
+    return cut ? cut + ".MAS" : "";
+  }
+  let currentPlan = masName(params.get("test") || (params.get("plan") ? "PLAN" : ""));
+  let syncing = false, syncAgain = false;
+  window.korvexSyncs = 0;
+  function syncStorage() {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    FS.syncfs(false, () => {
+      syncing = false;
+      window.korvexSyncs++;
+      if (syncAgain) { syncAgain = false; syncStorage(); }
+    });
+  }
+  function fileWritten(path) {
+    const name = path.split("/").pop();
+    if (/\.MAS$/.test(name)) currentPlan = name;
+    syncStorage();
+  }
+  function readFile(name) {
+    try { return FS.readFile(FILES + "/" + name); } catch (err) { return null; }
+  }
+  function download(name, bytes, type) {
+    const a = document.createElement("a");
+    a.href = URL.createObjectURL(new Blob([bytes], { type: type }));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  function say(text) { statusLine.textContent = text; }
+  document.getElementById("download-plan").addEventListener("click", () => {
+    const bytes = currentPlan && readFile(currentPlan);
+    if (bytes) download(currentPlan, bytes, "application/octet-stream");
+    else say(words("Aucun test sauvegardé", "No saved plan"));
+    canvas.focus();
+  });
+  document.getElementById("download-results").addEventListener("click", () => {
+    const name = currentPlan.replace(/\.MAS$/, ".CSV");
+    const bytes = currentPlan && readFile(name);
+    if (bytes) download(name, bytes, "text/csv");
+    else say(words("Aucun résultat", "No results yet"));
+    canvas.focus();
+  });
+  function linkOfPlan(bytes) {
+    const text = new TextDecoder("latin1").decode(bytes);
+    const numbers = text.replace(/^\s*KVX/, "").split(/[\s,]+/).filter((s) => /^-?\d+$/.test(s)).slice(0, 36);
+    const url = new URL(location.href);
+    url.search = "";
+    url.searchParams.set("plan", numbers.join("."));
+    url.searchParams.set("test", currentPlan.replace(/\.MAS$/, ""));
+    if (params.get("lang")) url.searchParams.set("lang", params.get("lang"));
+    return url.toString();
+  }
+  document.getElementById("copy-link").addEventListener("click", () => {
+    const bytes = currentPlan && readFile(currentPlan);
+    if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan")); return; }
+    const link = linkOfPlan(bytes);
+    say(link);
+    if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
+  });
+  document.getElementById("import").addEventListener("change", (e) => {
+    const file = e.target.files[0];
+    if (!file) return;
+    const name = masName(file.name);
+    if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused")); return; }
+    file.arrayBuffer().then((data) => {
+      FS.writeFile(FILES + "/" + name, new Uint8Array(data));
+      FS.syncfs(false, () => {
+        const url = new URL(location.href);
+        url.searchParams.delete("plan");
+        url.searchParams.set("test", name.replace(/\.MAS$/, ""));
+        location.href = url.toString();
+      });
+    });
+  });
+
+  // --- The program's module -----------------------------------------------------------------
+  const trace = params.get("trace") === "1" ? [] : null;
+  if (trace) window.korvexTones = trace;
+  window.korvexLoadStart = performance.now();
+  window.Module = {
+    korvexEvents: events,
+    korvexWake: null,
+    korvexAudio: audio,
+    korvexTrace: trace,
+    korvexFileWritten: fileWritten,
+    korvexShowPicture: (rgba) => {
+      pageImage.data.set(rgba);
+      pageContext.putImageData(pageImage, 0, 0);
+      bigStale = true;
+      if (!havePicture) window.korvexFirstPicture = performance.now();
+      havePicture = true;
+      requestFrame();
+    },
+    korvexShowPointer: (x, y, visible) => { pointer = { x: x, y: y, visible: visible }; requestFrame(); },
+    korvexSetArrow: (pixels, width, height) => {
+      arrow = document.createElement("canvas");
+      arrow.width = width; arrow.height = height;
+      const c = arrow.getContext("2d"), image = c.createImageData(width, height);
+      for (let i = 0; i < width * height; ++i) {
+        const p = pixels[i];
+        image.data.set([(p >>> 16) & 255, (p >>> 8) & 255, p & 255, p >>> 24], i * 4);
+      }
+      c.putImageData(image, 0, 0);
+    },
+    korvexEnded: (status) => { window.korvexEnded = status; say(words("korvex s'est arrêté : rechargez la page pour recommencer", "korvex has ended: reload the page to start again")); },
+    // The pixels of the page as shown (R G B A, 640x350), for tests.
+    korvexPagePixels: () => pageContext.getImageData(0, 0, W, H).data,
+    preRun: [() => {
+      FS.mkdir(FILES);
+      FS.mount(IDBFS, {}, FILES);
+      FS.mkdir(PICTURES);
+      addRunDependency("storage");
+      FS.syncfs(true, () => removeRunDependency("storage"));
+      addRunDependency("pictures");
+      const loads = [];
+      for (let n = 1; n <= 27; ++n) {
+        const name = "KORVEX" + n + ".KVX";
+        loads.push(fetch("pictures/" + name).then((r) => (r.ok ? r.arrayBuffer() : null)).then((data) => {
+          if (data) FS.writeFile(PICTURES + "/" + name, new Uint8Array(data));
+        }).catch(() => {}));
+      }
+      Promise.all(loads).then(() => removeRunDependency("pictures"));
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+  window.korvexPagePixels = () => window.Module.korvexPagePixels();
+  canvas.focus();
+  requestFrame();
+})();

@@ -1,0 +1,38 @@
+# The browser build (Emscripten): the program's logic, the shared front-end modules and the web
+# front end, linked with ASYNCIFY so that the device's waits yield to the browser. The output
+# is one folder, site/, that any static web server can serve: index.html, the page's scripts,
+# korvex.js and korvex.wasm, and the 27 pictures (drawn by a native build's korvex-pictures,
+# whose data folder KORVEX_PICTURES_DIR names).
+set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 27 picture files KORVEX1.KVX .. KORVEX27.KVX")
+set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
+
+add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp)
+target_compile_options(korvex_web PRIVATE -Wall -Wextra)
+target_link_libraries(korvex_web PRIVATE korvex_frontend korvex_logic)
+set_target_properties(korvex_web PROPERTIES OUTPUT_NAME korvex SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORVEX_SITE_DIR}")
+target_link_options(korvex_web PRIVATE
+  -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=1048576
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[preRun,print,printErr]
+  -Oz)
+
+# The page's own files, copied again whenever they change.
+set(KORVEX_SITE_FILES index.html korvex-page.js audio-worklet.js)
+set(KORVEX_SITE_OUTPUTS "")
+foreach(file ${KORVEX_SITE_FILES})
+  add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/${file}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/src/web/site/${file}" "${KORVEX_SITE_DIR}/${file}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/src/web/site/${file}")
+  list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/${file}")
+endforeach()
+if(KORVEX_PICTURES_DIR)
+  foreach(n RANGE 1 27)
+    set(picture "KORVEX${n}.KVX")
+    add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/pictures/${picture}"
+      COMMAND ${CMAKE_COMMAND} -E copy "${KORVEX_PICTURES_DIR}/${picture}" "${KORVEX_SITE_DIR}/pictures/${picture}"
+      DEPENDS "${KORVEX_PICTURES_DIR}/${picture}")
+    list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/pictures/${picture}")
+  endforeach()
+endif()
+add_custom_target(korvex_site ALL DEPENDS ${KORVEX_SITE_OUTPUTS})
+add_dependencies(korvex_site korvex_web)

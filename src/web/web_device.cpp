@@ -1,0 +1,278 @@
+#include "web/web_device.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "frontend/program_clock.h"
+#include "frontend/screen_frame.h"
+#include "platform/font.h"
+
+namespace {
+
+constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
+constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet samples are rendered: a slice and late timers
+constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
+constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
+constexpr double kLevel = 0.15;          // of full scale
+// The end of a timed wait: timers until kTimerMargin_ms before it (a browser's timer fires a
+// few milliseconds late, and waits at least kShortestTimer_ms when set from a timer), then
+// yields to the browser until kSpin_ms before it, then the clock is watched.
+constexpr double kTimerMargin_ms = 12;
+constexpr double kShortestTimer_ms = 4;
+constexpr double kSpin_ms = 6;
+
+
+}  // namespace
+
+WebDevice::WebDevice() : clockOffset_s_(secondsSinceLocalMidnight() - browser::nowMs() / 1000.0) {
+    const auto arrow = frontend::arrowPixels();
+    browser::setArrow(arrow.data(), frontend::kArrowWidth, frontend::kArrowHeight);
+}
+
+double WebDevice::programTimeAt(double performance_ms) const {
+    return clockOffset_s_ + performance_ms / 1000.0;
+}
+
+// --- Events -------------------------------------------------------------------------------
+
+void WebDevice::handleEvents() {
+    for (browser::Event e = browser::takeEvent(); e.kind != browser::kNoEvent; e = browser::takeEvent()) handle(e);
+}
+
+void WebDevice::handle(const browser::Event& e) {
+    if (e.kind != browser::kNoEvent && e.kind != browser::kFocusLost) inputArrived_ = true;
+    switch (e.kind) {
+        case browser::kPointerMove: pointerFromCanvas(e); break;
+        case browser::kButtonDown:
+            pointerFromCanvas(e);
+            buttons_.press(e.e);
+            break;
+        case browser::kButtonUp:
+            pointerFromCanvas(e);
+            buttons_.release(e.e);
+            break;
+        case browser::kKeyDown: {
+            frontend::KeyModifiers m;
+            m.shift = e.b & 1;
+            m.ctrl = e.b & 2;
+            m.alt = e.b & 4;
+            m.numLock = e.b & 8;
+            keyboard_.keyDown(static_cast<frontend::PcKey>(e.a), m, e.c != 0);
+            break;
+        }
+        case browser::kText: {
+            std::string utf8;
+            appendUtf8(utf8, static_cast<char32_t>(e.a));
+            keyboard_.typed(utf8);
+            break;
+        }
+        case browser::kFocusLost:
+            buttons_.releaseAll();
+            shiftFlags_ = 0;
+            break;
+        case browser::kShiftKeys: shiftFlags_ = e.a & (kRightShiftFlag | kLeftShiftFlag); break;
+        default: break;
+    }
+}
+
+void WebDevice::pointerFromCanvas(const browser::Event& e) {
+    pagePointAt(fitPicture(e.c, e.d), e.a, e.b, pointerX_, pointerY_);
+}
+
+// --- Frames -------------------------------------------------------------------------------
+
+void WebDevice::present() {
+    if (page_ && (!havePicture_ || shownGeneration_ != pendingGeneration_)) {
+        frontend::expandPageRgba(*page_, rgba_);
+        browser::showPicture(rgba_.data());
+        shownGeneration_ = pendingGeneration_;
+        havePicture_ = true;
+    }
+    if (pointerVisible_ != pointerShownVisible_ || pointerX_ != pointerShownX_ || pointerY_ != pointerShownY_) {
+        browser::showPointer(pointerX_, pointerY_, pointerVisible_);
+        pointerShownVisible_ = pointerVisible_;
+        pointerShownX_ = pointerX_;
+        pointerShownY_ = pointerY_;
+    }
+}
+
+// --- Sound --------------------------------------------------------------------------------
+
+// The page's audio starts with the first click or key (browsers allow no sound before one).
+// The worklet plays what it is sent, at the frames it is sent for. While tones sound, the
+// samples are rendered kAudioLead_s ahead of the frame the worklet plays, a block at a time,
+// each as if a sound card had asked for it that far ahead: at the program time its first frame
+// less the lead is played. The shared schedule's clock follows those requests as it follows a
+// card's (rate, drift) and places tones after its latency; in silence the stream stops.
+bool WebDevice::startAudio() {
+    if (tones_) return true;
+    int rate = 0;
+    double frame = 0, at_ms = 0;
+    if (!browser::audioPosition(rate, frame, at_ms) || rate <= 0) return false;
+    const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
+    tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel);
+    return true;
+}
+
+void WebDevice::startStream(double now_s, double frame) {
+    tones_->deviceStarted(now_s);
+    frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
+    streaming_ = true;
+}
+
+bool WebDevice::audioBusy() const {
+    return streaming_;
+}
+
+// Renders the blocks due; mayStop: the stream stops once nothing sounds or waits to sound.
+void WebDevice::pumpAudio(bool mayStop) {
+    int rate = 0;
+    double frame = 0, at_ms = 0;
+    if (!tones_ || !streaming_ || !browser::audioPosition(rate, frame, at_ms)) return;
+    const double now = programTimeAt(at_ms);
+    const int64_t lead = static_cast<int64_t>(std::llround(kAudioLead_s * rate));
+    const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
+    samples_.resize(static_cast<size_t>(block));
+    for (int n = 0; n < rate && tones_->position() + frameOffset_ < frame + lead; n += block) {
+        const int64_t first = tones_->position() + frameOffset_;
+        const double askedAt = now + (static_cast<double>(first - lead) - frame) / rate;
+        tones_->render(askedAt, samples_.data(), block);
+        browser::audioSamples(static_cast<double>(first), samples_.data(), block);
+    }
+    if (mayStop && tones_->quiet()) streaming_ = false;
+}
+
+void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
+    browser::traceTone(start_s, frequency_hz, length_s);
+    if (!startAudio()) return;
+    int rate = 0;
+    double frame = 0, at_ms = 0;
+    if (!streaming_ && browser::audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+    pumpAudio(false);
+    tones_->startTone(start_s, frequency_hz, length_s);
+    pumpAudio();
+}
+
+void WebDevice::silenceTone(double at_s) {
+    if (!tones_ || !streaming_) return;
+    pumpAudio(false);
+    tones_->silence(at_s);
+}
+
+// --- The device's services ------------------------------------------------------------------
+
+PointerReading WebDevice::readPointer() {
+    handleEvents();
+    return {pointerX_, pointerY_, buttons_.read()};
+}
+
+void WebDevice::movePointer(int x, int y) {
+    // Events already waiting go first, so that an older position does not undo this one. The
+    // browser cannot move the system's pointer: the program's arrow moves, and the next move
+    // of the mouse takes it back under the mouse.
+    handleEvents();
+    pointerX_ = std::clamp(x, 0, kScreenWidth - 1);
+    pointerY_ = std::clamp(y, 0, kScreenHeight - 1);
+}
+
+void WebDevice::setPointerVisible(bool visible) {
+    pointerVisible_ = visible;
+}
+
+KeyPress WebDevice::takeKey() {
+    handleEvents();
+    return keyboard_.take();
+}
+
+int WebDevice::shiftFlags() {
+    handleEvents();
+    return shiftFlags_;
+}
+
+bool WebDevice::insertToggle() {
+    return keyboard_.insertToggle();
+}
+
+double WebDevice::clockSeconds() {
+    return programTimeAt(browser::nowMs());
+}
+
+void WebDevice::showPage(const Page& page, uint64_t generation) {
+    if (page_ != &page) havePicture_ = false;
+    page_ = &page;
+    pendingGeneration_ = generation;
+}
+
+void WebDevice::idle(double deadline_s) {
+    timedWait(deadline_s, false);
+}
+
+void WebDevice::idleWithinLoop(double deadline_s) {
+    timedWait(deadline_s, true);
+}
+
+// A waiting loop's pause: the page sleeps until input comes or the deadline does.
+void WebDevice::awaitInput(double deadline_s) {
+    startAudio();
+    present();
+    pumpAudio();
+    handleEvents();
+    double now = clockSeconds();
+    while (!inputArrived_ && now < deadline_s) {
+        double ms = std::isfinite(deadline_s) ? std::ceil((deadline_s - now) * 1000.0) : -1;
+        if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
+        browser::wait(ms, true);
+        handleEvents();
+        present();
+        pumpAudio();
+        now = clockSeconds();
+    }
+    inputArrived_ = false;
+}
+
+void WebDevice::timedWait(double deadline_s, bool withinLoop) {
+    // Which wait this is is decided on entry: a wait whose deadline passes while the page is
+    // presented here is over.
+    double now = clockSeconds();
+    startAudio();
+    present();
+    pumpAudio();
+    if (deadline_s <= now) return;
+    if (!withinLoop && buttons_.polling()) {
+        // A timed wait: the program reads no buttons until it polls again. What came before
+        // it still came while the program polled.
+        handleEvents();
+        buttons_.stopPolling();
+    }
+    now = clockSeconds();
+    while (now < deadline_s) {
+        const double ms = (deadline_s - now) * 1000.0;
+        if (ms <= kSpin_ms) {
+            // The last milliseconds are waited out here: a yield may end later when the
+            // browser paints meanwhile.
+            while (clockSeconds() < deadline_s) {
+            }
+            break;
+        }
+        if (ms >= kTimerMargin_ms + kShortestTimer_ms) {
+            // A timer fires some milliseconds late, and never sooner than after a few.
+            double timer_ms = ms - kTimerMargin_ms;
+            if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
+            browser::wait(timer_ms, true);
+        } else {
+            browser::wait(0, true);  // a yield, which timers do not delay
+        }
+        handleEvents();
+        present();
+        pumpAudio();
+        now = clockSeconds();
+    }
+}
+
+bool WebDevice::takeCloseRequest() {
+    return false;  // a page is closed by the browser, which asks the program nothing
+}
+
+bool WebDevice::terminateRequested() {
+    return false;
+}

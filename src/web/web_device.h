@@ -1,0 +1,71 @@
+#pragma once
+// The browser front end: page 0 on the page's canvas, the mouse, touch and keyboard events the
+// page queues, WebAudio (an AudioWorklet) for the speaker, performance.now() for the clock.
+// The program runs on the browser's one thread; the device's waits yield to the browser
+// (ASYNCIFY), which meanwhile handles events and paints, so waiting costs no CPU.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frontend/pc_keyboard.h"
+#include "frontend/tone_schedule.h"
+#include "platform/device.h"
+#include "web/browser.h"
+
+class WebDevice : public Device {
+public:
+    WebDevice();
+
+    PointerReading readPointer() override;
+    void movePointer(int x, int y) override;
+    void setPointerVisible(bool visible) override;
+    KeyPress takeKey() override;
+    int shiftFlags() override;
+    bool insertToggle() override;
+    double clockSeconds() override;
+    void startTone(double start_s, double frequency_hz, double length_s) override;
+    void silenceTone(double at_s) override;
+    void showPage(const Page& page, uint64_t generation) override;
+    void idle(double deadline_s) override;
+    void idleWithinLoop(double deadline_s) override;
+    void awaitInput(double deadline_s) override;
+    bool takeCloseRequest() override;
+    bool terminateRequested() override;
+
+    // The program's time at a performance.now() reading.
+    double programTimeAt(double performance_ms) const;
+
+private:
+    void timedWait(double deadline_s, bool withinLoop);
+    void handleEvents();
+    void handle(const browser::Event& event);
+    void pointerFromCanvas(const browser::Event& event);
+    void present();
+    bool startAudio();
+    void pumpAudio(bool mayStop = true);
+    bool audioBusy() const;
+
+    double clockOffset_s_;  // program time at performance.now() == 0
+
+    const Page* page_ = nullptr;
+    uint64_t shownGeneration_ = 0;
+    uint64_t pendingGeneration_ = 0;
+    bool havePicture_ = false;
+    std::vector<uint8_t> rgba_;
+
+    int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
+    bool pointerVisible_ = false;
+    bool pointerShownVisible_ = false;
+    int pointerShownX_ = -1, pointerShownY_ = -1;
+    frontend::ButtonState buttons_;
+    frontend::PcKeyboard keyboard_;
+    int shiftFlags_ = 0;
+    bool inputArrived_ = false;  // a key, the pointer or a button moved since the last pause
+
+    void startStream(double now_s, double frame);
+    std::unique_ptr<ToneSchedule> tones_;  // once the page's audio runs
+    std::vector<int16_t> samples_;
+    bool streaming_ = false;  // samples go to the worklet (else it plays silence)
+    int64_t frameOffset_ = 0;  // the worklet's frame of the synthesiser's sample 0 in this stream
+};
