@@ -32,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     REQUIRE(!cl.seed || std::isfinite(*cl.seed));
-    requireTestFileName(testFileNameFrom(cl.tail));
+    requireTestFileName(testFileNameFrom(cl.tail), NameFrom::CommandLine);
     return 0;
 }

@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     REQUIRE(ctx->platform.textColour == 15);
     REQUIRE(device.page() != nullptr);
     requireShown(*device.page(), text, maxLength, column, row);
-    requireTestFileName(testFileNameFromField(text));
+    requireTestFileName(testFileNameFromField(text), NameFrom::Typed);
     const int16_t count = countFromText(text);
     REQUIRE(count >= kMinQuestionCount && count <= kMaxQuestionCount);
     return 0;
