@@ -45,7 +45,8 @@
 
 #include "desktop/audio_output.h"
 #include "frontend/program_clock.h"
-#include "spectrum.h"
+#include "machine_name.h"
+#include "sound_measures.h"
 
 namespace {
 
@@ -261,16 +262,16 @@ RunFigures measureRun(const std::string& pipePath) {
         return f;
     }
     const Session& main = sessions[1];
-    const auto found = spectrum::onsets(main.samples, f.rate);
+    const auto found = sound_measures::onsets(main.samples, f.rate);
     if (found.size() != rhythm.size() + steady.size()) {
         f.problem = std::to_string(found.size()) + " onsets in the rhythm's session, " +
                     std::to_string(rhythm.size() + steady.size()) + " asked for";
         return f;
     }
-    f.onsetWhole_ms = spectrum::largestOffLine(found, rhythm, 0, rhythm.size()) / f.rate * 1e3;
+    f.onsetWhole_ms = sound_measures::largestOffLine(found, rhythm, 0, rhythm.size()) / f.rate * 1e3;
     f.onsetBar_ms = 0;
     for (size_t first = 0; first + 12 <= rhythm.size(); first += 12)
-        f.onsetBar_ms = std::max(f.onsetBar_ms, spectrum::largestOffLine(found, rhythm, first, 12) / f.rate * 1e3);
+        f.onsetBar_ms = std::max(f.onsetBar_ms, sound_measures::largestOffLine(found, rhythm, first, 12) / f.rate * 1e3);
     f.driverWander_ms = driverWander(main, main.takenAt(found.front()), main.takenAt(found[rhythm.size() - 1]));
     // Latency: asked for, to taken by the driver.
     auto delay = [&](const Session& s, int64_t n, double asked_s) {
@@ -289,13 +290,13 @@ RunFigures measureRun(const std::string& pipePath) {
         const int64_t from = found[rhythm.size() + k] + f.rate / 10;
         const size_t count = static_cast<size_t>(1.6 * f.rate) - static_cast<size_t>(f.rate / 5);
         if (from + static_cast<int64_t>(count) > static_cast<int64_t>(main.samples.size())) continue;
-        const auto c = spectrum::measureCleanliness(main.samples.data() + from, count, f.rate, kSteadyHz[k]);
+        const auto c = sound_measures::measureCleanliness(main.samples.data() + from, count, f.rate, kSteadyHz[k]);
         f.alias_db[k] = c.worst_db;
         f.aliasAt_hz[k] = c.worstAt_hz;
     }
     for (size_t i = 0; i < afterSilence.size(); ++i) {
         const Session& s = sessions[2 + i];
-        const auto on = spectrum::onsets(s.samples, f.rate);
+        const auto on = sound_measures::onsets(s.samples, f.rate);
         if (on.size() != 1) {
             f.problem = "a tone after silence was not found";
             return f;
@@ -312,14 +313,6 @@ std::string spread(std::vector<double> v, const char* format) {
     const std::string fmt = std::string(format) + " / " + format + " / " + format;
     std::snprintf(text, sizeof text, fmt.c_str(), v.front(), v[v.size() / 2], v.back());
     return text;
-}
-
-std::string machineName() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown CPU";
 }
 
 }  // namespace

@@ -51,7 +51,8 @@
 #include "platform/forwarding_device.h"
 #include "app/data_directories.h"
 #include "program_runs.h"
-#include "spectrum.h"
+#include "machine_name.h"
+#include "sound_measures.h"
 #include "desktop/audio_output.h"
 #include "desktop/desktop_device.h"
 #include "exercises/exercise_frame.h"
@@ -580,7 +581,7 @@ double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int 
         const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
         a[i] = w * s[from + static_cast<int64_t>(i)];
     }
-    spectrum::fft(a);
+    sound_measures::fft(a);
     const double binHz = static_cast<double>(rate) / kSize;
     double fundamental = 0, strongest = 0;
     for (size_t k = 1; k < kSize / 2; ++k) {
@@ -594,14 +595,6 @@ double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int 
         }
     }
     return 10 * std::log10(strongest / fundamental);
-}
-
-std::string machineName() {
-    std::ifstream in("/proc/cpuinfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
-    return "unknown CPU";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "../bench/spectrum.h"
+#include "../bench/sound_measures.h"
 #include "frontend/tone_schedule.h"
 
 namespace {
@@ -95,12 +95,12 @@ TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     schedule.deviceStarted(start + 3.0);
     std::vector<double> requested;
     run(schedule, card, start + 3.0, start + 24.0, tones, out, &requested);
-    const auto found = spectrum::onsets(out, kRate);
+    const auto found = sound_measures::onsets(out, kRate);
     ASSERT_EQ(found.size(), tones.size());
-    EXPECT_LE(spectrum::largestOffLine(found, tones, 0, tones.size()), 0.0005 * kRate);
+    EXPECT_LE(sound_measures::largestOffLine(found, tones, 0, tones.size()), 0.0005 * kRate);
     // Each bar of the rhythm, as one question would play it, lies on its own line as well.
     for (size_t first = 0; first + 12 <= tones.size(); first += 12)
-        EXPECT_LE(spectrum::largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
+        EXPECT_LE(sound_measures::largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
     // The drift does not build up: by the device's own clock the last tone comes about as late
     // as the first (a wandering device may wander inside its wider margin); a device 1 % slow
     // would otherwise have fallen 200 ms behind.
@@ -151,7 +151,7 @@ PauseRun playTwoPhrases(bool pause, double firstStartDelay_s, double startDelay_
         const size_t before = r.out.size();
         run(schedule, card, second.front().start_s + startDelay_s, start + 12.0,
             std::vector<Asked>(second.begin() + 1, second.end()), r.out);
-        const auto found = spectrum::onsets(r.out, kRate);
+        const auto found = sound_measures::onsets(r.out, kRate);
         r.firstPlayed_s = second.front().start_s + startDelay_s +
                           (found[first.size()] - static_cast<int64_t>(before)) / card.trueRate;
     }
@@ -162,7 +162,7 @@ TEST(AudioPause, StoppingAndStartingAgainMovesNoOnsetOfAPhrase) {
     // The device takes 4 ms to start, each time.
     const PauseRun straight = playTwoPhrases(false, 0.004, 0);
     const PauseRun paused = playTwoPhrases(true, 0.004, 0.004);
-    const auto a = spectrum::onsets(straight.out, kRate), b = spectrum::onsets(paused.out, kRate);
+    const auto a = sound_measures::onsets(straight.out, kRate), b = sound_measures::onsets(paused.out, kRate);
     ASSERT_EQ(a.size(), straight.tones.size());
     ASSERT_EQ(b.size(), paused.tones.size());
     const size_t secondFrom = straight.secondFrom;
@@ -180,7 +180,7 @@ TEST(AudioPause, ASlowStartMovesThePhraseAsAWhole) {
     // This time the device takes 20 ms to start, where it took none before: the phrase comes
     // that much later, every tone of it alike.
     const PauseRun paused = playTwoPhrases(true, 0.0, 0.020);
-    const auto b = spectrum::onsets(paused.out, kRate);
+    const auto b = sound_measures::onsets(paused.out, kRate);
     ASSERT_EQ(b.size(), paused.tones.size());
     const size_t secondFrom = paused.secondFrom;
     for (size_t i = secondFrom + 1; i < b.size(); ++i) {

@@ -20,15 +20,6 @@
 
 namespace {
 
-// Stands in for an exercise that the pupil answers at once: level - 1 right answers.
-void scoringExercise(Context& ctx, int level) {
-    ctx.state.correctCount = static_cast<int16_t>(level - 1);
-}
-
-constexpr ExerciseTable kScoringExercises = {
-    nullptr, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise,
-};
-
 constexpr LocalTime kFriday{2025, 3, 14, 9, 5, 7, 60};
 constexpr LocalTime kMonday{2025, 3, 17, 14, 30, 0, 60};
 
@@ -52,27 +43,13 @@ const std::string kEnglishHeader =
 
 // A teacher's test of the plan TEST1.MAS run in a directory, with the pupil and the dates of
 // its passes fixed.
-struct ResultsScene {
+struct ResultsScene : RunnerScene {
     ResultsScene(const std::string& script, const std::string& directory, std::vector<LocalTime> dates = {kFriday})
-        : scene(script, directory), dates_(std::move(dates)) {
-        startUp(ctx(), "test1", 7.0);
-        ctx().state.testMode = 1;
+        : RunnerScene(script, directory, "test1"), dates_(std::move(dates)) {
         ctx().platform.pupilName = "Zoé \"Zed\", Martin";
         ctx().platform.localTime = [this] { return dates_.at(std::min(passes++, dates_.size() - 1)); };
     }
     Context& ctx() { return *scene.ctx; }
-    bool play(const TestPlan& plan, const ExerciseTable& exercises = kScoringExercises) {
-        return scene.play([&](Context& c) {
-            pollInput(c);
-            runTest(c, plan, exercises);
-        });
-    }
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : scene.device.shots)
-            if (s.name == name) return s.page;
-        throw std::runtime_error("no shot " + name);
-    }
-    Scene scene;
     size_t passes = 0;
 
 private:

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../bench/spectrum.h"
+#include "../bench/sound_measures.h"
 #include "platform/synth.h"
 
 namespace {
@@ -26,7 +26,7 @@ class CleanTone : public testing::TestWithParam<int> {};
 TEST_P(CleanTone, NothingButItsHarmonicsAcrossTheWholeBand) {
     const int f = GetParam();
     const auto tone = steadyTone(f);
-    const auto c = spectrum::measureCleanliness(tone.data(), tone.size(), kRate, f);
+    const auto c = sound_measures::measureCleanliness(tone.data(), tone.size(), kRate, f);
     ASSERT_GT(c.fundamental, 0) << f << " Hz sounds nothing";
     EXPECT_LE(c.worst_db, -70.0) << f << " Hz: " << c.worst_db << " dB at " << c.worstAt_hz << " Hz";
 }

@@ -12,12 +12,15 @@
 #include <vector>
 
 #include "exercises/exercise_frame.h"
+#include "headless/runner.h"
 #include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "shell/startup.h"
 #include "teacher/test_runner.h"
+#include "test_support.h"
 
 // A fresh directory under the system's temporary directory, removed with everything in it.
 struct ScratchDirectory {
@@ -121,3 +124,33 @@ inline constexpr ExerciseTable kClickingExercises = {
     clickingExercise<4>, clickingExercise<5>, clickingExercise<6>, clickingExercise<7>,
 };
 
+// Stands in for an exercise that the pupil answers at once: level - 1 right answers.
+inline void scoringExercise(Context& ctx, int level) {
+    ctx.state.correctCount = static_cast<int16_t>(level - 1);
+}
+
+inline constexpr ExerciseTable kScoringExercises = {
+    nullptr, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise,
+};
+
+// A teacher's test run by the runner after start-up with the command line given (no test file by
+// default), in a directory.
+struct RunnerScene {
+    explicit RunnerScene(const std::string& script, const std::string& directory = ".", std::string_view tail = "")
+        : scene(script, directory) {
+        startUp(*scene.ctx, tail, 7.0);
+        scene.ctx->state.testMode = 1;
+    }
+    bool play(const TestPlan& plan, const ExerciseTable& exercises = kScoringExercises) {
+        return scene.play([&](Context& c) {
+            pollInput(c);  // the script's first steps (a button held from the start) happen now
+            runTest(c, plan, exercises);
+        });
+    }
+    const Page& shot(const std::string& name) const {
+        for (const auto& s : scene.device.shots)
+            if (s.name == name) return s.page;
+        throw std::runtime_error("no shot " + name);
+    }
+    Scene scene;
+};

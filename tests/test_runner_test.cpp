@@ -14,34 +14,6 @@
 
 namespace {
 
-// Stands in for an exercise that the pupil answers at once: level - 1 right answers.
-void scoringExercise(Context& ctx, int level) {
-    ctx.state.correctCount = static_cast<int16_t>(level - 1);
-}
-
-constexpr ExerciseTable kScoringExercises = {
-    nullptr, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise,
-};
-
-struct RunnerScene {
-    explicit RunnerScene(const std::string& script, const std::string& directory = ".") : scene(script, directory) {
-        startUp(*scene.ctx, "", 7.0);
-        scene.ctx->state.testMode = 1;
-    }
-    bool play(const TestPlan& plan, const ExerciseTable& exercises) {
-        return scene.play([&](Context& c) {
-            pollInput(c);  // the script's first steps (a button held from the start) happen now
-            runTest(c, plan, exercises);
-        });
-    }
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : scene.device.shots)
-            if (s.name == name) return s.page;
-        throw std::runtime_error("no shot " + name);
-    }
-    Scene scene;
-};
-
 int pixel(const Page& page, int x, int y) {
     return page[static_cast<size_t>(y * kScreenWidth + x)];
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Measures of 16-bit sound shared by the sound tests and the benchmarks: its spectrum and how
+// Measures of 16-bit sound shared by the sound tests and the benchmarks: its frequency content and how
 // clean a steady tone is (its strongest component that is not a harmonic of it, against its
 // fundamental); where its tones begin, and how far those onsets stray from a straight line.
 
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace spectrum {
+namespace sound_measures {
 
 inline void fft(std::vector<std::complex<double>>& a) {
     const size_t n = a.size();
@@ -108,4 +108,4 @@ double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked
     return largest;
 }
 
-}  // namespace spectrum
+}  // namespace sound_measures
