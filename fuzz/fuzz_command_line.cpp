@@ -10,7 +10,7 @@
 #include "app/command_line.h"
 #include "fuzz/fuzz_checks.h"
 #include "shell/startup.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);

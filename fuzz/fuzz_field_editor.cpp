@@ -14,8 +14,8 @@
 #include "platform/font.h"
 #include "platform/page.h"
 #include "teacher/field_editor.h"
-#include "teacher/test_editor.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_editor.h"
+#include "teacher/plan_file.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "headless/headless_device.h"
 #include "pictures/slots.h"
 #include "platform/images.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "shell/startup.h"
-#include "teacher/test_editor.h"
+#include "teacher/plan_editor.h"
 #include "teacher_support.h"
 
 extern char** environ;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 #include "web/page_options.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include "headless/runner.h"
 #include "platform/files.h"
 #include "shell/startup.h"
-#include "teacher/test_editor.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_editor.h"
+#include "teacher/plan_file.h"
 #include "teacher_support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "shell/startup.h"
-#include "teacher/test_runner.h"
+#include "teacher/plan_runner.h"
 #include "test_support.h"
 
 // A fresh directory under the system's temporary directory, removed with everything in it.

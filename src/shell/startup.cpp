@@ -14,8 +14,8 @@
 #include "platform/input.h"
 #include "shell/help.h"
 #include "shell/main_menu.h"
-#include "teacher/test_editor.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_editor.h"
+#include "teacher/plan_file.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "platform/context.h"
 #include "platform/wall_clock.h"
-#include "teacher/test_file.h"
-#include "teacher/test_runner.h"
+#include "teacher/plan_file.h"
+#include "teacher/plan_runner.h"
 
 // The date, the pupil, the plan, four columns for each of the nine rows, the two totals and
 // the grade.

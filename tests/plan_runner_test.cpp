@@ -9,7 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "shell/startup.h"
-#include "teacher/test_runner.h"
+#include "teacher/plan_runner.h"
 #include "teacher_support.h"
 
 namespace {

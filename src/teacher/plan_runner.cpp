@@ -1,4 +1,4 @@
-#include "teacher/test_runner.h"
+#include "teacher/plan_runner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 
 #include <algorithm>
 #include <optional>

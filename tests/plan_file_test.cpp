@@ -4,7 +4,7 @@
 #include <random>
 
 #include "headless/runner.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 #include "teacher_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/forwarding_device.h"
 #include "headless/runner.h"
 #include "shell/startup.h"
-#include "teacher/test_editor.h"
+#include "teacher/plan_editor.h"
 #include "teacher_support.h"
 
 namespace {

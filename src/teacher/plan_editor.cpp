@@ -1,4 +1,4 @@
-#include "teacher/test_editor.h"
+#include "teacher/plan_editor.h"
 
 #include <algorithm>
 #include <cmath>

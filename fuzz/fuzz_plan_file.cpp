@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/context.h"
-#include "teacher/test_runner.h"
+#include "teacher/plan_runner.h"
 
 void testEditor(Context& ctx);
 // The same with the exercises that START runs (tests put their own here).

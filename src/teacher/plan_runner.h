@@ -10,7 +10,7 @@
 
 #include "exercises/exercises.h"
 #include "platform/context.h"
-#include "teacher/test_file.h"
+#include "teacher/plan_file.h"
 
 using ExerciseOperation = void (*)(Context&, int level);
 // The exercise of each code 1..7 (entry 0 unused).
