@@ -1,0 +1,101 @@
+// The program's texts in German, as a music teacher writes them: note names C D E F G A H,
+// keys "Fis-Dur" and "dis-Moll", intervals "kleine Terz" and "übermäßige Septime" (shortened
+// to "verm." and "überm." only where the list's column has no room for the whole word).
+#include "platform/texts.h"
+
+namespace {
+
+std::string_view questionNoun(int count) {
+    return count == 1 ? "Frage" : "Fragen";
+}
+
+}  // namespace
+
+constinit const Texts kGermanTexts = {
+    .exerciseNames = {"RHYTHMUS", "TONHÖHE", "TAKTSTRICHE", "FALSCHER TON", "NOTEN HÖREN", "TONARTEN", "INTERVALLE"},
+    .publisherLines = {"Korvex, freie Software", "für den Musikunterricht", "für Schüler und Lehrer"},
+
+    .menuHelp = "Hilfe",
+    .menuQuit = " ENDE ",
+
+    .helpLines = {{
+        {"Die gehörten Rhythmen erkennen und das passende Kästchen anklicken.",
+         "Ein Klick auf 'NOCHMAL' spielt den Rhythmus noch einmal."},
+        {"Den Verlauf der gehörten Tonhöhen unter den gezeigten Bildern erkennen",
+         "und das passende Kästchen anklicken."},
+        {"Alle fehlenden Taktstriche in die Noten einsetzen, keinen auslassen."},
+        {"Den falschen Ton in der bekannten Melodie finden. Zum Antworten klicken,",
+         "während der falsche Ton eingerahmt ist. In den Stufen 0 bis 3 steht der",
+         "falsche Ton in den Noten, in den anderen Stufen der richtige."},
+        {"Die gehörten Töne erkennen und sie der Reihe nach anklicken.",
+         "Je nach Stufe werden nur die grünen Noten gespielt."},
+        {"In der Liste auf die Tonart zeigen, die zur Vorzeichnung passt.",
+         "In manchen Übungen Dur- und Molltonart zugleich angeben.",
+         "(Achtung: erst zum Bestätigen klicken, wenn alle Antworten gewählt sind.)"},
+        {"In der Liste das Intervall wählen, das in den Noten steht",
+         "(je nach Stufe enthält die Liste weniger Intervalle)."},
+    }},
+    .rhythmLegend = {{{"Viertelpause", "zählt 1"}, {"halbe Pause ", "zählt 2"}}},
+    .barLinesLegend = {{{"punktierte Halbe", "zählt 3"},
+                        {"Viertelpause    ", "zählt 1"},
+                        {"halbe Pause     ", "zählt 2"},
+                        {"ganze Note      ", "zählt 4"}}},
+    .commonRhythmLegend = {{{"Triole      ", "zählt 1"},
+                            {"zwei Achtel ", "zählt 1"},
+                            {"Viertelnote ", "zählt 1"},
+                            {"halbe Note  ", "zählt 2"}}},
+    .listeningLegend = " C   D   E   F   G   A   H   C   D   E  ",
+
+    .quit = " ENDE ",
+    .actionStart = " START  ",
+    .actionPlaying = " HÖREN  ",
+    .actionReplay = " NOCHMAL",
+    .listeningStart = " START  ",
+    .referenceButton = "A ",
+    .referencePrompt = " A ",
+    .noteNames = {" C ", " D ", " E ", " F ", " G ", " A ", " H ", " C ", " D ", " E "},
+    .majorHeading = " DUR    ",
+    .minorHeading = " MOLL   ",
+    .majorKeys = {"C-Dur  ", "G-Dur  ", "D-Dur  ", "A-Dur  ", "E-Dur  ", "H-Dur  ", "Fis-Dur", "Cis-Dur", "F-Dur  ",
+                  "B-Dur  ", "Es-Dur ", "As-Dur ", "Des-Dur", "Ges-Dur", "Ces-Dur", "C-Dur  "},
+    .minorKeys = {"a-Moll  ", "e-Moll  ", "h-Moll  ", "fis-Moll", "cis-Moll", "gis-Moll", "dis-Moll", "ais-Moll",
+                  "d-Moll  ", "g-Moll  ", "c-Moll  ", "f-Moll  ", "b-Moll  ", "es-Moll ", "as-Moll ", "a-Moll  "},
+    .intervalsFirstColumns = {"verm. Sekunde", "kleine Sekunde", "große Sekunde", "überm. Sekunde",
+                              "verminderte Terz", "kleine Terz", "große Terz", "übermäßige Terz",
+                              "verm. Quarte", "reine Quarte", "übermäßige Quarte", "verm. Quinte",
+                              "reine Quinte", "übermäßige Quinte", "verminderte Sexte", "kleine Sexte",
+                              "große Sexte", "übermäßige Sexte"},
+    .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "übermäßige Septime",
+                            "verminderte Oktave", "reine Oktave", "übermäßige Oktave"},
+
+    .planLegendWrongNote = " FALSCHER TON",
+    .planLegendIntervals = " INTERVALLE",
+    .headingExercise = "Übung",
+    .headingLevel = "Stufe",
+    .headingCoefficient = "Gewichtung",
+    .headingCount = "Fragen",
+    .planStart = " START   ",
+    .planSave = "SPEICHERN",
+    .planQuit = " BEENDEN ",
+    .fileLabel = "Datei",
+    .quitQuestion = " BEENDEN ? ",
+    .unsavedChanges = "Änderungen nicht gespeichert...",
+    .yes = " JA  ",
+    .no = " NEIN",
+    .saveFailed = "Nicht gespeichert",
+
+    .levelWord = " Stufe ",
+    .questionNoun = questionNoun,
+    .notRecorded = "Ergebnis nicht gespeichert",
+
+    .resultsHeader = {.date = "Datum",
+                      .pupil = "Schüler",
+                      .test = "Test",
+                      .exercise = "Übung",
+                      .level = "Stufe",
+                      .points = "Punkte",
+                      .possiblePoints = "Mögliche Punkte",
+                      .totalPoints = "Punkte gesamt",
+                      .totalPossiblePoints = "Mögliche Punkte gesamt",
+                      .grade = "Note"},
+};
