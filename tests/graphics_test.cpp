@@ -136,7 +136,7 @@ TEST(Text, ReadsBackWhatWasPrinted) {
     Scene scene;
     Context& ctx = *scene.ctx;
     setTextColour(ctx, 12);
-    printAt(ctx, 1, 1, toCp437("Séléctionner à la fin: ç"));
+    printAt(ctx, 1, 1, "Séléctionner à la fin: ç");
     setTextColour(ctx, 15);
     printAt(ctx, 25, 60, "V 1.02-1991/94");
     printText(ctx, "!");

@@ -102,8 +102,8 @@ class IntervalLabel : public testing::TestWithParam<LabelCase> {};
 
 TEST_P(IntervalLabel, PrintedAtItsCellInEachLanguage) {
     const auto p = GetParam();
-    EXPECT_EQ(intervalLabel(p.entry, false), p.french);
-    EXPECT_EQ(intervalLabel(p.entry, true), p.english);
+    EXPECT_EQ(intervalLabel(p.entry, Language::French), p.french);
+    EXPECT_EQ(intervalLabel(p.entry, Language::English), p.english);
     for (bool english : {false, true}) {
         IntervalsRun run("wait 0.5\nend\n", 1, 1, english);
         const std::string label = english ? p.english : p.french;
@@ -131,8 +131,8 @@ TEST(IntervalList, EntriesByKindAndQuality) {
     EXPECT_EQ(intervalAnswerEntry(5, 3), 22);
     EXPECT_EQ(intervalAnswerEntry(2, 3), 0);  // a fourth has three qualities
     EXPECT_EQ(intervalAnswerEntry(7, 0), 0);
-    EXPECT_EQ(intervalLabel(0, false), "");
-    EXPECT_EQ(intervalLabel(26, true), "");
+    EXPECT_EQ(intervalLabel(0, Language::French), "");
+    EXPECT_EQ(intervalLabel(26, Language::English), "");
     const int enabled[] = {4, 8, 11, 14, 18, 22, 25, 25, 25, 25};
     for (int level = 1; level <= 10; ++level) EXPECT_EQ(enabledEntries(level), enabled[level - 1]) << level;
 }
@@ -339,7 +339,7 @@ class IntervalLongLabel : public testing::TestWithParam<LongLabelCase> {};
 
 TEST_P(IntervalLongLabel, InvertsToItsLastLetter) {
     const auto p = GetParam();
-    ASSERT_EQ(intervalLabel(p.entry, p.english), p.label);
+    ASSERT_EQ(intervalLabel(p.entry, p.english ? Language::English : Language::French), p.label);
     ASSERT_EQ(decodeUtf8(p.label).size(), 18u);
     const std::string off = "wait 0.5\nmove 600 200\nwait 0.2\nshot off\n";
     const int wrong = p.entry == 1 ? 2 : 1;
@@ -358,10 +358,10 @@ TEST_P(IntervalLongLabel, InvertsToItsLastLetter) {
 
 // The rules of the first two columns stand in their 18th cells: no label reaches them.
 TEST(IntervalList, EveryLabelLiesWithinItsHighlight) {
-    for (bool english : {false, true})
+    for (Language language : kLanguages)
         for (int e = 1; e <= 25; ++e) {
-            const int cellsUsed = static_cast<int>(decodeUtf8(intervalLabel(e, english)).size());
-            EXPECT_LE(8 * (2 + 18 * listColumn(e) + cellsUsed) - 1, entryRect(e).right) << intervalLabel(e, english);
+            const int cellsUsed = static_cast<int>(decodeUtf8(intervalLabel(e, language)).size());
+            EXPECT_LE(8 * (2 + 18 * listColumn(e) + cellsUsed) - 1, entryRect(e).right) << intervalLabel(e, language);
         }
 }
 

@@ -135,13 +135,13 @@ TEST(KeySignatureNames, CutFromTheStoredStrings) {
         {15, "C b", "A b", "DO b ", "LA b "},  {16, "C  ", "A  ", "DO   ", "LA   "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(majorKeyName(true, c.key), c.majorEn) << c.key;
-        EXPECT_EQ(minorKeyName(true, c.key), c.minorEn) << c.key;
-        EXPECT_EQ(majorKeyName(false, c.key), c.majorFr) << c.key;
-        EXPECT_EQ(minorKeyName(false, c.key), c.minorFr) << c.key;
+        EXPECT_EQ(majorKeyName(Language::English, c.key), c.majorEn) << c.key;
+        EXPECT_EQ(minorKeyName(Language::English, c.key), c.minorEn) << c.key;
+        EXPECT_EQ(majorKeyName(Language::French, c.key), c.majorFr) << c.key;
+        EXPECT_EQ(minorKeyName(Language::French, c.key), c.minorFr) << c.key;
     }
-    EXPECT_EQ(majorKeyName(true, 0), "");
-    EXPECT_EQ(minorKeyName(false, 17), "");
+    EXPECT_EQ(majorKeyName(Language::English, 0), "");
+    EXPECT_EQ(minorKeyName(Language::French, 17), "");
 }
 
 struct LevelCase {
@@ -298,8 +298,8 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
         EXPECT_EQ(cells(shot.page, 4, 20, 8), " MINOR  ");
         for (int row = 1; row <= 15; ++row) {
             const size_t r = static_cast<size_t>(row);
-            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + majorKeyName(true, p.lists.major[r]) + " ") << shot.name;
-            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + minorKeyName(true, p.lists.minor[r]) + " ") << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + majorKeyName(Language::English, p.lists.major[r]) + " ") << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + minorKeyName(Language::English, p.lists.minor[r]) + " ") << shot.name;
         }
     }
 }

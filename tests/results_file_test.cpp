@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"-1", "'-1"}, TextCase{"@SUM(A1)", "'@SUM(A1)"}, TextCase{"\t=1", "'=1"}));
 
 TEST(Results, HeaderInTheProgramsLanguage) {
-    EXPECT_EQ(resultsHeader(false), kFrenchHeader);
-    EXPECT_EQ(resultsHeader(true), kEnglishHeader);
+    EXPECT_EQ(resultsHeader(Language::French), kFrenchHeader);
+    EXPECT_EQ(resultsHeader(Language::English), kEnglishHeader);
     ScratchDirectory dir;
     writeFileText(dir.file("config.KVX"), "");
     ResultsScene run(finalScreenScript(2), dir.path);

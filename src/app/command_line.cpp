@@ -19,6 +19,8 @@ const char* const kUsage =
     "  --seed N        seed the random generator with N instead of the clock\n"
     "  --pupil NAME    the pupil whom a teacher's test records in its results file\n"
     "                  (default: the login name of the account)\n"
+    "  --lang fr|en|de the language of the program: French, English or German\n"
+    "                  (default: config.KVX's, else French)\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
 
@@ -41,6 +43,12 @@ double seedValue(const std::string& text) {
 std::string pupilValue(const std::string& text) {
     if (text.find_first_not_of(' ') == std::string::npos) throw CommandLineError{"--pupil needs a name"};
     return text;
+}
+
+Language languageValue(const std::string& text) {
+    const std::optional<Language> language = languageFromCode(text);
+    if (!language) throw CommandLineError{"--lang needs fr, en or de, not '" + text + "'"};
+    return *language;
 }
 
 }  // namespace
@@ -67,6 +75,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--wav") cl.wavFile = value();
         else if (a == "--seed") cl.seed = seedValue(value());
         else if (a == "--pupil") cl.pupil = pupilValue(value());
+        else if (a == "--lang") cl.language = languageValue(value());
         else throw CommandLineError{"unknown option " + a};
     }
     for (size_t i = 0; i < tail.size(); ++i) cl.tail += (i ? " " : "") + tail[i];

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/texts.h"
+
 struct CommandLine {
     bool headless = false;
     bool help = false;
@@ -16,6 +18,7 @@ struct CommandLine {
     std::string wavFile;
     std::optional<double> seed;
     std::string pupil;  // --pupil: who takes a teacher's test; "" when not given
+    std::optional<Language> language;  // --lang: none when not given (config.KVX decides)
     std::string tail;
 };
 

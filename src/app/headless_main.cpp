@@ -69,6 +69,7 @@ int runHeadlessCommand(const CommandLine& cl) {
     auto ctx = std::make_unique<Context>(*device);
     ctx->platform.dataDirectories = programDataDirectories();
     ctx->platform.pupilName = pupilName(cl);
+    ctx->platform.languageAsked = cl.language;
     int status;
     {
         // SIGTERM, SIGINT and SIGHUP end the run at once with status 0, as on the desktop.

@@ -25,6 +25,7 @@ int runDesktopCommand(const CommandLine& cl) {
     auto ctx = std::make_unique<Context>(d);
     ctx->platform.dataDirectories = programDataDirectories();
     ctx->platform.pupilName = pupilName(cl);
+    ctx->platform.languageAsked = cl.language;
     const int status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     signals.passTo({});
     ctx.reset();

@@ -1,7 +1,6 @@
 #include "exercises/exercise_frame.h"
 
 #include "platform/clock.h"
-#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -12,11 +11,11 @@ namespace {
 constexpr double kBlinkPeriod_s = 2.0;
 constexpr double kBlinkLength_s = 0.2;
 
-const char* actionLabelText(bool english, ActionLabel kind) {
+std::string_view actionLabelText(const Texts& texts, ActionLabel kind) {
     switch (kind) {
-        case ActionLabel::Start: return english ? " START " : " DEPART ";
-        case ActionLabel::Playing: return english ? " EARING " : " ECOUTE ";
-        case ActionLabel::Replay: return " ?BIS?? ";
+        case ActionLabel::Start: return texts.actionStart.text;
+        case ActionLabel::Playing: return texts.actionPlaying.text;
+        case ActionLabel::Replay: return texts.actionReplay.text;
     }
     return "";
 }
@@ -27,7 +26,7 @@ void drawQuitButton(Context& ctx, int left, int top, int labelRow, int labelColu
     fillShape(ctx, left, top, 0, "R93D22L93U22");
     setPixel(ctx, left + 1, top + 1, 15);
     drawPath(ctx, "R91D20L91U20");
-    printAt(ctx, labelRow, labelColumn, ctx.state.englishMode ? " QUIT " : "QUITTE");
+    printAt(ctx, labelRow, labelColumn, texts(ctx).quit.text);
 }
 
 void drawStartButton(Context& ctx, int top, int fillColour) {
@@ -37,7 +36,7 @@ void drawStartButton(Context& ctx, int top, int fillColour) {
 }
 
 void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kind) {
-    printAt(ctx, layout.startLabelRow, layout.startLabelColumn, actionLabelText(ctx.state.englishMode, kind));
+    printAt(ctx, layout.startLabelRow, layout.startLabelColumn, actionLabelText(texts(ctx), kind));
 }
 
 void setUpExerciseScreen(Context& ctx, const ExerciseLayout& layout) {

@@ -8,7 +8,6 @@
 #include "exercises/exercises.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
-#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -16,21 +15,22 @@
 
 namespace {
 
+// Second .. octave: the qualities each has (D diminished, m minor, M major, J perfect, A
+// augmented), in the list's order, and the semitones of its diminished form. The list's entries
+// follow the kinds and their qualities in this order; their names are the language's.
 struct IntervalKind {
-    const char* french;
-    const char* english;
     std::string_view qualityCodes;
     int diminishedSemitones;
 };
 
 constexpr std::array<IntervalKind, 7> kIntervalKinds = {{
-    {"Seconde", "Second", "DmMA", 0},
-    {"Tierce", "Third", "DmMA", 2},
-    {"Quarte", "Fourth", "DJA", 4},
-    {"Quinte", "Fifth", "DJA", 6},
-    {"Sixte", "Sixth", "DmMA", 7},
-    {"Septième", "Seventh", "DmMA", 9},
-    {"Octave", "Octave", "DJA", 11},
+    {"DmMA", 0},
+    {"DmMA", 2},
+    {"DJA", 4},
+    {"DJA", 6},
+    {"DmMA", 7},
+    {"DmMA", 9},
+    {"DJA", 11},
 }};
 
 // Semitones above C4 of the natural note on staff steps 0..8 (C4 .. D5).
@@ -40,25 +40,6 @@ constexpr int kBackgroundColour = 11;
 constexpr int kHighlightSave = 16000;  // imageBuffer element of the saved list block
 constexpr int kLowerNoteX = 150;
 constexpr int kUpperNoteX = 300;
-
-struct QualityWord {
-    char code;
-    const char* french;
-    const char* english;
-};
-constexpr std::array<QualityWord, 5> kQualityWords = {{
-    {'D', "diminuée", "Diminished"},
-    {'m', "mineure", "Minor"},
-    {'M', "majeure", "Major"},
-    {'J', "juste", "Perfect"},
-    {'A', "augmentée", "Augmented"},
-}};
-
-const QualityWord& qualityWord(char code) {
-    for (const auto& w : kQualityWords)
-        if (w.code == code) return w;
-    return kQualityWords[0];
-}
 
 int kindsAsked(int level) {
     return level <= 6 ? level : 7;
@@ -115,7 +96,7 @@ void drawListBox(Context& ctx) {
     drawLine(ctx, 297, 8, 297, 146, 15);
     for (int e = 1; e <= kIntervalEntries; ++e) {
         const int c = (e - 1) / 9;
-        printAt(ctx, 1 + e - 9 * c, 3 + 18 * c, toCp437(intervalLabel(e, ctx.state.englishMode)));
+        printAt(ctx, 1 + e - 9 * c, 3 + 18 * c, intervalName(texts(ctx), e));
     }
 }
 
@@ -205,17 +186,8 @@ int intervalAnswerEntry(int kindIndex, int qualityIndex) {
     return entry;
 }
 
-std::string intervalLabel(int entry, bool english) {
-    for (int k = 0; k < static_cast<int>(kIntervalKinds.size()); ++k) {
-        const IntervalKind& kind = kIntervalKinds[k];
-        for (int q = 0; q < static_cast<int>(kind.qualityCodes.size()); ++q) {
-            if (intervalAnswerEntry(k, q) != entry) continue;
-            const QualityWord& word = qualityWord(kind.qualityCodes[q]);
-            return english ? std::string(word.english) + " " + kind.english
-                           : std::string(kind.french) + " " + word.french;
-        }
-    }
-    return "";
+std::string intervalLabel(int entry, Language language) {
+    return std::string(intervalName(textsOf(language), entry));
 }
 
 IntervalQuestion drawIntervalCandidate(Context& ctx, int level) {

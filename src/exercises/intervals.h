@@ -27,8 +27,8 @@ int enabledEntries(int level);
 int intervalAnswerEntry(int kindIndex, int qualityIndex);
 
 // The label of a list entry (1..25) in UTF-8: "Quinte juste" in French, "Perfect Fifth" in
-// English. Empty for any other number.
-std::string intervalLabel(int entry, bool english);
+// English, "reine Quinte" in German. Empty for any other number.
+std::string intervalLabel(int entry, Language language);
 
 // One round of the level's draws, in their fixed order, with the upper note worked out. Its
 // upper accidental may lie beyond a double sharp or double flat.

@@ -16,13 +16,6 @@
 
 namespace {
 
-// Sixteen pairs (major name, minor name), each name 3 characters wide in English, 5 in French.
-constexpr std::string_view kEnglishKeyNames =
-    "C  A  G  E  D  B  A  F #E  C #B  G #F #D #C #A #F  D  B bG  E bC  A bF  D bB bG bE bC bA bC  A  ";
-constexpr std::string_view kFrenchKeyNames =
-    "DO   LA   SOL  MI   RE   SI   LA   FA # MI   DO # SI   SOL #FA # RE # DO # LA # FA   RE   SI b SOL  "
-    "MI b DO   LA b FA   RE b SI b SOL bMI b DO b LA b DO   LA   ";
-
 // Staff positions of the signs, in the order they are written.
 constexpr std::string_view kSharpOrder = "6374152";
 constexpr std::string_view kFlatOrder = "4736251";
@@ -37,12 +30,10 @@ constexpr double kCorrectionSpan_s = 2.0;
 constexpr int kStaffLeft = 470, kStaffRight = 630;
 constexpr int kSignStep = 22;
 
-std::string keyName(bool english, int key, bool minor) {
+std::string keyName(Language language, int key, bool minor) {
     if (key < 1 || key > kKeyCount) return "";
-    const std::string_view names = english ? kEnglishKeyNames : kFrenchKeyNames;
-    const size_t width = english ? 3 : 5;
-    const size_t at = 2 * width * static_cast<size_t>(key - 1) + (minor ? width : 0);
-    return std::string(names.substr(at, width));
+    const Texts& t = textsOf(language);
+    return std::string((minor ? t.minorKeys : t.majorKeys)[static_cast<size_t>(key - 1)].text);
 }
 
 // One list of the table: its keys by row, the names it shows, and what the pupil has done in it.
@@ -109,12 +100,11 @@ void drawEntryScreen(Context& ctx) {
 }
 
 void drawTable(Context& ctx) {
-    const bool english = ctx.state.englishMode;
     drawQuitButton(ctx, kQuitLeft, kQuitTop, 24, 5);
     fillShape(ctx, 64, 24, 13, "R80D42L80U42");
-    printAt(ctx, 4, 10, english ? " MAJOR  " : " MAJEUR ");
+    printAt(ctx, 4, 10, texts(ctx).majorHeading.text);
     fillShape(ctx, 144, 24, 13, "R80D42L80U42");
-    printAt(ctx, 4, 20, english ? " MINOR  " : " MINEUR ");
+    printAt(ctx, 4, 20, texts(ctx).minorHeading.text);
     for (int x : {64, 144, 224}) drawLine(ctx, x, 24, x, 290, 0);
     drawLine(ctx, 64, 290, 224, 290, 0);
 }
@@ -184,12 +174,12 @@ KeyLists shuffleKeyLists(Context& ctx, const KeyLevel& level) {
     return lists;
 }
 
-std::string majorKeyName(bool english, int key) {
-    return keyName(english, key, false);
+std::string majorKeyName(Language language, int key) {
+    return keyName(language, key, false);
 }
 
-std::string minorKeyName(bool english, int key) {
-    return keyName(english, key, true);
+std::string minorKeyName(Language language, int key) {
+    return keyName(language, key, true);
 }
 
 std::string keySignatureDigits(int key) {
@@ -229,7 +219,7 @@ void drawKeySignature(Context& ctx, int key) {
 
 void keySignatureExercise(Context& ctx, int level) {
     const KeyLevel params = keyLevel(level);
-    const bool english = ctx.state.englishMode;
+    const Language language = currentLanguage(ctx);
     drawEntryScreen(ctx);
 
     KeyColumn major, minor;
@@ -238,8 +228,8 @@ void keySignatureExercise(Context& ctx, int level) {
     minor.listColumn = 20;
     minor.cellFirst = 20;
     for (int key = 1; key <= kKeyCount; ++key) {
-        major.names[static_cast<size_t>(key)] = majorKeyName(english, key);
-        minor.names[static_cast<size_t>(key)] = minorKeyName(english, key);
+        major.names[static_cast<size_t>(key)] = majorKeyName(language, key);
+        minor.names[static_cast<size_t>(key)] = minorKeyName(language, key);
     }
     const KeyLists lists = shuffleKeyLists(ctx, params);
     major.rows = lists.major;

@@ -28,9 +28,10 @@ struct KeyLists {
 // Puts the level's keys at random rows of each column in use, drawing rows with randomBelow.
 KeyLists shuffleKeyLists(Context& ctx, const KeyLevel& level);
 
-// The major (or minor) name of key 1..16: 3 characters in English, 5 in French.
-std::string majorKeyName(bool english, int key);
-std::string minorKeyName(bool english, int key);
+// The major (or minor) name of key 1..16 in the language, padded to one width: 3 characters
+// in English, 5 in French, 7 (major) and 8 (minor) in German.
+std::string majorKeyName(Language language, int key);
+std::string minorKeyName(Language language, int key);
 
 // The staff positions (digits) of the key's signs in writing order, and whether they are
 // sharps: keys 2..8 sharps, 9..15 flats, 1 and 16 none.

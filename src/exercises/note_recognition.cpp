@@ -32,9 +32,6 @@ struct PaintedImage {
 };
 constexpr PaintedImage kPaintedImages[] = {{5, 0, 0}, {6, 270, 258}, {25, 392, 48}};
 
-constexpr std::array<const char*, 10> kFrenchNames = {"DO ", "RE ", "MI ", "FA ", "SOL",
-                                                      "LA ", "SI ", "DO ", "RE ", "MI "};
-
 ExerciseLayout noteRecognitionLayout() {
     ExerciseLayout layout;
     layout.backgroundColour = kBackgroundColour;
@@ -107,7 +104,7 @@ void drawPlayableDots(Context& ctx, const Listening& l) {
 
 void drawReferenceButton(Context& ctx) {
     fillShape(ctx, 200, 304, 0, "R50D20L50U20");
-    printInReferenceButton(ctx, ctx.state.englishMode ? "A " : "LA");
+    printInReferenceButton(ctx, texts(ctx).referenceButton.text);
     setPixel(ctx, 201, 305, 15);
     drawPath(ctx, "R48D18L48U18");
 }
@@ -125,12 +122,7 @@ void paintScreen(Context& ctx, Listening& l) {
         if (ctx.state.presentFlags[image.slot]) putImage(ctx, image.x, image.y, 1, PutMode::Copy);
     }
     loadImage(ctx, kBlinkImage, 1);
-    for (int j = 0; j < 10; ++j) {
-        if (ctx.state.englishMode)
-            l.noteNames[j] = std::string(" ") + "CDEFGABCDE"[j] + " ";
-        else
-            l.noteNames[j] = kFrenchNames[j];
-    }
+    for (int j = 0; j < 10; ++j) l.noteNames[j] = texts(ctx).noteNames[static_cast<size_t>(j)].text;
     l.playable = playableNotes(l.level);
     const ExerciseLayout& layout = l.run.layout;
     drawStartButton(ctx, layout.top, layout.startFillColour);
@@ -149,8 +141,8 @@ void putBackAnswerRow(Context& ctx, Listening& l) {
 bool prompt(Context& ctx, Listening& l) {
     const ExerciseLayout& layout = l.run.layout;
     for (;;) {
-        printAt(ctx, layout.startLabelRow, layout.startLabelColumn, ctx.state.englishMode ? " START  " : " DEPART ");
-        printInReferenceButton(ctx, ctx.state.englishMode ? " A " : "LA ");
+        printAt(ctx, layout.startLabelRow, layout.startLabelColumn, texts(ctx).listeningStart.text);
+        printInReferenceButton(ctx, texts(ctx).referencePrompt.text);
         setPointerPosition(ctx, layout.homeX, layout.homeY);
         showPointer(ctx);
         restartBlinkTimer(ctx, l.run);

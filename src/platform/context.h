@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/device.h"
 #include "platform/page.h"
+#include "platform/texts.h"
 #include "platform/wall_clock.h"
 #include "shell/program_state.h"
 
@@ -50,11 +52,26 @@ struct PlatformState {
     // A plan handed to the program with the test's name (a link): the test editor starts on
     // these bytes, read as a test file, as a new plan not yet saved. Empty: none.
     std::vector<uint8_t> givenPlan;
+    // The language asked for on the command line (--lang) or by the page's address; none:
+    // config.KVX decides.
+    std::optional<Language> languageAsked;
 };
 
 struct Context {
     explicit Context(Device& d) : device(d) {}
     ProgramState state;
+    // The language of the texts. Start-up sets it with state.englishMode (true for English
+    // alone); a program whose englishMode is set speaks English whatever this says.
+    Language language = Language::French;
     PlatformState platform;
     Device& device;
 };
+
+inline Language currentLanguage(const Context& ctx) {
+    return ctx.state.englishMode ? Language::English : ctx.language;
+}
+
+// Every text of the program in its current language.
+inline const Texts& texts(const Context& ctx) {
+    return textsOf(currentLanguage(ctx));
+}

@@ -262,8 +262,8 @@ void setTextColour(Context& ctx, int colour) {
     ctx.platform.textColour = colour & 15;
 }
 
-void printText(Context& ctx, std::string_view text) {
-    for (unsigned char ch : text) {
+void printText(Context& ctx, std::string_view utf8) {
+    for (unsigned char ch : toCp437(utf8)) {
         if (ctx.platform.textColumn > 80) printLineEnd(ctx);
         const int x0 = (ctx.platform.textColumn - 1) * kCellWidth;
         const int y0 = (ctx.platform.textRow - 1) * kCellHeight;

@@ -27,9 +27,10 @@ void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, 
 void floodFill(Context& ctx, int x, int y, int fillColour, int borderColour);
 void drawPath(Context& ctx, std::string_view path);
 void fillShape(Context& ctx, int x, int y, int colour, std::string_view path);
-// Text is code page 437, one byte a cell (see toCp437 in platform/font.h).
-void printAt(Context& ctx, int row, int column, std::string_view text);
-void printText(Context& ctx, std::string_view text);  // continues after the last print
+// Text is UTF-8, shown one character a cell in code page 437 (a character that code page 437
+// lacks shows as '?', see toCp437 in platform/font.h).
+void printAt(Context& ctx, int row, int column, std::string_view utf8);
+void printText(Context& ctx, std::string_view utf8);  // continues after the last print
 void printLineEnd(Context& ctx);                      // next print at column 1 of the next row
 void setTextColour(Context& ctx, int colour);
 void saveBlock(Context& ctx, int x1, int y1, int x2, int y2, int start);

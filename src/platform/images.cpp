@@ -2,6 +2,28 @@
 
 #include "platform/files.h"
 
+namespace {
+
+// The title screen's pictures that carry words, in each language but French.
+struct LanguagePicture {
+    Language language;
+    int slot, file;
+};
+constexpr LanguagePicture kLanguagePictures[] = {
+    {Language::English, 2, 27},
+    {Language::English, 3, 26},
+    {Language::German, 2, 29},
+    {Language::German, 3, 28},
+};
+
+}  // namespace
+
+int imageFileNumber(Language language, int slot) {
+    for (const LanguagePicture& p : kLanguagePictures)
+        if (p.language == language && p.slot == slot) return p.file;
+    return slot;
+}
+
 std::string imageFileName(int n) {
     return "KORVEX" + std::to_string(n) + ".KVX";
 }
@@ -68,10 +90,7 @@ bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int s
 
 void loadImage(Context& ctx, int slot, int start) {
     if (slot < 1 || slot > 25 || !ctx.state.presentFlags[slot]) return;
-    int n = slot;
-    if (ctx.state.englishMode && slot == 3) n = 26;
-    if (ctx.state.englishMode && slot == 2) n = 27;
-    const auto path = findDataFile(ctx.platform, imageFileName(n));
+    const auto path = findDataFile(ctx.platform, imageFileName(imageFileNumber(currentLanguage(ctx), slot)));
     if (!path) return;
     const auto bytes = readWholeFile(*path);
     if (bytes) loadImageBytes(ctx.state, *bytes, start);

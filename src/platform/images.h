@@ -8,6 +8,10 @@
 #include "platform/context.h"
 
 std::string imageFileName(int n);
+// The image file that slot stands for in the language: the title screen's pictures that carry
+// words (slots 2 and 3) have a file for each language (English 27 and 26, German 29 and 28);
+// every other slot stands for the file of its number.
+int imageFileNumber(Language language, int slot);
 
 // The imageBuffer elements where the staff headings are loaded: those of the bar-lines
 // screen (slots 20 and 21) and those of the wrong-note screen (slots 18 and 19). Every other
@@ -34,6 +38,6 @@ bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int s
 // its place.
 bool imageFileUsable(const PlatformState& platform, const std::string& name, int start);
 
-// Loads the image that slot stands for (English files for slots 2 and 3 in English mode),
-// when presentFlags says it exists.
+// Loads the image that slot stands for in the current language (see imageFileNumber), when
+// presentFlags says it exists.
 void loadImage(Context& ctx, int slot, int start);

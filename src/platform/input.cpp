@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/clock.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
 
 namespace {
@@ -106,7 +107,7 @@ void showHiddenMessage(Context& ctx) {
     hidePointer(ctx);
     savePage(ctx);
     clearScreen(ctx);
-    printAt(ctx, 12, 25, hiddenMessageText());
+    printAt(ctx, 12, 25, cp437ToUtf8(hiddenMessageText()));
     for (;;) {
         ctx.device.showPage(ctx.platform.pages[0], ctx.platform.pageGeneration);
         passEndRequests(ctx);

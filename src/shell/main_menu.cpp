@@ -8,13 +8,6 @@
 
 namespace {
 
-struct MenuTexts {
-    const char* help;
-    const char* quit;  // six characters, one a text row down the QUIT button
-};
-constexpr MenuTexts kFrench = {"Aide", "QUITTE"};
-constexpr MenuTexts kEnglish = {"Help", " QUIT "};
-
 constexpr int kRows = 7;
 constexpr int kLevels = 10;
 constexpr int kNoChoice = 0;
@@ -39,7 +32,7 @@ void drawOutlinedBox(Context& ctx, int left, int top, const char* outer, const c
     drawPath(ctx, inner);
 }
 
-void drawMenuRow(Context& ctx, int v, const MenuTexts& texts) {
+void drawMenuRow(Context& ctx, int v) {
     const int top = rowTop(v), t = rowTextRow(v);
     fillShape(ctx, 25, top, 15, "R150D20L150U20");
     for (int l = 1; l <= kLevels; ++l) {
@@ -48,22 +41,27 @@ void drawMenuRow(Context& ctx, int v, const MenuTexts& texts) {
     }
     drawOutlinedBox(ctx, 450, top, "R95D20L95U20", "R93D18L93U18");
     printAt(ctx, t, 5, ctx.state.exerciseNames[v + 1]);
-    printAt(ctx, t, 61, toCp437(texts.help));
+    printAt(ctx, t, 61, texts(ctx).menuHelp.text);
 }
 
-void drawMenuQuitButton(Context& ctx, const MenuTexts& texts) {
+// The label one character a text row down the button.
+void drawMenuQuitButton(Context& ctx) {
     drawOutlinedBox(ctx, 604, 50, "R30D95l30u95", "R28D93l28u93");
-    const std::string label = toCp437(texts.quit);
-    for (size_t i = 0; i < label.size(); ++i) printAt(ctx, 5 + static_cast<int>(i), 78, label.substr(i, 1));
+    const std::string_view label = texts(ctx).menuQuit.text;
+    int row = 5;
+    for (size_t at = 0; at < label.size(); ++row) {
+        const size_t first = at;
+        nextCodePoint(label, at);
+        printAt(ctx, row, 78, label.substr(first, at - first));
+    }
 }
 
 void drawMainMenu(Context& ctx) {
-    const MenuTexts& texts = ctx.state.englishMode ? kEnglish : kFrench;
     setTextColour(ctx, 15);
     fillBox(ctx, 0, 0, 639, 205, 13);
     drawLine(ctx, 0, 206, 639, 206, 8);
-    for (int v = 0; v < kRows; ++v) drawMenuRow(ctx, v, texts);
-    drawMenuQuitButton(ctx, texts);
+    for (int v = 0; v < kRows; ++v) drawMenuRow(ctx, v);
+    drawMenuQuitButton(ctx);
 }
 
 // The target under the pointer, kNoChoice when there is none. A level box answers from its

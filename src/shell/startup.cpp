@@ -32,18 +32,7 @@ constexpr TitleImage kTitleImages[] = {
     {4, 0, 150, PutMode::Copy},
 };
 
-// The publisher's three lines of the title screen, French and English.
-constexpr const char* kPublisherLines[2][3] = {
-    {"Korvex, logiciel libre", "d'éducation musicale", "pour élèves et professeurs"},
-    {"Korvex, free software", "for music education", "for pupils and teachers"},
-};
-
 constexpr std::array<int16_t, 10> kNoteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
-
-constexpr const char* kExerciseNamesFrench[] = {"RYTHME", "HAUTEUR", "MESURES", "FAUSSE MELODIE",
-                                                "ECOUTE", "TONALITES", "INTERVALLES"};
-constexpr const char* kExerciseNamesEnglish[] = {"RYTHM", "PITCH", "MEASURES", "WRONG MELODY",
-                                                 "EARING", "TONALITIES", "INTERVALS"};
 
 std::string keepBefore(std::string text, char separator) {
     const auto at = text.find(separator);
@@ -63,7 +52,30 @@ std::string testFileNameFrom(std::string_view commandTail) {
 }
 
 std::string paddedExerciseName(std::string_view name) {
-    return " " + (std::string(name) + std::string(11, ' ')).substr(0, 16);
+    constexpr size_t kNameCells = 16;
+    std::string padded = " ";
+    size_t at = 0, cells = 0;
+    for (; at < name.size() && cells < kNameCells; ++cells) {
+        const size_t first = at;
+        nextCodePoint(name, at);
+        padded += name.substr(first, at - first);
+    }
+    return padded + std::string(kNameCells - cells, ' ');
+}
+
+Language configuredLanguage(const Context& ctx) {
+    if (ctx.platform.languageAsked) return *ctx.platform.languageAsked;
+    const auto path = findFile(ctx.platform, kConfigFile);
+    if (!path) return Language::French;
+    const auto bytes = readWholeFile(*path);
+    if (!bytes) return Language::English;
+    const std::string text(bytes->begin(), bytes->end());
+    std::string_view line(text);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return Language::English;
+    line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+    return languageFromCode(line).value_or(Language::English);
 }
 
 void showTitleScreen(Context& ctx) {
@@ -74,7 +86,7 @@ void showTitleScreen(Context& ctx) {
     }
     setTextColour(ctx, 12);
     for (int i = 0; i < 3; ++i) {
-        printAt(ctx, 2 + i, 50, toCp437(kPublisherLines[ctx.state.englishMode ? 1 : 0][i]));
+        printAt(ctx, 2 + i, 50, texts(ctx).publisherLines[static_cast<size_t>(i)].text);
         printLineEnd(ctx);
     }
     setTextColour(ctx, 15);
@@ -83,13 +95,13 @@ void showTitleScreen(Context& ctx) {
 
 void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     ProgramState& s = ctx.state;
-    s.englishMode = fileExists(ctx, kConfigFile);
-    s.presentFlags[27] = s.englishMode ? 1 : 0;
+    const Language language = configuredLanguage(ctx);
+    s.englishMode = language == Language::English;
+    ctx.language = language;
+    s.presentFlags[27] = fileExists(ctx, kConfigFile) ? 1 : 0;
     for (int i = 1; i <= 25; ++i) {
-        int n = i;
-        if (s.englishMode && i == 2) n = 27;
-        if (s.englishMode && i == 3) n = 26;
-        s.presentFlags[i] = imageFileUsable(ctx.platform, imageFileName(n), imageLoadStart(i)) ? 1 : 0;
+        const std::string file = imageFileName(imageFileNumber(language, i));
+        s.presentFlags[i] = imageFileUsable(ctx.platform, file, imageLoadStart(i)) ? 1 : 0;
     }
     s.testFileName = testFileNameFrom(commandTail);
     if (!s.testFileName.empty()) s.presentFlags[26] = fileExists(ctx, s.testFileName) ? 1 : 0;
@@ -99,7 +111,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     showTitleScreen(ctx);
     s.noteFrequencies = kNoteFrequencies;
     for (int r = 1; r <= 7; ++r)
-        s.exerciseNames[r] = paddedExerciseName(s.englishMode ? kExerciseNamesEnglish[r - 1] : kExerciseNamesFrench[r - 1]);
+        s.exerciseNames[r] = paddedExerciseName(texts(ctx).exerciseNames[static_cast<size_t>(r - 1)].text);
 }
 
 void waitForTitleClick(Context& ctx) {

@@ -11,6 +11,10 @@
 std::string testFileNameFrom(std::string_view commandTail);
 // A name padded to the 17 characters of the menu: a blank, the name, blanks.
 std::string paddedExerciseName(std::string_view name);
+// The language the program speaks: the one asked for (--lang), else that of "config.KVX" (its
+// first line "fr", "en" or "de"; anything else, an empty file included, stands for English),
+// else French when there is no such file.
+Language configuredLanguage(const Context& ctx);
 
 // Steps 1 to 9 of start-up: language, presence flags, test-file name, screen, seed, title.
 // seed_or_nan: the random seed, or NaN to seed from the clock.

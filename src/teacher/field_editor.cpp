@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 
@@ -98,12 +99,12 @@ FieldEdit editFieldTracked(Context& ctx, std::string_view initial, int maxLength
     f.text = std::string(initial.size() > static_cast<size_t>(f.maxLength) ? initial.substr(initial.size() - f.maxLength) : initial);
     for (;;) {
         const std::string shown = f.text + std::string(static_cast<size_t>(f.maxLength - length(f)), ' ');
-        printAt(ctx, row, column, shown);
+        printAt(ctx, row, column, cp437ToUtf8(shown));
         const std::string underCursor(1, shown[static_cast<size_t>(f.cursor - 1)]);
         KeyPress key;
         do {
             setTextColour(ctx, f.insertOn ? kInsertColour : kOverwriteColour);
-            printAt(ctx, row, column + f.cursor - 1, underCursor);
+            printAt(ctx, row, column + f.cursor - 1, cp437ToUtf8(underCursor));
             setTextColour(ctx, kTextColour);
             key = pollKeyboard(ctx, f);
             if (ctx.platform.closePending) return {f.text, edited};

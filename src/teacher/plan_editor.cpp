@@ -36,14 +36,11 @@ constexpr Rect kCountFields{598, 639, 66, 310};
 constexpr Rect kYesBox{250, 318, 220, 240};
 constexpr Rect kNoBox{378, 446, 220, 240};
 // Where a failed SAVE says so: text row 24 between the SAVE and QUIT buttons.
-constexpr int kSaveMessageRow = 24, kSaveMessageColumn = 49, kSaveMessageLength = 17;
+constexpr int kSaveMessageRow = 24, kSaveMessageColumn = 49;
+constexpr int kSaveMessageLength = static_cast<int>(decltype(Texts::saveFailed)::width);
 
 bool in(const Context& ctx, const Rect& r) {
     return pointInRect(ctx, r.left, r.right, r.top, r.bottom);
-}
-
-const char* text(const Context& ctx, const char* french, const char* english) {
-    return ctx.state.englishMode ? english : french;
 }
 
 enum class Group { Exercise, Level, Coefficient };
@@ -94,7 +91,7 @@ void drawRow(Context& ctx, int row, const TestRow& r) {
 }
 
 std::string nameFieldText(const Context& ctx) {
-    return (toCp437(ctx.state.testFileName) + std::string(kNameLength, ' ')).substr(0, kNameLength);
+    return cp437ToUtf8((toCp437(ctx.state.testFileName) + std::string(kNameLength, ' ')).substr(0, kNameLength));
 }
 
 struct Editor {
@@ -106,22 +103,24 @@ struct Editor {
 
 void drawLegend(Context& ctx) {
     const auto& names = ctx.state.exerciseNames;
+    const Texts& t = texts(ctx);
     setTextColour(ctx, 13);
     printAt(ctx, 2, 1, "A=" + names[1]);
     printAt(ctx, 2, 16, "B=" + names[2]);
     printAt(ctx, 2, 31, "C=" + names[3]);
-    printAt(ctx, 3, 1, text(ctx, "D= FAUSSE MELO", "D= WRONG MELO"));
+    printAt(ctx, 3, 1, "D=" + std::string(t.planLegendWrongNote.text));
     printAt(ctx, 3, 16, "E=" + names[5]);
     printAt(ctx, 3, 31, "F=" + names[6]);
-    printAt(ctx, 3, 46, std::string("G= INTERVAL") + text(ctx, "LES", "S"));
+    printAt(ctx, 3, 46, "G=" + std::string(t.planLegendIntervals.text));
     setTextColour(ctx, 15);
 }
 
 void drawHeadings(Context& ctx) {
-    printAt(ctx, 4, 8, text(ctx, "Epreuve", "Test"));
-    printAt(ctx, 4, 35, text(ctx, "Niveau", "Level"));
-    printAt(ctx, 4, 59, "Coefficient");
-    printAt(ctx, 4, 72, toCp437(text(ctx, "Nb/épreuv", "Nb/test")));
+    const Texts& t = texts(ctx);
+    printAt(ctx, 4, 8, t.headingExercise.text);
+    printAt(ctx, 4, 35, t.headingLevel.text);
+    printAt(ctx, 4, 59, t.headingCoefficient.text);
+    printAt(ctx, 4, 72, t.headingCount.text);
 }
 
 void drawGrid(Context& ctx) {
@@ -133,18 +132,18 @@ void drawGrid(Context& ctx) {
 
 void drawButtons(Context& ctx) {
     fillShape(ctx, 8, 318, 10, "R104D20L104U20");
-    printAt(ctx, 24, 4, text(ctx, " DEPART  ", " START  "));
+    printAt(ctx, 24, 4, texts(ctx).planStart.text);
     fillShape(ctx, 272, 318, 10, "R104D20L104U20");
-    printAt(ctx, 24, 37, text(ctx, " SAUVER  ", "  SAVE   "));
+    printAt(ctx, 24, 37, texts(ctx).planSave.text);
     fillShape(ctx, 520, 318, 10, "R104D20L104U20");
-    printAt(ctx, 24, 68, text(ctx, " QUITTER ", "  QUIT   "));
+    printAt(ctx, 24, 68, texts(ctx).planQuit.text);
 }
 
 void openEditor(Context& ctx, Editor& ed) {
     clearScreen(ctx);
     ctx.state.testMode = 1;
     fillShape(ctx, 500, 10, 10, "R120D20L120U20");
-    printAt(ctx, 2, 54, text(ctx, "Fichier", "File"));
+    printAt(ctx, 2, 54, texts(ctx).fileLabel.text);
     ed.plan = TestPlan{};
     const bool given = !ctx.platform.givenPlan.empty();
     if (given) {
@@ -167,12 +166,13 @@ void openEditor(Context& ctx, Editor& ed) {
 bool quitQuestion(Context& ctx, const Editor& ed) {
     saveBlock(ctx, 200, 150, 500, 250, kQuestionBlock);
     fillShape(ctx, 200, 150, 14, "R300D100L300U100");
-    printAt(ctx, 12, 40, text(ctx, " QUITTER ? ", "  QUIT ?  "));
-    if (ed.planChanged) printAt(ctx, 14, 28, toCp437(text(ctx, "Modifications non sauvegardées...", "Changes not saved...")));
+    const Texts& t = texts(ctx);
+    printAt(ctx, 12, 40, t.quitQuestion.text);
+    if (ed.planChanged) printAt(ctx, 14, 28, t.unsavedChanges.text);
     fillShape(ctx, 250, 220, 4, "R68D20L68U20");
     fillShape(ctx, 378, 220, 4, "R68D20L68U20");
-    printAt(ctx, 17, 34, text(ctx, " OUI ", " YES "));
-    printAt(ctx, 17, 50, text(ctx, " NON ", " NO  "));
+    printAt(ctx, 17, 34, t.yes.text);
+    printAt(ctx, 17, 50, t.no.text);
     for (;;) {
         showPointer(ctx);
         do pollInput(ctx);
@@ -197,7 +197,7 @@ void showSaveMessage(Context& ctx, bool failed) {
     fillBox(ctx, left, top, left + 8 * kSaveMessageLength - 1, top + 13, 15);
     if (!failed) return;
     setTextColour(ctx, 12);
-    printAt(ctx, kSaveMessageRow, kSaveMessageColumn, toCp437(text(ctx, "Fichier non écrit", "File not written")));
+    printAt(ctx, kSaveMessageRow, kSaveMessageColumn, texts(ctx).saveFailed.text);
     setTextColour(ctx, 15);
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "exercises/exercise_frame.h"
-#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -62,7 +61,7 @@ void announce(Context& ctx, const std::vector<TestResult>& results, const std::s
     putImageIfPresent(ctx, kAnnounceTopImage, 440, 0);
     putImageIfPresent(ctx, kAnnounceBottomImage, 0, 224);
     printAt(ctx, 2, 2, label + "   ");
-    printAt(ctx, 3, 2, signedDecimal(count) + " question" + (count > 1 ? "s" : ""));
+    printAt(ctx, 3, 2, signedDecimal(count) + " " + std::string(texts(ctx).questionNoun(count)));
     if (!results.empty()) {
         setPixel(ctx, 4, 50, 15);
         drawPath(ctx, "R400D165L400U165");
@@ -87,7 +86,7 @@ void showNotRecorded(Context& ctx, const std::vector<TestResult>& results) {
     constexpr int kLastPanelRow = 12;  // the black panel ends at y = 177
     const int row = std::min(static_cast<int>(results.size()) + 4, kLastPanelRow);
     setTextColour(ctx, 12);
-    printAt(ctx, row, 2, toCp437(ctx.state.englishMode ? "Result not recorded" : "Résultat non enregistré"));
+    printAt(ctx, row, 2, texts(ctx).notRecorded.text);
     setTextColour(ctx, 15);
 }
 
@@ -135,7 +134,7 @@ TestTotals resultTotals(const std::vector<TestResult>& results) {
 
 std::string resultLabel(const Context& ctx, const TestRow& row) {
     const int e = std::clamp<int>(row.exercise, 1, kLastExercise);
-    return ctx.state.exerciseNames[e] + (ctx.state.englishMode ? " level " : " niveau ") + signedDecimal(row.level - 1);
+    return ctx.state.exerciseNames[e] + std::string(texts(ctx).levelWord.text) + signedDecimal(row.level - 1);
 }
 
 std::optional<int> testGrade(int points, int maxPoints) {

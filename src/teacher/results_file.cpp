@@ -57,21 +57,17 @@ std::string csvText(std::string_view utf8) {
     return out + "\"";
 }
 
-std::string resultsHeader(bool englishMode) {
-    std::vector<std::string> fields;
-    fields.push_back("Date");
-    fields.push_back(englishMode ? "Pupil" : "Élève");
-    fields.push_back("Test");
+std::string resultsHeader(Language language) {
+    const ResultsHeaderTexts& words = textsOf(language).resultsHeader;
+    std::vector<std::string> fields = {std::string(words.date), std::string(words.pupil), std::string(words.test)};
     for (int r = 1; r <= kTestRows; ++r) {
         const std::string n = " " + std::to_string(r);
-        fields.push_back((englishMode ? "Exercise" : "Exercice") + n);
-        fields.push_back((englishMode ? "Level" : "Niveau") + n);
-        fields.push_back("Points" + n);
-        fields.push_back((englishMode ? "Possible points" : "Points possibles") + n);
+        for (std::string_view word : {words.exercise, words.level, words.points, words.possiblePoints})
+            fields.push_back(std::string(word) + n);
     }
-    fields.push_back(englishMode ? "Total points" : "Total des points");
-    fields.push_back(englishMode ? "Total possible points" : "Total des points possibles");
-    fields.push_back(englishMode ? "Grade" : "Note");
+    fields.push_back(std::string(words.totalPoints));
+    fields.push_back(std::string(words.totalPossiblePoints));
+    fields.push_back(std::string(words.grade));
     for (std::string& f : fields) f = csvText(f);
     return csvLine(fields);
 }
@@ -111,7 +107,7 @@ ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<
     AppendWait wait;
     wait.lock_s = kResultsLockWait_s;
     wait.whileWaiting = [&ctx] { idleUntil(ctx, 0.0); };  // the screen stays shown, and the window answers
-    const AppendResult appended = appendLocked(save.path, resultsHeader(ctx.state.englishMode), resultsRecord(pass), wait);
+    const AppendResult appended = appendLocked(save.path, resultsHeader(currentLanguage(ctx)), resultsRecord(pass), wait);
     save.recorded = appended.written;
     save.reason = appended.reason;
     if (save.recorded && ctx.platform.fileWritten) ctx.platform.fileWritten(save.path);

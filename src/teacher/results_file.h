@@ -36,8 +36,8 @@ std::string resultsFileName(std::string_view planName);
 // shows it and never works it out as a formula.
 std::string csvText(std::string_view utf8);
 
-// The header line, French or English, with its CR LF.
-std::string resultsHeader(bool englishMode);
+// The header line in the language, with its CR LF.
+std::string resultsHeader(Language language);
 
 // The record of a pass with its CR LF: the date and time (ISO 8601 with the UTC offset), the
 // pupil, the plan's name; for each row 1..9 its exercise letter, its level as shown (0..9),
