@@ -11,6 +11,8 @@ void drawSubtitleFrench(Context& ctx);          // 3
 void drawKeyboardBand(Context& ctx);            // 4
 void drawSubtitleEnglish(Context& ctx);         // 26
 void drawGreetingEnglish(Context& ctx);         // 27
+void drawSubtitleGerman(Context& ctx);          // 28
+void drawGreetingGerman(Context& ctx);          // 29
 
 // Staff headings and clefs.
 void drawWrongNoteHeading4(Context& ctx);       // 18

@@ -34,6 +34,8 @@ constexpr PictureDesign kDesigns[] = {
     {25, 392, 48, 240, 200, 11, drawListeningMascot},
     {26, 100, 100, 290, 46, 0, drawSubtitleEnglish},
     {27, 5, 290, 630, 30, 0, drawGreetingEnglish},
+    {28, 100, 100, 290, 46, 0, drawSubtitleGerman},
+    {29, 5, 290, 630, 30, 0, drawGreetingGerman},
 };
 
 }  // namespace

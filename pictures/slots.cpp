@@ -32,6 +32,8 @@ constexpr SlotLimits kSlots[kSlotCount] = {
     {25, 248, 210, 1, 16000, 11, "listening: the mascot at (392, 48)"},
     {26, 540, 50, 1, kBufferEnd, 0, "title screen in English: picture 3's place"},
     {27, 635, 32, 1, kBufferEnd, 0, "title screen in English: picture 2's place"},
+    {28, 540, 50, 1, kBufferEnd, 0, "title screen in German: picture 3's place"},
+    {29, 635, 32, 1, kBufferEnd, 0, "title screen in German: picture 2's place"},
 };
 
 }  // namespace

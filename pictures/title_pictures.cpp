@@ -116,6 +116,8 @@ void drawSubtitleFrench(Context& ctx) { drawSubtitle(ctx, "Oreille et lecture mu
 void drawSubtitleEnglish(Context& ctx) { drawSubtitle(ctx, "Ear training & music reading"); }
 void drawGreetingFrench(Context& ctx) { drawGreeting(ctx, "Bonjour, je suis Korvi, ton ami musicien !"); }
 void drawGreetingEnglish(Context& ctx) { drawGreeting(ctx, "Hello, I am Korvi, your music friend!"); }
+void drawSubtitleGerman(Context& ctx) { drawSubtitle(ctx, "Gehörbildung und Notenlesen"); }
+void drawGreetingGerman(Context& ctx) { drawGreeting(ctx, "Hallo, ich bin Korvi, dein Musikfreund!"); }
 
 void drawKeyboardBand(Context& ctx) {
     constexpr int kTop = 207, kBottom = 269, kKey = 20;

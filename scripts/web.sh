@@ -2,7 +2,7 @@
 # scripts/web.sh [--build-only]: builds the browser version of korvex into build-web/site/ (what
 # a static web server needs, nothing else) and serves it at http://127.0.0.1:8000/.
 # KORVEX_WEB_BUILD names another build folder; KORVEX_PICTURES_DIR a folder already holding the
-# 27 pictures (else a native build in <build>/native draws them).
+# 29 pictures (else a native build in <build>/native draws them).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_only=0

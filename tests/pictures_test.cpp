@@ -47,18 +47,33 @@ struct Loaded {
     Rect placed(int x, int y) const { return {x, y, x + width - 1, y + height - 1}; }
 };
 
-// Loads the file that a slot stands for (26 and 27 through slots 3 and 2 in English mode).
+// The title screen's slot and the language that a picture file of a language stands for.
+struct LanguageSlot {
+    int slot;
+    Language language;
+};
+LanguageSlot languageSlot(int file) {
+    switch (file) {
+        case 26: return {3, Language::English};
+        case 27: return {2, Language::English};
+        case 28: return {3, Language::German};
+        case 29: return {2, Language::German};
+        default: return {file, Language::French};
+    }
+}
+
+// Loads the file that a slot stands for (26 and 27 through slots 3 and 2 in English, 28 and
+// 29 in German).
 Loaded load(int file, int start = 1) {
     Scene scene;
     TempDir here;
     Context& ctx = *scene.ctx;
     ctx.platform.directory = here.path();
     ctx.platform.dataDirectories = dataDirectories();
-    int slot = file;
-    if (file == 26 || file == 27) {
-        ctx.state.englishMode = true;
-        slot = file == 26 ? 3 : 2;
-    }
+    const LanguageSlot ls = languageSlot(file);
+    const int slot = ls.slot;
+    ctx.language = ls.language;
+    ctx.state.englishMode = ls.language == Language::English;
     ctx.state.presentFlags[slot] = 1;
     ctx.state.imageBuffer[start] = 0;
     loadImage(ctx, slot, start);
@@ -250,6 +265,8 @@ const std::vector<SlotUse>& slotUses() {
         {25, 11, {{"listening", 392, 48, listeningScreen}}},
         {26, 0, {{"title in English", 100, 100, titleScreen}}},
         {27, 0, {{"title in English", 5, 290, titleScreen}}},
+        {28, 0, {{"title in German", 100, 100, titleScreen}}},
+        {29, 0, {{"title in German", 5, 290, titleScreen}}},
     };
     return uses;
 }
@@ -274,6 +291,7 @@ const Budget kBudgets[] = {
     {22, 1, 20001, "the end of the buffer"}, {23, 1, 20001, "the end of the buffer"},
     {24, 1, 20001, "the end of the buffer"}, {25, 1, 16000, "the listening answer row"},
     {26, 1, 20001, "the end of the buffer"}, {27, 1, 20001, "the end of the buffer"},
+    {28, 1, 20001, "the end of the buffer"}, {29, 1, 20001, "the end of the buffer"},
 };
 
 class PictureFileTest : public testing::TestWithParam<SlotUse> {};
@@ -488,7 +506,7 @@ TEST(TitlePictures, SubtitleTurnsWhiteOnTheRibbon) {
     // The subtitles are drawn with XOR at (100, 100) over the logo: each of their pixels lands
     // on the logo's blue ribbon and comes out white there, and they are clear elsewhere.
     const Loaded& logo = picture(1);
-    for (int file : {3, 26}) {
+    for (int file : {3, 26, 28}) {
         const Loaded& subtitle = picture(file);
         int ink = 0;
         for (int y = 0; y < subtitle.height; ++y)
@@ -510,7 +528,7 @@ TEST(Pictures, ScreensPicturesDoNotOverlap) {
     };
     const Pair pairs[] = {
         {1, 10, 10, 4, 0, 150},   {2, 5, 290, 4, 0, 150},   {3, 100, 100, 4, 0, 150}, {27, 5, 290, 4, 0, 150},
-        {26, 100, 100, 4, 0, 150}, {15, 440, 0, 4, 0, 224}, {5, 0, 0, 6, 270, 258},   {5, 0, 0, 25, 392, 48},
+        {26, 100, 100, 4, 0, 150}, {29, 5, 290, 4, 0, 150}, {28, 100, 100, 4, 0, 150}, {15, 440, 0, 4, 0, 224}, {5, 0, 0, 6, 270, 258},   {5, 0, 0, 25, 392, 48},
         {6, 270, 258, 25, 392, 48}, {23, 419, 123, 24, 405, 0}, {22, 413, 69, 5, 0, 165}, {13, 0, 122, 20, 230, 92},
         {13, 0, 122, 20, 230, 170}, {13, 0, 122, 20, 230, 248}, {13, 0, 122, 20, 0, 14}, {20, 0, 14, 20, 230, 92},
         {20, 230, 92, 20, 230, 170}, {20, 230, 170, 20, 230, 248}, {18, 0, 14, 18, 0, 114}, {12, 455, 160, 18, 0, 114},
@@ -601,23 +619,22 @@ TEST(DataDirectories, CurrentDirectoryComesFirst) {
     for (int i = 1; i <= 25; ++i) EXPECT_EQ(run.finalState.presentFlags[i], 1) << "slot " << i;
 }
 
-// Every picture that comes with the program counts present at start-up, in both languages:
+// Every picture that comes with the program counts present at start-up, in every language:
 // each fits the image buffer from the element where its screen loads it, which is the start
 // element the picture tool built it for.
-TEST(DataDirectories, EveryPictureCountsPresentInBothLanguages) {
-    for (bool english : {false, true}) {
+TEST(DataDirectories, EveryPictureCountsPresentInEveryLanguage) {
+    for (const char* config : {"", "en", "de"}) {
         TempDir here;
-        if (english) here.write("config.KVX", std::string());
+        if (*config) here.write("config.KVX", config + std::string("\n"));
         Scene scene("", here.path());
         scene.ctx->platform.dataDirectories = dataDirectories();
         startUp(*scene.ctx, "", 1.0);
-        ASSERT_EQ(scene.ctx->state.englishMode, english);
-        for (int slot = 1; slot <= 25; ++slot) EXPECT_EQ(scene.ctx->state.presentFlags[slot], 1) << "slot " << slot << (english ? " in English" : "");
+        ASSERT_EQ(scene.ctx->state.englishMode, std::string(config) == "en");
+        for (int slot = 1; slot <= 25; ++slot)
+            EXPECT_EQ(scene.ctx->state.presentFlags[slot], 1) << "slot " << slot << " with config.KVX '" << config << "'";
     }
-    for (int file = 1; file <= kSlotCount; ++file) {
-        const int slot = file == 26 ? 3 : file == 27 ? 2 : file;
-        EXPECT_EQ(slotLimits(file)->start, imageLoadStart(slot)) << "picture " << file;
-    }
+    for (int file = 1; file <= kSlotCount; ++file)
+        EXPECT_EQ(slotLimits(file)->start, imageLoadStart(languageSlot(file).slot)) << "picture " << file;
 }
 
 TEST(DataDirectories, TheProgramFindsItsPicturesFromAnyDirectory) {

@@ -1,5 +1,7 @@
 #include "tools/image_file.h"
 
+#include "pictures/slots.h"
+
 #include <cctype>
 
 namespace {
@@ -110,5 +112,5 @@ int slotOfFileName(const std::string& fileName) {
         if (c < '0' || c > '9') return 0;
         n = n * 10 + (c - '0');
     }
-    return (n >= 1 && n <= 27) ? n : 0;
+    return (n >= 1 && n <= kSlotCount) ? n : 0;
 }

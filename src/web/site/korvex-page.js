@@ -300,7 +300,7 @@
       FS.syncfs(true, () => removeRunDependency("storage"));
       addRunDependency("pictures");
       const loads = [];
-      for (let n = 1; n <= 27; ++n) {
+      for (let n = 1; n <= 29; ++n) {
         const name = "KORVEX" + n + ".KVX";
         loads.push(fetch("pictures/" + name).then((r) => (r.ok ? r.arrayBuffer() : null)).then((data) => {
           if (data) FS.writeFile(PICTURES + "/" + name, new Uint8Array(data));
