@@ -141,7 +141,22 @@ TEST(KeySignatureNames, CutFromTheStoredStrings) {
         EXPECT_EQ(minorKeyName(Language::French, c.key), c.minorFr) << c.key;
     }
     EXPECT_EQ(majorKeyName(Language::English, 0), "");
+    EXPECT_EQ(majorKeyName(Language::German, 17), "");
     EXPECT_EQ(minorKeyName(Language::French, 17), "");
+}
+
+// German names its keys as its teachers do: B for B flat, H for B, -is for a sharp, -es for a
+// flat, capitals for major and small letters for minor; each list keeps one width.
+TEST(KeySignatureNames, GermanByKeySignature) {
+    const char* const majors[] = {"C-Dur", "G-Dur", "D-Dur",  "A-Dur",   "E-Dur",   "H-Dur",   "Fis-Dur", "Cis-Dur",
+                                  "F-Dur", "B-Dur", "Es-Dur", "As-Dur",  "Des-Dur", "Ges-Dur", "Ces-Dur", "C-Dur"};
+    const char* const minors[] = {"a-Moll", "e-Moll", "h-Moll",  "fis-Moll", "cis-Moll", "gis-Moll", "dis-Moll", "ais-Moll",
+                                  "d-Moll", "g-Moll", "c-Moll",  "f-Moll",   "b-Moll",   "es-Moll",  "as-Moll",  "a-Moll"};
+    for (int key = 1; key <= 16; ++key) {
+        const std::string major = majors[key - 1], minor = minors[key - 1];
+        EXPECT_EQ(majorKeyName(Language::German, key), major + std::string(7 - major.size(), ' ')) << key;
+        EXPECT_EQ(minorKeyName(Language::German, key), minor + std::string(8 - minor.size(), ' ')) << key;
+    }
 }
 
 struct LevelCase {

@@ -15,7 +15,7 @@ PageOptions optionsOf(std::map<std::string, std::string> address, const std::str
 
 struct LanguageCase {
     std::string lang, browser;
-    bool english;
+    Language language;
 };
 
 class PageLanguageTest : public testing::TestWithParam<LanguageCase> {};
@@ -24,14 +24,24 @@ TEST_P(PageLanguageTest, ChosenByTheAddressElseByTheBrowser) {
     const LanguageCase& c = GetParam();
     std::map<std::string, std::string> address;
     if (!c.lang.empty()) address["lang"] = c.lang;
-    EXPECT_EQ(optionsOf(address, c.browser).english, c.english);
+    EXPECT_EQ(optionsOf(address, c.browser).language, c.language);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageLanguageTest,
-                         testing::Values(LanguageCase{"fr", "en-US", false}, LanguageCase{"en", "fr-FR", true},
-                                         LanguageCase{"EN", "fr", true}, LanguageCase{"", "fr-CA", false},
-                                         LanguageCase{"", "fr", false}, LanguageCase{"", "de-DE", true},
-                                         LanguageCase{"", "", true}, LanguageCase{"xx", "fr-BE", false}));
+                         testing::Values(LanguageCase{"fr", "en-US", Language::French},
+                                         LanguageCase{"en", "fr-FR", Language::English},
+                                         LanguageCase{"EN", "fr", Language::English},
+                                         LanguageCase{"", "fr-CA", Language::French},
+                                         LanguageCase{"", "fr", Language::French},
+                                         LanguageCase{"", "de-DE", Language::German},
+                                         LanguageCase{"", "DE-at", Language::German},
+                                         LanguageCase{"de", "en-GB", Language::German},
+                                         LanguageCase{"DE", "fr-FR", Language::German},
+                                         LanguageCase{"fr", "de-CH", Language::French},
+                                         LanguageCase{"", "es-ES", Language::English},
+                                         LanguageCase{"", "", Language::English},
+                                         LanguageCase{"xx", "fr-BE", Language::French},
+                                         LanguageCase{"xx", "de-BE", Language::German}));
 
 TEST(PageOptions, APlanLinkGivesTheFileItsEditorReads) {
     const PageOptions o = optionsOf({{"plan", "2.3.4.1.0.1.1.3.7.10.-2.2"}});

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -92,10 +93,11 @@ struct Texts {
     std::array<Cell<18>, kIntervalNames - kFirstColumnsEntries> intervalsLastColumn;
 
     // The test editor: the legend's entries D and G after their "D=" and "G=" (the others
-    // are the exercise names, cut by the next entry), the column headings, the buttons, the
-    // name field's label, the quit question and the line of a failed save.
-    Cell<13> planLegendWrongNote;
-    Cell<33> planLegendIntervals;
+    // are the exercise names, cut by the next entry; D keeps a blank cell before "E=", G
+    // stops short of the name field's box), the column headings, the buttons, the name
+    // field's label, the quit question and the line of a failed save.
+    Cell<12> planLegendWrongNote;
+    Cell<15> planLegendIntervals;
     Cell<27> headingExercise;
     Cell<24> headingLevel;
     Cell<13> headingCoefficient;
@@ -126,6 +128,11 @@ const Texts& textsOf(Language language);
 // The language named by a code ("fr", "en", "de", in any case); none for any other text.
 std::optional<Language> languageFromCode(std::string_view code);
 std::string_view languageCode(Language language);
+
+// Calls visit with every text the program shows on the screen, the cells of its place and
+// what it is.
+using ShownTextVisitor = std::function<void(std::string_view text, size_t cells, std::string_view what)>;
+void forEachShownText(const Texts& texts, const ShownTextVisitor& visit);
 
 // The interval list's entry 1..25; "" for any other.
 std::string_view intervalName(const Texts& texts, int entry);

@@ -68,7 +68,7 @@ constinit const Texts kGermanTexts = {
     .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "übermäßige Septime",
                             "verminderte Oktave", "reine Oktave", "übermäßige Oktave"},
 
-    .planLegendWrongNote = " FALSCHER TON",
+    .planLegendWrongNote = " FALSCH. TON",
     .planLegendIntervals = " INTERVALLE",
     .headingExercise = "Übung",
     .headingLevel = "Stufe",

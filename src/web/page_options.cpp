@@ -8,11 +8,6 @@ namespace {
 constexpr size_t kPlanNumbers = 36;
 constexpr size_t kLongestNumber = 6;  // "-32768"
 
-std::string lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool isNumber(const std::string& token) {
     if (token.empty() || token.size() > kLongestNumber) return false;
     const size_t first = token[0] == '-' ? 1 : 0;
@@ -49,9 +44,8 @@ std::vector<uint8_t> planFromLink(const std::string& value) {
 
 PageOptions pageOptions(const std::function<std::string(const char*)>& parameter, const std::string& browserLanguage) {
     PageOptions o;
-    const std::string lang = lowered(parameter("lang"));
-    if (lang == "fr" || lang == "en") o.english = lang == "en";
-    else o.english = lowered(browserLanguage.substr(0, 2)) != "fr";
+    const std::optional<Language> browsers = languageFromCode(browserLanguage.substr(0, 2));
+    o.language = languageFromCode(parameter("lang")).value_or(browsers.value_or(Language::English));
     o.testName = parameter("test");
     o.givenPlan = planFromLink(parameter("plan"));
     if (!o.givenPlan.empty() && o.testName.find_first_not_of(' ') == std::string::npos) o.testName = kLinkedPlanName;

@@ -1,6 +1,6 @@
 #pragma once
-// What the page's address asks for: ?lang=fr or ?lang=en (else the browser's language: French
-// for fr-*, English otherwise), ?test=NAME (the test editor on NAME.MAS), ?plan= (a whole plan
+// What the page's address asks for: ?lang=fr, ?lang=en or ?lang=de (else the browser's
+// language: French for fr-*, German for de-*, English otherwise), ?test=NAME (the test editor on NAME.MAS), ?plan= (a whole plan
 // in the link: its 36 numbers in the file's order, exercise, level, questions and coefficient
 // of each row, separated by dots; the editor starts on it as a new plan not yet saved),
 // ?seed=N (the random generator's seed), ?pupil=NAME (who takes a teacher's test).
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/texts.h"
+
 struct PageOptions {
-    bool english = false;
+    Language language = Language::English;
     std::string testName;          // the command-line tail: "" for the menu
     std::vector<uint8_t> givenPlan;  // a test file's bytes, or empty
     double seed = NAN;             // NaN: seeded from the clock

@@ -3,8 +3,6 @@
 // come with the page into kPicturesDirectory.
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,30 +15,16 @@ namespace {
 
 constexpr const char* kFilesDirectory = "/korvex";
 constexpr const char* kPicturesDirectory = "/pictures";
-constexpr const char* kEnglishMarker = "config.KVX";  // the program speaks English when it is there
-
-// The language file the program looks for says English, or is not there for French.
-void chooseLanguage(bool english) {
-    const std::filesystem::path marker = std::filesystem::path(kFilesDirectory) / kEnglishMarker;
-    std::error_code ec;
-    if (english) {
-        if (!std::filesystem::exists(marker, ec))
-            if (FILE* f = std::fopen(marker.c_str(), "wb")) std::fclose(f);
-    } else {
-        std::filesystem::remove(marker, ec);
-    }
-}
-
 }  // namespace
 
 int main() {
     const PageOptions options = pageOptions(browser::parameter, browser::language());
-    chooseLanguage(options.english);
     auto device = std::make_unique<WebDevice>();
     auto ctx = std::make_unique<Context>(*device);
     ctx->platform.directory = kFilesDirectory;
     ctx->platform.dataDirectories = {kPicturesDirectory};
     ctx->platform.pupilName = options.pupil;
+    ctx->platform.languageAsked = options.language;
     ctx->platform.givenPlan = options.givenPlan;
     ctx->platform.fileWritten = [](const std::string& path) { browser::syncStorage(path); };
     const int status = runProgram(*ctx, options.testName, options.seed);

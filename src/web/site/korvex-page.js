@@ -9,12 +9,15 @@
   const statusLine = document.getElementById("status");
   const W = 640, H = 350;
 
-  // The page speaks the program's language: ?lang=, else the browser's (French for fr-*).
+  // The page speaks the program's language: ?lang= (fr, en or de), else the browser's (French
+  // for fr-*, German for de-*, English otherwise).
+  const languages = ["fr", "en", "de"];
   const lang = (params.get("lang") || "").toLowerCase();
-  const french = lang === "fr" || (lang !== "en" && /^fr/i.test((navigator.languages && navigator.languages[0]) || navigator.language || ""));
-  document.documentElement.lang = french ? "fr" : "en";
-  for (const e of document.querySelectorAll("[data-fr]")) e.textContent = french ? e.dataset.fr : e.dataset.en;
-  const words = (fr, en) => (french ? fr : en);
+  const browserLang = ((navigator.languages && navigator.languages[0]) || navigator.language || "").slice(0, 2).toLowerCase();
+  const pageLang = languages.includes(lang) ? lang : languages.includes(browserLang) ? browserLang : "en";
+  document.documentElement.lang = pageLang;
+  for (const e of document.querySelectorAll("[data-fr]")) e.textContent = e.dataset[pageLang];
+  const words = (fr, en, de) => ({ fr, en, de })[pageLang];
   const FILES = "/korvex", PICTURES = "/pictures";
 
   // --- The picture ------------------------------------------------------------------------
@@ -217,14 +220,14 @@
   document.getElementById("download-plan").addEventListener("click", () => {
     const bytes = currentPlan && readFile(currentPlan);
     if (bytes) download(currentPlan, bytes, "application/octet-stream");
-    else say(words("Aucun test sauvegardé", "No saved plan"));
+    else say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test"));
     canvas.focus();
   });
   document.getElementById("download-results").addEventListener("click", () => {
     const name = currentPlan.replace(/\.MAS$/, ".CSV");
     const bytes = currentPlan && readFile(name);
     if (bytes) download(name, bytes, "text/csv");
-    else say(words("Aucun résultat", "No results yet"));
+    else say(words("Aucun résultat", "No results yet", "Noch keine Ergebnisse"));
     canvas.focus();
   });
   function linkOfPlan(bytes) {
@@ -239,7 +242,7 @@
   }
   document.getElementById("copy-link").addEventListener("click", () => {
     const bytes = currentPlan && readFile(currentPlan);
-    if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan")); return; }
+    if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test")); return; }
     const link = linkOfPlan(bytes);
     say(link);
     if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
@@ -248,7 +251,7 @@
     const file = e.target.files[0];
     if (!file) return;
     const name = masName(file.name);
-    if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused")); return; }
+    if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused", "Datei abgelehnt")); return; }
     file.arrayBuffer().then((data) => {
       FS.writeFile(FILES + "/" + name, new Uint8Array(data));
       FS.syncfs(false, () => {
@@ -289,7 +292,7 @@
       }
       c.putImageData(image, 0, 0);
     },
-    korvexEnded: (status) => { window.korvexEnded = status; say(words("korvex s'est arrêté : rechargez la page pour recommencer", "korvex has ended: reload the page to start again")); },
+    korvexEnded: (status) => { window.korvexEnded = status; say(words("korvex s'est arrêté : rechargez la page pour recommencer", "korvex has ended: reload the page to start again", "korvex ist beendet: die Seite neu laden, um neu zu beginnen")); },
     // The pixels of the page as shown (R G B A, 640x350), for tests.
     korvexPagePixels: () => pageContext.getImageData(0, 0, W, H).data,
     preRun: [() => {
