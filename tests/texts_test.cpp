@@ -64,6 +64,13 @@ TEST(Texts, LanguageCodes) {
     for (Language language : kLanguages) EXPECT_EQ(languageFromCode(languageCode(language)), language);
 }
 
+TEST(Texts, FittedToCellsCountsCharactersNotBytes) {
+    EXPECT_EQ(fittedToCells("TONHÖHE", 9), "TONHÖHE  ");
+    EXPECT_EQ(fittedToCells("ÄÖÜßabc", 4), "ÄÖÜß");
+    EXPECT_EQ(fittedToCells("", 2), "  ");
+    EXPECT_EQ(paddedExerciseName("TONHÖHE"), " TONHÖHE" + std::string(9, ' '));
+}
+
 // ---- German as a music teacher writes it ----------------------------------------------------
 
 TEST(GermanTexts, NoteNamesUseH) {

@@ -72,6 +72,12 @@ std::string toCp437(std::string_view utf8) {
     return out;
 }
 
+std::string fittedToCells(std::string_view utf8, size_t cells) {
+    size_t at = 0, taken = 0;
+    for (; at < utf8.size() && taken < cells; ++taken) nextCodePoint(utf8, at);
+    return std::string(utf8.substr(0, at)) + std::string(cells - taken, ' ');
+}
+
 std::string cp437ToUtf8(std::string_view text) {
     std::string out;
     for (unsigned char ch : text) appendUtf8(out, ch == 0 ? U' ' : cp437ToUnicode(ch));

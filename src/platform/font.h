@@ -21,6 +21,9 @@ int unicodeToCp437(char32_t codePoint);
 constexpr bool isControlCode(int code) {
     return code < 32 || code == 127;
 }
+// The first `cells` characters of UTF-8 text, padded with blanks to that many: the text as a
+// field of that many cells shows it.
+std::string fittedToCells(std::string_view utf8, size_t cells);
 // Code page 437 text to UTF-8.
 std::string cp437ToUtf8(std::string_view text);
 char32_t cp437ToUnicode(uint8_t character);

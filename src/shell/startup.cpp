@@ -52,15 +52,7 @@ std::string testFileNameFrom(std::string_view commandTail) {
 }
 
 std::string paddedExerciseName(std::string_view name) {
-    constexpr size_t kNameCells = 16;
-    std::string padded = " ";
-    size_t at = 0, cells = 0;
-    for (; at < name.size() && cells < kNameCells; ++cells) {
-        const size_t first = at;
-        nextCodePoint(name, at);
-        padded += name.substr(first, at - first);
-    }
-    return padded + std::string(kNameCells - cells, ' ');
+    return " " + fittedToCells(name, decltype(Texts::exerciseNames)::value_type::width);
 }
 
 Language configuredLanguage(const Context& ctx) {

@@ -91,7 +91,7 @@ void drawRow(Context& ctx, int row, const TestRow& r) {
 }
 
 std::string nameFieldText(const Context& ctx) {
-    return cp437ToUtf8((toCp437(ctx.state.testFileName) + std::string(kNameLength, ' ')).substr(0, kNameLength));
+    return fittedToCells(ctx.state.testFileName, kNameLength);
 }
 
 struct Editor {
