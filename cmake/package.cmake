@@ -72,8 +72,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "korvex drills pupils in seven families of exercises, each at ten levels:
 rhythm by ear, pitch contour, bar lines, the wrong note in a known tune,
 notes by ear, key signatures and intervals. It shows a 640x350, 16-colour
-screen in a window, plays its tones exactly on time, and speaks French or
-English.
+screen in a window, plays its tones exactly on time, and speaks French,
+English or German.
 .
 A teacher builds a graded test of up to nine exercise runs, hands the
 computer to the pupil, and finds every finished pass recorded in a results
