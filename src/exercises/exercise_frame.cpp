@@ -55,8 +55,15 @@ void blinkMascot(Context& ctx, const ExerciseRun& run) {
     const bool present = ctx.state.presentFlags[layout.blinkImage] != 0;
     if (!present && !layout.blinkWithoutImage) return;
     hidePointer(ctx);
-    savePage(ctx);
+    if (!layout.blinkJumps) savePage(ctx);
     const double t0 = readClock(ctx);
+    if (layout.blinkJumps) {
+        putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
+        waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
+        putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
+        showPointer(ctx);
+        return;
+    }
     if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
     // The blink stands between two polls of a waiting loop: a click made during it still counts.
     waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
@@ -88,7 +95,7 @@ void waitForClick(Context& ctx, ExerciseRun& run) {
         wakeBy(ctx, nextBlinkTime(run));
         pollInput(ctx);
         blinkIfDue(ctx, run);
-    } while (ctx.state.pointer.buttons != 1);
+    } while (!leftButtonAlone(ctx));
 }
 
 void waitForRelease(Context& ctx) {
@@ -98,6 +105,10 @@ void waitForRelease(Context& ctx) {
 
 void rightAnswerSound(Context& ctx) {
     playTone(ctx, 600, 2);
+}
+
+void completeAnswerSound(Context& ctx) {
+    playTone(ctx, 500, 2);
 }
 
 void wrongAnswerSound(Context& ctx) {
@@ -115,7 +126,7 @@ void restoreAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box
 
 void countQuestion(Context& ctx, ExerciseRun& run) {
     ++run.questionsAsked;
-    showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
+    if (!run.layout.scoreWithNextQuestion) showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
 }
 
 bool testModeStop(const Context& ctx, const ExerciseRun& run) {
@@ -147,11 +158,82 @@ void outlineAnswerBox(Context& ctx, const AnswerBox& box) {
     drawLineTo(ctx, box.left, box.top, 0);
 }
 
-void judgeAnswer(Context& ctx, bool right) {
+void judgeAnswer(Context& ctx, bool right, void (*rightSound)(Context&)) {
     if (!right) {
         wrongAnswerSound(ctx);
         return;
     }
-    rightAnswerSound(ctx);
+    rightSound(ctx);
     ++ctx.state.correctCount;
+}
+
+namespace {
+
+void call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+bool ownButtonClicked(const ExerciseSteps& steps) {
+    return steps.ownButton && steps.ownButton();
+}
+
+// The prompt: true once START is clicked, false for QUIT.
+bool promptForStart(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    const ExerciseLayout& layout = run.layout;
+    for (;;) {
+        setPointerPosition(ctx, layout.homeX, layout.homeY);
+        if (steps.showPromptLabels) steps.showPromptLabels();
+        else showActionLabel(ctx, layout, ActionLabel::Start);
+        showPointer(ctx);
+        if (steps.restartBlinkAtPrompt) restartBlinkTimer(ctx, run);
+        if (steps.releaseBeforePromptClick) waitForRelease(ctx);
+        waitForClick(ctx, run);
+        hidePointer(ctx);
+        call(steps.onPromptClick);
+        if (inQuitButton(ctx, layout)) return false;
+        if (ownButtonClicked(steps)) continue;
+        if (inStartButton(ctx, layout)) return true;
+    }
+}
+
+AnswerStep waitForAnswerClick(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    for (;;) {
+        showPointer(ctx);
+        if (steps.restartBlinkAtAnswer) restartBlinkTimer(ctx, run);
+        waitForRelease(ctx);  // the press that started the playing, or a click beside the answers
+        waitForClick(ctx, run);
+        hidePointer(ctx);
+        if (inQuitButton(ctx, run.layout)) return AnswerStep::Quit;
+        if (inStartButton(ctx, run.layout)) return AnswerStep::Replay;  // the BIS button
+        if (ownButtonClicked(steps)) continue;
+        const int answer = steps.answerAt ? steps.answerAt() : -1;
+        if (answer >= 0) return steps.takeAnswer ? steps.takeAnswer(answer) : AnswerStep::Answered;
+    }
+}
+
+// The playing and the wait for the answer, again after each BIS: false for QUIT.
+bool listenAndAnswer(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    for (bool replay = false;; replay = true) {
+        if (steps.beforePlaying) steps.beforePlaying(replay);
+        showActionLabel(ctx, run.layout, ActionLabel::Playing);
+        call(steps.play);
+        showActionLabel(ctx, run.layout, ActionLabel::Replay);
+        const AnswerStep step = steps.waitForAnswer ? steps.waitForAnswer() : waitForAnswerClick(ctx, run, steps);
+        if (step != AnswerStep::Replay) return step == AnswerStep::Answered;
+    }
+}
+
+}  // namespace
+
+void runExerciseLoop(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    for (;;) {
+        call(steps.beforePrompt);
+        if (!promptForStart(ctx, run, steps)) return;
+        call(steps.onStart);
+        if (!listenAndAnswer(ctx, run, steps)) return;
+        call(steps.judge);
+        countQuestion(ctx, run);
+        if (testModeStop(ctx, run)) return;
+        call(steps.afterCount);
+    }
 }

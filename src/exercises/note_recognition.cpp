@@ -70,8 +70,7 @@ struct Listening {
     bool answerRowSaved = false;  // the answer row's area is in the buffer, covered by boxes
 };
 
-// What a wait for a click ends in.
-enum class Outcome { Quit, Replay, Answer };
+
 
 int noteOf(char digit) {
     return std::clamp(digit - '0', 0, 9);
@@ -145,56 +144,28 @@ void putBackAnswerRow(Context& ctx, Listening& l) {
     l.answerRowSaved = false;
 }
 
-// Waits at the prompt until START (true) or QUIT (false).
-bool prompt(Context& ctx, Listening& l) {
+void showPromptLabels(Context& ctx, const Listening& l) {
     const ExerciseLayout& layout = l.run.layout;
-    for (;;) {
-        printAt(ctx, layout.startLabelRow, layout.startLabelColumn, ctx.state.englishMode ? " START  " : " DEPART ");
-        printInReferenceButton(ctx, ctx.state.englishMode ? " A " : "LA ");
-        setPointerPosition(ctx, layout.homeX, layout.homeY);
-        showPointer(ctx);
-        restartBlinkTimer(ctx, l.run);
-        waitForClick(ctx, l.run);
-        hidePointer(ctx);
-        if (l.answerRowSaved) putBackAnswerRow(ctx, l);
-        if (inQuitButton(ctx, layout)) return false;
-        if (inReferenceButton(ctx)) {
-            playReference(ctx);
-            continue;
-        }
-        if (inStartButton(ctx, layout)) return true;
-    }
+    printAt(ctx, layout.startLabelRow, layout.startLabelColumn, ctx.state.englishMode ? " START  " : " DEPART ");
+    printInReferenceButton(ctx, ctx.state.englishMode ? " A " : "LA ");
+}
+
+bool referenceClicked(Context& ctx) {
+    if (!inReferenceButton(ctx)) return false;
+    playReference(ctx);
+    return true;
 }
 
 // The notes of a question are a second apart, timed from one origin, the clock reading after
 // the first note starts: note k's second ends at k seconds from it, so that a wait that ends a
 // little late does not delay the notes after it.
 void listen(Context& ctx, const Listening& l) {
-    showActionLabel(ctx, l.run.layout, ActionLabel::Playing);
     double origin = 0;
     for (size_t k = 0; k < l.question.size(); ++k) {
         stopTone(ctx);
         playNote(ctx, noteOf(l.question[k]), 4);
         if (k == 0) origin = readClock(ctx);
         waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
-    }
-    showActionLabel(ctx, l.run.layout, ActionLabel::Replay);
-}
-
-// After the playing: waits for QUIT, START (replay) or a click on the staff (answer).
-Outcome waitToAnswer(Context& ctx, Listening& l) {
-    for (;;) {
-        showPointer(ctx);
-        waitForRelease(ctx);  // the press that started the playing, or a click beside the staff
-        waitForClick(ctx, l.run);
-        hidePointer(ctx);
-        if (inQuitButton(ctx, l.run.layout)) return Outcome::Quit;
-        if (inStartButton(ctx, l.run.layout)) return Outcome::Replay;
-        if (inReferenceButton(ctx)) {
-            playReference(ctx);
-            continue;
-        }
-        if (inStaffArea(ctx)) return Outcome::Answer;
     }
 }
 
@@ -210,7 +181,7 @@ void openAnswerRow(Context& ctx, Listening& l) {
 }
 
 // Takes the answer note by note into the boxes of the answer row.
-Outcome answer(Context& ctx, Listening& l) {
+AnswerStep answer(Context& ctx, Listening& l) {
     for (int i = 1; i <= static_cast<int>(l.question.size()); ++i) {
         for (;;) {
             showPointer(ctx);
@@ -218,16 +189,13 @@ Outcome answer(Context& ctx, Listening& l) {
             hidePointer(ctx);
             if (inQuitButton(ctx, l.run.layout)) {
                 putBackAnswerRow(ctx, l);
-                return Outcome::Quit;
+                return AnswerStep::Quit;
             }
             if (inStartButton(ctx, l.run.layout)) {
                 putBackAnswerRow(ctx, l);
-                return Outcome::Replay;
+                return AnswerStep::Replay;
             }
-            if (inReferenceButton(ctx)) {
-                playReference(ctx);
-                continue;
-            }
+            if (referenceClicked(ctx)) continue;
             if (inStaffArea(ctx)) break;
         }
         const int j = std::clamp((ctx.state.pointer.x - 14) / 38, 0, 9);
@@ -240,7 +208,7 @@ Outcome answer(Context& ctx, Listening& l) {
         waitForRelease(ctx);
         hidePointer(ctx);
     }
-    return Outcome::Answer;
+    return AnswerStep::Answered;
 }
 
 // Plays the question again, naming each note and marking it on the scale; the notes are a
@@ -288,25 +256,28 @@ void noteRecognitionExercise(Context& ctx, int level) {
     l.run.layout = noteRecognitionLayout();
     l.level = std::clamp(level, 1, 10);
     paintScreen(ctx, l);
-    for (;;) {
-        if (!prompt(ctx, l)) return;
+    ExerciseSteps steps;
+    steps.showPromptLabels = [&] { showPromptLabels(ctx, l); };
+    steps.restartBlinkAtPrompt = true;
+    steps.onPromptClick = [&] {
+        if (l.answerRowSaved) putBackAnswerRow(ctx, l);
+    };
+    steps.ownButton = [&] { return referenceClicked(ctx); };
+    steps.onStart = [&] {
         drawPlayableDots(ctx, l);
         l.question = noteQuestion(ctx, l.level);
-        Outcome outcome;
-        do {
-            listen(ctx, l);
-            outcome = waitToAnswer(ctx, l);
-            if (outcome == Outcome::Answer) {
-                openAnswerRow(ctx, l);
-                outcome = answer(ctx, l);
-            }
-            if (outcome == Outcome::Quit) return;
-        } while (outcome == Outcome::Replay);
+    };
+    steps.play = [&] { listen(ctx, l); };
+    steps.answerAt = [&] { return inStaffArea(ctx) ? 0 : -1; };
+    steps.takeAnswer = [&](int) {
+        openAnswerRow(ctx, l);
+        return answer(ctx, l);
+    };
+    steps.judge = [&] {
         if (l.errorCount == 0)
             ++ctx.state.correctCount;
         else
             playCorrection(ctx, l);
-        countQuestion(ctx, l.run);
-        if (testModeStop(ctx, l.run)) return;
-    }
+    };
+    runExerciseLoop(ctx, l.run, steps);
 }

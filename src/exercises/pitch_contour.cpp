@@ -39,44 +39,6 @@ void drawQuestion(Context& ctx, ExerciseRun& run, const Boxes& boxes, const Cont
     }
 }
 
-// Prompting: true once START is clicked, false for QUIT. Every click draws the answer.
-bool waitForStart(Context& ctx, ExerciseRun& run, const ContourLevel& level) {
-    const ExerciseLayout& layout = run.layout;
-    showActionLabel(ctx, layout, ActionLabel::Start);
-    for (;;) {
-        setPointerPosition(ctx, layout.homeX, layout.homeY);
-        showPointer(ctx);
-        waitForRelease(ctx);
-        waitForClick(ctx, run);
-        hidePointer(ctx);
-        run.answerIndex = randomBelow(ctx, level.boxes);
-        if (inQuitButton(ctx, layout)) return false;
-        if (inStartButton(ctx, layout)) return true;
-    }
-}
-
-// Listening and Answering: the box clicked, or -1 for QUIT.
-int listenAndAnswer(Context& ctx, ExerciseRun& run, const Boxes& boxes, const ContourLevel& level,
-                    const Melodies& melodies) {
-    const ExerciseLayout& layout = run.layout;
-    for (;;) {
-        showActionLabel(ctx, layout, ActionLabel::Playing);
-        playMelody(ctx, melodies[run.answerIndex]);
-        showActionLabel(ctx, layout, ActionLabel::Replay);
-        showPointer(ctx);
-        for (;;) {
-            waitForRelease(ctx);  // the press that started the playing, or a click beside the boxes
-            waitForClick(ctx, run);
-            hidePointer(ctx);
-            if (inQuitButton(ctx, layout)) return -1;
-            if (inStartButton(ctx, layout)) break;  // the replay button
-            const int answer = answerBoxAt(ctx, std::span(boxes).first(level.boxes));
-            if (answer >= 0) return answer;
-            showPointer(ctx);
-        }
-    }
-}
-
 }  // namespace
 
 ContourLevel contourLevel(int level) {
@@ -159,16 +121,23 @@ void pitchContourExercise(Context& ctx, int levelNumber) {
     setUpExerciseScreen(ctx, run.layout);
     const Boxes boxes = contourBoxes(level.scale);
     Melodies melodies;
-    for (;;) {
-        drawQuestion(ctx, run, boxes, level, melodies);
-        if (!waitForStart(ctx, run, level)) return;
-        const int answer = listenAndAnswer(ctx, run, boxes, level, melodies);
-        if (answer < 0) return;
-        judgeAnswer(ctx, answer == run.answerIndex);
+    int chosen = 0;
+    ExerciseSteps steps;
+    steps.beforePrompt = [&] { drawQuestion(ctx, run, boxes, level, melodies); };
+    steps.releaseBeforePromptClick = true;
+    // Every click at the prompt draws the answer.
+    steps.onPromptClick = [&] { run.answerIndex = randomBelow(ctx, level.boxes); };
+    steps.play = [&] { playMelody(ctx, melodies[run.answerIndex]); };
+    steps.answerAt = [&] { return answerBoxAt(ctx, std::span(boxes).first(level.boxes)); };
+    steps.takeAnswer = [&](int answer) {
+        chosen = answer;
+        return AnswerStep::Answered;
+    };
+    steps.judge = [&] {
+        judgeAnswer(ctx, chosen == run.answerIndex);
         const double t = readClock(ctx);
         invertAnswerBox(ctx, run, boxes[run.answerIndex]);
         waitSeconds(ctx, t, kInversion_s);
-        countQuestion(ctx, run);
-        if (testModeStop(ctx, run)) return;
-    }
+    };
+    runExerciseLoop(ctx, run, steps);
 }

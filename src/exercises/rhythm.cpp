@@ -119,50 +119,6 @@ int drawLetter(Context& ctx, char letter, int x, int y, int s) {
     }
 }
 
-// Prompting: true once START is clicked, false for QUIT. The first click here takes the
-// previous answer's inversion off, whatever it hits.
-bool waitForStart(Context& ctx, ExerciseRun& run, const AnswerBox& shownBox) {
-    const ExerciseLayout& layout = run.layout;
-    for (;;) {
-        setPointerPosition(ctx, layout.homeX, layout.homeY);
-        showActionLabel(ctx, layout, ActionLabel::Start);
-        showPointer(ctx);
-        restartBlinkTimer(ctx, run);
-        waitForClick(ctx, run);
-        hidePointer(ctx);
-        if (run.highlightShown) {
-            restoreAnswerBox(ctx, run, shownBox);
-            run.highlightShown = false;
-        }
-        if (inQuitButton(ctx, layout)) return false;
-        if (inStartButton(ctx, layout)) return true;
-    }
-}
-
-// Listening and Answering: the box clicked (1..n), or 0 for QUIT.
-int listenAndAnswer(Context& ctx, ExerciseRun& run, const std::array<AnswerBox, kMaxRhythms + 1>& boxes, int n,
-                    std::string_view rhythm) {
-    const ExerciseLayout& layout = run.layout;
-    for (;;) {
-        showActionLabel(ctx, layout, ActionLabel::Playing);
-        playRhythm(ctx, rhythm);
-        showActionLabel(ctx, layout, ActionLabel::Replay);
-        showPointer(ctx);
-        restartBlinkTimer(ctx, run);
-        for (;;) {
-            waitForRelease(ctx);  // the press that started the playing, or a click beside the boxes
-            waitForClick(ctx, run);
-            hidePointer(ctx);
-            if (inQuitButton(ctx, layout)) return 0;
-            if (inStartButton(ctx, layout)) break;  // the replay button
-            const int at = answerBoxAt(ctx, std::span(boxes).subspan(1, n));
-            if (at >= 0) return at + 1;
-            showPointer(ctx);
-            restartBlinkTimer(ctx, run);
-        }
-    }
-}
-
 }  // namespace
 
 RhythmTable buildRhythmTable(int level) {
@@ -244,18 +200,33 @@ void rhythmExercise(Context& ctx, int level) {
     const int s = rhythmGlyphSize(table.n);
     for (int k = 1; k <= table.n; ++k) drawRhythmBox(ctx, boxes[k], table.rhythms[k], s);
     run.answerIndex = 1;
-    for (;;) {
-        if (!waitForStart(ctx, run, boxes[run.answerIndex])) return;
-        run.answerIndex = randomBelow(ctx, table.n) + 1;
-        const int answer = listenAndAnswer(ctx, run, boxes, table.n, table.rhythms[run.answerIndex]);
-        if (answer == 0) return;
-        judgeAnswer(ctx, answer == run.answerIndex);
-        countQuestion(ctx, run);
-        if (testModeStop(ctx, run)) return;
+    int chosen = 0;
+    ExerciseSteps steps;
+    steps.restartBlinkAtPrompt = true;
+    steps.restartBlinkAtAnswer = true;
+    // The first click at the prompt takes the previous answer's inversion off, whatever it hits.
+    steps.onPromptClick = [&] {
+        if (!run.highlightShown) return;
+        restoreAnswerBox(ctx, run, boxes[run.answerIndex]);
+        run.highlightShown = false;
+    };
+    steps.onStart = [&] { run.answerIndex = randomBelow(ctx, table.n) + 1; };
+    steps.play = [&] { playRhythm(ctx, table.rhythms[run.answerIndex]); };
+    steps.answerAt = [&] {
+        const int at = answerBoxAt(ctx, std::span(boxes).subspan(1, table.n));
+        return at < 0 ? -1 : at + 1;
+    };
+    steps.takeAnswer = [&](int answer) {
+        chosen = answer;
+        return AnswerStep::Answered;
+    };
+    steps.judge = [&] { judgeAnswer(ctx, chosen == run.answerIndex); };
+    steps.afterCount = [&] {
         invertAnswerBox(ctx, run, boxes[run.answerIndex]);
         run.highlightShown = true;
         showPointer(ctx);
         waitForRelease(ctx);
         hidePointer(ctx);
-    }
+    };
+    runExerciseLoop(ctx, run, steps);
 }
