@@ -51,6 +51,7 @@ ExerciseLayout barLinesLayout() {
     layout.quitLabelColumn = 59;
     layout.scoreRow = 25;
     layout.scoreColumn = 40;
+    layout.scoreWithNextQuestion = true;
     layout.boxSaveArea = kColumnStart;
     return layout;
 }
@@ -170,10 +171,10 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
         wakeBy(ctx, nextBlinkTime(run));
         pollInput(ctx);
         blinkIfDue(ctx, run);
-        const int16_t buttons = ctx.state.pointer.buttons;
+        const bool clicked = leftButtonAlone(ctx);
         const size_t k = placeUnderPointer(ctx, p);
         updateTrialLine(ctx, p, k);
-        if (buttons != 1) continue;
+        if (!clicked) continue;
         hidePointer(ctx);
         if (pointInRect(ctx, 443, 534, 319, 339)) return Outcome::Quit;
         if (k == 0) {
@@ -182,19 +183,12 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
             continue;
         }
         const BarGap g = p.open[k - 1];
-        if (g.barLineHere == 0) {
-            wrongAnswerSound(ctx);
-            return Outcome::Wrong;
-        }
+        if (g.barLineHere == 0) return Outcome::Wrong;
         rightAnswerSound(ctx);
         p.previewShown = false;
         ++p.found;
         drawLine(ctx, g.placeX, g.bottomY - 40, g.placeX, g.bottomY, kBarLineColour);
-        if (p.found == level) {
-            playTone(ctx, 500, 2);
-            ++ctx.state.correctCount;
-            return Outcome::Right;
-        }
+        if (p.found == level) return Outcome::Right;
         p.open.erase(p.open.begin() + static_cast<std::ptrdiff_t>(k - 1));
         showPointer(ctx);
         waitForRelease(ctx);
@@ -274,7 +268,8 @@ void barLinesExercise(Context& ctx, int level) {
         paintQuestion(ctx, run, q, layout);
         const Outcome outcome = placeBarLines(ctx, run, level, layout);
         if (outcome == Outcome::Quit) return;
-        ++run.questionsAsked;
+        judgeAnswer(ctx, outcome == Outcome::Right, completeAnswerSound);
+        countQuestion(ctx, run);
         if (testModeStop(ctx, run)) return;
     }
 }

@@ -103,6 +103,18 @@ void waitForRelease(Context& ctx) {
     while (ctx.state.pointer.buttons != 0);
 }
 
+void holdForSpanOrNewClick(Context& ctx, double span_s) {
+    const double t0 = readClock(ctx);
+    bool released = false;
+    for (;;) {
+        wakeBy(ctx, t0 + span_s);
+        pollInput(ctx);
+        if (readClock(ctx) - t0 >= span_s) return;
+        if (!leftButtonAlone(ctx)) released = true;
+        else if (released) return;
+    }
+}
+
 void rightAnswerSound(Context& ctx) {
     playTone(ctx, 600, 2);
 }

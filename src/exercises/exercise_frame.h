@@ -58,6 +58,9 @@ double nextBlinkTime(const ExerciseRun& run);
 // Polls until the left button alone (or Enter), blinking the mascot every 2.0 s.
 void waitForClick(Context& ctx, ExerciseRun& run);
 void waitForRelease(Context& ctx);
+// Waits span_s or until a new press of the left button alone (a button still held from the
+// answering click does not end it).
+void holdForSpanOrNewClick(Context& ctx, double span_s);
 void rightAnswerSound(Context& ctx);
 void wrongAnswerSound(Context& ctx);
 // The sound of an answer right as a whole, where each of its parts has had rightAnswerSound

@@ -164,29 +164,13 @@ int hoverUntilClick(Context& ctx, const ExerciseRun& run, int enabled) {
             showPointer(ctx);
         }
         hovered = e;
-    } while (ctx.state.pointer.buttons != 1);
+    } while (!leftButtonAlone(ctx));
     hidePointer(ctx);
     return hovered;
 }
 
-// The wrong answer's correction: the right entry inverted for 2.0 s or until a new press of
-// the left button (the answering press, still held, does not end it).
-void showRightEntry(Context& ctx, const ExerciseRun& run, int entry) {
-    invertAnswerBox(ctx, run, entryBox(entry));
-    wrongAnswerSound(ctx);
-    showPointer(ctx);
-    const double t0 = readClock(ctx);
-    bool released = false;
-    for (;;) {
-        wakeBy(ctx, t0 + 2.0);
-        pollInput(ctx);
-        if (readClock(ctx) - t0 >= 2.0) break;
-        if (ctx.state.pointer.buttons != 1) released = true;
-        else if (released) break;
-    }
-    hidePointer(ctx);
-    restoreAnswerBox(ctx, run, entryBox(entry));
-}
+constexpr double kRightShown_s = 1.0;
+constexpr double kCorrectionSpan_s = 2.0;
 
 }  // namespace
 
@@ -265,13 +249,17 @@ void intervalsExercise(Context& ctx, int level) {
         const int chosen = hoverUntilClick(ctx, run, enabled);
         if (inQuitButton(ctx, run.layout)) return;
         if (chosen != 0) restoreAnswerBox(ctx, run, entryBox(chosen));
-        if (chosen == q.answerEntry) {
-            rightAnswerSound(ctx);
-            ++ctx.state.correctCount;
-            const double t0 = readClock(ctx);
-            waitSeconds(ctx, t0, 1.0);
+        const bool right = chosen == q.answerEntry;
+        // A wrong answer's correction: the right entry inverted while the sound plays and after.
+        if (!right) invertAnswerBox(ctx, run, entryBox(q.answerEntry));
+        judgeAnswer(ctx, right);
+        if (right) {
+            waitSeconds(ctx, readClock(ctx), kRightShown_s);
         } else {
-            showRightEntry(ctx, run, q.answerEntry);
+            showPointer(ctx);
+            holdForSpanOrNewClick(ctx, kCorrectionSpan_s);
+            hidePointer(ctx);
+            restoreAnswerBox(ctx, run, entryBox(q.answerEntry));
         }
         countQuestion(ctx, run);
         if (testModeStop(ctx, run)) return;

@@ -27,8 +27,6 @@ constexpr std::string_view kFrenchKeyNames =
 constexpr std::string_view kSharpOrder = "6374152";
 constexpr std::string_view kFlatOrder = "4736251";
 
-constexpr int kQuitLeft = 8, kQuitTop = 318;
-constexpr int kScoreRow = 24, kScoreColumn = 40;
 constexpr int kStandingColour = 15, kHighlightColour = 10;
 constexpr int kSignColour = 4;
 constexpr double kCorrectionSpan_s = 2.0;
@@ -108,9 +106,20 @@ void drawEntryScreen(Context& ctx) {
     if (ctx.state.presentFlags[24]) putImage(ctx, 405, 0, 1, PutMode::Copy);
 }
 
-void drawTable(Context& ctx) {
+ExerciseLayout keySignatureLayout() {
+    ExerciseLayout layout;
+    layout.top = 318;
+    layout.quitLeft = 8;
+    layout.quitLabelRow = 24;
+    layout.quitLabelColumn = 5;
+    layout.scoreRow = 24;
+    layout.scoreColumn = 40;
+    return layout;
+}
+
+void drawTable(Context& ctx, const ExerciseLayout& layout) {
     const bool english = ctx.state.englishMode;
-    drawQuitButton(ctx, kQuitLeft, kQuitTop, 24, 5);
+    drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
     fillShape(ctx, 64, 24, 13, "R80D42L80U42");
     printAt(ctx, 4, 10, english ? " MAJOR  " : " MAJEUR ");
     fillShape(ctx, 144, 24, 13, "R80D42L80U42");
@@ -129,7 +138,7 @@ void chooseRows(Context& ctx, KeyColumn& major, KeyColumn& minor, int count) {
         pointInColumn(ctx, major, cellColumn, cellRow, count);
         pointInColumn(ctx, minor, cellColumn, cellRow, count);
         ctx.state.pointer.buttons = kept;
-    } while (ctx.state.pointer.buttons != 1);
+    } while (!leftButtonAlone(ctx));
 }
 
 bool columnWrong(const KeyColumn& column) {
@@ -140,20 +149,6 @@ void showCorrection(Context& ctx, KeyColumn& column) {
     if (!column.inUse) return;
     column.pointed = column.rows[0];
     highlightRow(ctx, column, column.rows[0]);
-}
-
-// The correction stays for its span or until a new press of the left button (a button still
-// held from the validating click does not end it).
-void holdCorrection(Context& ctx) {
-    const double t0 = readClock(ctx);
-    bool released = false;
-    for (;;) {
-        wakeBy(ctx, t0 + kCorrectionSpan_s);
-        pollInput(ctx);
-        if (readClock(ctx) - t0 >= kCorrectionSpan_s) return;
-        if (ctx.state.pointer.buttons != 1) released = true;
-        else if (released) return;
-    }
 }
 
 }  // namespace
@@ -244,9 +239,10 @@ void keySignatureExercise(Context& ctx, int level) {
     const KeyLists lists = shuffleKeyLists(ctx, params);
     major.rows = lists.major;
     minor.rows = lists.minor;
-    drawTable(ctx);
+    ExerciseRun run;
+    run.layout = keySignatureLayout();
+    drawTable(ctx, run.layout);
 
-    int16_t questionsAsked = 0;
     for (;;) {
         const int key = params.firstKey + randomBelow(ctx, params.count);
         for (KeyColumn* column : {&major, &minor}) {
@@ -260,21 +256,18 @@ void keySignatureExercise(Context& ctx, int level) {
         waitForRelease(ctx);
         chooseRows(ctx, major, minor, params.count);
         hidePointer(ctx);
-        if (pointInRect(ctx, kQuitLeft, kQuitLeft + 93, kQuitTop, kQuitTop + 22)) return;
+        if (inQuitButton(ctx, run.layout)) return;
 
-        if (!columnWrong(major) && !columnWrong(minor)) {
-            rightAnswerSound(ctx);
-            ++ctx.state.correctCount;
-        } else {
-            wrongAnswerSound(ctx);
+        const bool right = !columnWrong(major) && !columnWrong(minor);
+        judgeAnswer(ctx, right);
+        if (!right) {
             showCorrection(ctx, major);
             showCorrection(ctx, minor);
             showPointer(ctx);
-            holdCorrection(ctx);
+            holdForSpanOrNewClick(ctx, kCorrectionSpan_s);
             hidePointer(ctx);
         }
-        ++questionsAsked;
-        showScore(ctx, kScoreRow, kScoreColumn, questionsAsked);
-        if (ctx.state.testMode == 1 && ctx.state.testQuestionCount == questionsAsked) return;
+        countQuestion(ctx, run);
+        if (testModeStop(ctx, run)) return;
     }
 }
