@@ -231,7 +231,7 @@ TEST(TestRunner, ALandedExerciseAsksTheRowsQuestionsAndReturns) {
     // The first question answered right, the second with a click beside the list.
     RunnerScene run("wait 0.2\nclick 300 200\nwait 0.5\nmove " + atEntry + "\nwait 0.2\nclick " + atEntry +
                     "\nwait 3\nclick 600 200\nwait 4\nshot final\nclick 50 330\n");
-    ASSERT_TRUE(run.play(plan, kTestExercises));
+    ASSERT_TRUE(run.play(plan, kExercises));
     EXPECT_EQ(cells(run.shot("final"), 1, 2, 44), " INTERVALLES      niveau  3       2   /   4 ");
     EXPECT_EQ(cells(run.shot("final"), 3, 62, 7), "10 / 20");
 }

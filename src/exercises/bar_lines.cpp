@@ -176,7 +176,8 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
         updateTrialLine(ctx, p, k);
         if (!clicked) continue;
         hidePointer(ctx);
-        if (pointInRect(ctx, 443, 534, 319, 339)) return Outcome::Quit;
+        // Here QUIT answers inside its edge only.
+        if (inAnswerBox(ctx, insideBy(quitButtonBox(run.layout), 1))) return Outcome::Quit;
         if (k == 0) {
             showPointer(ctx);
             waitForRelease(ctx);

@@ -24,16 +24,13 @@ const char* actionLabelText(bool english, ActionLabel kind) {
 }  // namespace
 
 void drawQuitButton(Context& ctx, int left, int top, int labelRow, int labelColumn) {
-    fillShape(ctx, left, top, 0, "R93D22L93U22");
-    setPixel(ctx, left + 1, top + 1, 15);
-    drawPath(ctx, "R91D20L91U20");
+    drawOutlinedBox(ctx, left, top, kButtonWidth, kButtonHeight);
     printAt(ctx, labelRow, labelColumn, ctx.state.englishMode ? " QUIT " : "QUITTE");
 }
 
 void drawStartButton(Context& ctx, int top, int fillColour) {
-    fillBox(ctx, 105, top, 198, top + 22, fillColour);
-    setPixel(ctx, 106, top + 1, 4);
-    drawPath(ctx, "R91D20L91U20");
+    fillBox(ctx, kStartButtonLeft, top, kStartButtonLeft + kButtonWidth, top + kButtonHeight, fillColour);
+    drawRectangle(ctx, kStartButtonLeft + 1, top + 1, kButtonWidth - 2, kButtonHeight - 2, 4);
 }
 
 void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kind) {
@@ -145,12 +142,34 @@ bool testModeStop(const Context& ctx, const ExerciseRun& run) {
     return ctx.state.testMode == 1 && ctx.state.testQuestionCount == run.questionsAsked;
 }
 
+namespace {
+
+AnswerBox buttonBox(int left, int top) {
+    return {static_cast<int16_t>(left), static_cast<int16_t>(left + kButtonWidth), static_cast<int16_t>(top),
+            static_cast<int16_t>(top + kButtonHeight)};
+}
+
+}  // namespace
+
+AnswerBox quitButtonBox(const ExerciseLayout& layout) {
+    return buttonBox(layout.quitLeft, layout.top);
+}
+
+AnswerBox startButtonBox(const ExerciseLayout& layout) {
+    return buttonBox(kStartButtonLeft, layout.top);
+}
+
+AnswerBox insideBy(const AnswerBox& box, int by) {
+    return {static_cast<int16_t>(box.left + by), static_cast<int16_t>(box.right - by), static_cast<int16_t>(box.top + by),
+            static_cast<int16_t>(box.bottom - by)};
+}
+
 bool inQuitButton(const Context& ctx, const ExerciseLayout& layout) {
-    return pointInRect(ctx, layout.quitLeft, layout.quitLeft + 93, layout.top, layout.top + 22);
+    return inAnswerBox(ctx, quitButtonBox(layout));
 }
 
 bool inStartButton(const Context& ctx, const ExerciseLayout& layout) {
-    return pointInRect(ctx, 105, 198, layout.top, layout.top + 22);
+    return inAnswerBox(ctx, startButtonBox(layout));
 }
 
 bool inAnswerBox(const Context& ctx, const AnswerBox& box) {

@@ -12,6 +12,11 @@ struct AnswerBox {
     int16_t left = 0, right = 0, top = 0, bottom = 0;  // inclusive
 };
 
+// The QUIT and START buttons: kButtonWidth x kButtonHeight pixels past their top left corner,
+// edges included; drawn and hit-tested from these numbers.
+constexpr int kButtonWidth = 93, kButtonHeight = 22;
+constexpr int kStartButtonLeft = 105;
+
 struct ExerciseLayout {
     int backgroundColour = 15;
     int mascotImage = 0, mascotX = 0, mascotY = 0;
@@ -75,6 +80,10 @@ void restartBlinkTimer(Context& ctx, ExerciseRun& run);
 void countQuestion(Context& ctx, ExerciseRun& run);
 // True when the test runner's count of questions has been reached.
 bool testModeStop(const Context& ctx, const ExerciseRun& run);
+AnswerBox quitButtonBox(const ExerciseLayout& layout);
+AnswerBox startButtonBox(const ExerciseLayout& layout);
+// The box less `by` pixels on every side.
+AnswerBox insideBy(const AnswerBox& box, int by);
 bool inQuitButton(const Context& ctx, const ExerciseLayout& layout);
 bool inStartButton(const Context& ctx, const ExerciseLayout& layout);
 bool inAnswerBox(const Context& ctx, const AnswerBox& box);

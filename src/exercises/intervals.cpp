@@ -108,9 +108,9 @@ ExerciseLayout intervalsLayout() {
 }
 
 void drawListBox(Context& ctx) {
-    fillShape(ctx, 8, 7, 0, "R446D140L446U140");
-    setPixel(ctx, 9, 8, 15);
-    drawPath(ctx, "R442D138L442U138");
+    // The white outline stops short of the black box's right edge, at x 451.
+    fillShape(ctx, 8, 7, 0, rectanglePath(446, 140));
+    drawRectangle(ctx, 9, 8, 442, 138, 15);
     drawLine(ctx, 154, 8, 154, 146, 15);
     drawLine(ctx, 297, 8, 297, 146, 15);
     for (int e = 1; e <= kIntervalEntries; ++e) {

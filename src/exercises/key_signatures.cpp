@@ -27,7 +27,7 @@ constexpr std::string_view kFrenchKeyNames =
 constexpr std::string_view kSharpOrder = "6374152";
 constexpr std::string_view kFlatOrder = "4736251";
 
-constexpr int kStandingColour = 15, kHighlightColour = 10;
+constexpr int kHighlightColour = 10;
 constexpr int kSignColour = 4;
 constexpr double kCorrectionSpan_s = 2.0;
 
@@ -61,13 +61,13 @@ const std::string& rowName(const KeyColumn& column, int row) {
 void printListName(Context& ctx, const KeyColumn& column, int row, int colour) {
     setTextColour(ctx, colour);
     printAt(ctx, row + 5, column.listColumn + 1, rowName(column, row));
-    setTextColour(ctx, kStandingColour);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 // Moves the green highlight of the column to the row.
 void highlightRow(Context& ctx, KeyColumn& column, int row) {
     if (column.highlighted != 0 && column.highlighted != row)
-        printListName(ctx, column, column.highlighted, kStandingColour);
+        printListName(ctx, column, column.highlighted, kStandingTextColour);
     printListName(ctx, column, row, kHighlightColour);
     column.highlighted = row;
 }

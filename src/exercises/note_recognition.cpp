@@ -80,8 +80,13 @@ void playNote(Context& ctx, int note, double ticks) {
     playTone(ctx, ctx.state.noteFrequencies[note], ticks);
 }
 
+// The A button: drawn over these pixels, it answers from one pixel inside its left, top and
+// right edges to one below its bottom.
+constexpr AnswerBox kReferenceButton{200, 250, 304, 324};
+
 bool inReferenceButton(const Context& ctx) {
-    return pointInRect(ctx, 201, 249, 305, 325);
+    const AnswerBox& b = kReferenceButton;
+    return pointInRect(ctx, b.left + 1, b.right - 1, b.top + 1, b.bottom + 1);
 }
 
 bool inStaffArea(const Context& ctx) {
@@ -105,10 +110,9 @@ void drawPlayableDots(Context& ctx, const Listening& l) {
 }
 
 void drawReferenceButton(Context& ctx) {
-    fillShape(ctx, 200, 304, 0, "R50D20L50U20");
+    const AnswerBox& b = kReferenceButton;
+    drawOutlinedBox(ctx, b.left, b.top, b.right - b.left, b.bottom - b.top);
     printInReferenceButton(ctx, ctx.state.englishMode ? "A " : "LA");
-    setPixel(ctx, 201, 305, 15);
-    drawPath(ctx, "R48D18L48U18");
 }
 
 void drawListeningStaff(Context& ctx) {
@@ -173,9 +177,8 @@ void openAnswerRow(Context& ctx, Listening& l) {
     saveBlock(ctx, 60, 100, 340, 120, kAnswerRowSave);
     l.answerRowSaved = true;
     for (int i = 1; i <= static_cast<int>(l.question.size()); ++i) {
-        fillShape(ctx, 60 + 40 * i, 100, 0, "R40D20L40U20");
-        setPixel(ctx, 60 + 40 * i, 100, 15);
-        drawPath(ctx, "R40D20L40U20");
+        fillShape(ctx, 60 + 40 * i, 100, 0, rectanglePath(40, 20));
+        drawRectangle(ctx, 60 + 40 * i, 100, 40, 20, 15);
     }
     l.errorCount = 0;
 }

@@ -77,7 +77,7 @@ void showTitleScreen(Context& ctx) {
         printAt(ctx, 2 + i, 50, toCp437(kPublisherLines[ctx.state.englishMode ? 1 : 0][i]));
         printLineEnd(ctx);
     }
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
     printAt(ctx, 24, 67, "V 1.02-1991/94");
 }
 
@@ -93,7 +93,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     }
     s.testFileName = testFileNameFrom(commandTail);
     if (!s.testFileName.empty()) s.presentFlags[26] = fileExists(ctx, s.testFileName) ? 1 : 0;
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
     initScreen(ctx);
     seedRandom(ctx, std::isnan(seed_or_nan) ? readClock(ctx) : seed_or_nan);
     showTitleScreen(ctx);
@@ -120,15 +120,9 @@ void mainDispatch(Context& ctx) {
         runMainMenu(ctx);
         s.correctCount = 0;
         const int choice = s.menuChoice;
-        if (choice == 100) return;
-        if (choice >= 110 && choice <= 170) showHelp(ctx);
-        else if (choice >= 10 && choice <= 19) rhythmExercise(ctx, choice - 9);
-        else if (choice >= 20 && choice <= 29) pitchContourExercise(ctx, choice - 19);
-        else if (choice >= 30 && choice <= 39) barLinesExercise(ctx, choice - 29);
-        else if (choice >= 40 && choice <= 49) wrongNoteExercise(ctx, choice - 39);
-        else if (choice >= 50 && choice <= 59) noteRecognitionExercise(ctx, choice - 49);
-        else if (choice >= 60 && choice <= 69) keySignatureExercise(ctx, choice - 59);
-        else if (choice >= 70 && choice <= 79) intervalsExercise(ctx, choice - 69);
+        if (choice == kMenuQuit) return;
+        if (isMenuHelpChoice(choice)) showHelp(ctx);
+        else if (isMenuLevelChoice(choice)) kExercises[menuChoiceRow(choice)](ctx, menuChoiceLevel(choice));
     }
 }
 

@@ -114,7 +114,7 @@ void drawLegend(Context& ctx) {
     printAt(ctx, 3, 16, "E=" + names[5]);
     printAt(ctx, 3, 31, "F=" + names[6]);
     printAt(ctx, 3, 46, std::string("G= INTERVAL") + text(ctx, "LES", "S"));
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 void drawHeadings(Context& ctx) {
@@ -198,7 +198,7 @@ void showSaveMessage(Context& ctx, bool failed) {
     if (!failed) return;
     setTextColour(ctx, 12);
     printAt(ctx, kSaveMessageRow, kSaveMessageColumn, toCp437(text(ctx, "Fichier non écrit", "File not written")));
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 // A file that does not read whole (written by hand, or by something else) is kept as its
@@ -364,7 +364,7 @@ std::string testFileNameFromField(std::string_view typed) {
 }
 
 void testEditor(Context& ctx) {
-    testEditor(ctx, kTestExercises);
+    testEditor(ctx, kExercises);
 }
 
 void testEditor(Context& ctx, const ExerciseTable& exercises) {
