@@ -74,19 +74,11 @@ BarQuestion pickScore(Context& ctx, int level, int beatsPerBar) {
     return q;
 }
 
+// The rests stand above the notes' line, the quarter rest by 5 pixels, the half rest by 15.
+constexpr NoteLetterStyle kLetterStyle{5, 15, kBackground};
+
 void drawBarLetter(Context& ctx, char letter, int x, int y) {
-    switch (letter) {
-        case 'N': drawQuarterNote(ctx, x, y, 5); break;
-        case 'B': drawHalfNote(ctx, x, y, 5); break;
-        case 'C': drawEighthPair(ctx, x, y, 5); break;
-        case 'T': drawEighthTriplet(ctx, x, y, 5); break;
-        case 'R': drawWholeNote(ctx, x, y); break;
-        case 'S': drawQuarterRest(ctx, x, y - 5, 5); break;
-        case 'P': drawHalfRest(ctx, x, y - 15, 5); break;
-        case '.': drawDottedHalfNote(ctx, x, y); break;
-        default: return;
-    }
-    if (letter == 'B' || letter == '.' || letter == 'R') drawLine(ctx, x + 1, y - 5, x + 9, y - 5, kBackground);
+    drawNoteLetter(ctx, letter, x, y, 5, kLetterStyle);
 }
 
 void drawStaves(Context& ctx, int staffImage) {
@@ -116,9 +108,7 @@ void paintQuestion(Context& ctx, ExerciseRun& run, const BarQuestion& q, const B
     if (run.questionsAsked != 0) showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
     drawQuitButton(ctx, run.layout.quitLeft, run.layout.top, run.layout.quitLabelRow, run.layout.quitLabelColumn);
     drawStaves(ctx, staffImage);
-    loadImage(ctx, run.layout.mascotImage, 1);
-    if (ctx.state.presentFlags[run.layout.mascotImage])
-        putImage(ctx, run.layout.mascotX, run.layout.mascotY, 1, PutMode::Copy);
+    putImageIfPresent(ctx, run.layout.mascotImage, run.layout.mascotX, run.layout.mascotY);
     loadImage(ctx, run.layout.blinkImage, 1);
     writeScore(ctx, run, layout);
 }

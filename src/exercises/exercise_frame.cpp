@@ -40,8 +40,7 @@ void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kin
 void setUpExerciseScreen(Context& ctx, const ExerciseLayout& layout) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, layout.backgroundColour, layout.backgroundColour);
-    loadImage(ctx, layout.mascotImage, 1);
-    if (ctx.state.presentFlags[layout.mascotImage]) putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
+    putImageIfPresent(ctx, layout.mascotImage, layout.mascotX, layout.mascotY);
     loadImage(ctx, layout.blinkImage, 1);
     if (layout.startFillColour >= 0) drawStartButton(ctx, layout.top, layout.startFillColour);
     drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);

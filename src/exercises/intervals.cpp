@@ -122,11 +122,9 @@ void drawListBox(Context& ctx) {
 void setUpScreen(Context& ctx, const ExerciseLayout& layout) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, kBackgroundColour, kBackgroundColour);
-    loadImage(ctx, 22, 1);
-    if (ctx.state.presentFlags[22]) putImage(ctx, 413, 69, 1, PutMode::Copy);
+    putImageIfPresent(ctx, 22, 413, 69);
     drawListBox(ctx);
-    loadImage(ctx, 5, 1);
-    if (ctx.state.presentFlags[5]) putImage(ctx, 0, 165, 1, PutMode::Copy);
+    putImageIfPresent(ctx, 5, 0, 165);
     drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
 }
 

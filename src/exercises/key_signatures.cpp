@@ -100,10 +100,8 @@ void pointInColumn(Context& ctx, KeyColumn& column, int cellColumn, int cellRow,
 void drawEntryScreen(Context& ctx) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, 15, 15);
-    loadImage(ctx, 23, 1);
-    if (ctx.state.presentFlags[23]) putImage(ctx, 419, 123, 1, PutMode::Copy);
-    loadImage(ctx, 24, 1);
-    if (ctx.state.presentFlags[24]) putImage(ctx, 405, 0, 1, PutMode::Copy);
+    putImageIfPresent(ctx, 23, 419, 123);
+    putImageIfPresent(ctx, 24, 405, 0);
 }
 
 ExerciseLayout keySignatureLayout() {

@@ -123,10 +123,7 @@ void drawListeningStaff(Context& ctx) {
 void paintScreen(Context& ctx, Listening& l) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, kBackgroundColour, kBackgroundColour);
-    for (const auto& image : kPaintedImages) {
-        loadImage(ctx, image.slot, 1);
-        if (ctx.state.presentFlags[image.slot]) putImage(ctx, image.x, image.y, 1, PutMode::Copy);
-    }
+    for (const auto& image : kPaintedImages) putImageIfPresent(ctx, image.slot, image.x, image.y);
     loadImage(ctx, kBlinkImage, 1);
     for (int j = 0; j < 10; ++j) {
         if (ctx.state.englishMode)

@@ -106,17 +106,13 @@ void playLetter(Context& ctx, AttackClock& clock, char letter) {
     }
 }
 
+// The quarter rest stands 2 pixels above the notes' line.
+constexpr NoteLetterStyle kLetterStyle{2, 0, -1};
+
 // The letter's glyph at (x, y) of size s, and how far the next glyph goes to the right.
 int drawLetter(Context& ctx, char letter, int x, int y, int s) {
-    switch (letter) {
-        case 'N': drawQuarterNote(ctx, x, y, s); return 4 * s;
-        case 'C': drawEighthPair(ctx, x, y, s); return 8 * s;
-        case 'T': drawEighthTriplet(ctx, x, y, s); return 10 * s;
-        case 'S': drawQuarterRest(ctx, x, y - 2, s); return 4 * s;
-        case 'B': drawHalfNote(ctx, x, y, s); return 4 * s;
-        case 'P': drawHalfRest(ctx, x, y, s); return 4 * s;
-        default: return 0;
-    }
+    if (letter == 'R' || letter == '.' || !drawNoteLetter(ctx, letter, x, y, s, kLetterStyle)) return 0;
+    return (letter == 'C' ? 8 : letter == 'T' ? 10 : 4) * s;
 }
 
 }  // namespace

@@ -100,16 +100,7 @@ void paintScreen(Context& ctx, ExerciseRun& run, Question& q) {
 }
 
 void drawNoteGlyph(Context& ctx, const NoteValue& value, int x, int y) {
-    switch (value.letter) {
-        case 'N': drawQuarterNote(ctx, x, y, 5); break;
-        case 'B': drawHalfNote(ctx, x, y, 5); break;
-        case '.': drawDottedHalfNote(ctx, x, y); break;
-        case 'R': drawWholeNote(ctx, x, y); break;
-        case 'S': drawQuarterRest(ctx, x, y, 5); break;
-        case 'P': drawHalfRest(ctx, x, y, 5); break;
-        default: return;
-    }
-    if (value.hollow) drawLine(ctx, x + 1, y - 5, x + 9, y - 5, kBackground);
+    drawNoteLetter(ctx, value.letter, x, y, 5, {0, 0, kBackground});
 }
 
 // Plays the tune note by note, writing each note as it sounds, with the bar lines and the

@@ -37,3 +37,6 @@ bool imageFileUsable(const PlatformState& platform, const std::string& name, int
 // Loads the image that slot stands for (English files for slots 2 and 3 in English mode),
 // when presentFlags says it exists.
 void loadImage(Context& ctx, int slot, int start);
+
+// Loads the picture of a slot from element 1 and, when it is present, copies it to (x, y).
+void putImageIfPresent(Context& ctx, int slot, int x, int y);

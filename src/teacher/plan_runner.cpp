@@ -21,11 +21,6 @@ int16_t saturated(long long v) {
     return static_cast<int16_t>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
 }
 
-void putImageIfPresent(Context& ctx, int slot, int x, int y) {
-    loadImage(ctx, slot, kImageStart);
-    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, kImageStart, PutMode::Copy);
-}
-
 void printScoreLine(Context& ctx, int row, int16_t points, int16_t maxPoints) {
     printAt(ctx, row, 35, signedDecimal(points));
     printAt(ctx, row, 40, "/");
