@@ -52,17 +52,17 @@ void blinkMascot(Context& ctx, const ExerciseRun& run) {
     if (!present && !layout.blinkWithoutImage) return;
     hidePointer(ctx);
     if (!layout.blinkJumps) savePage(ctx);
-    const double t0 = readClock(ctx);
+    const double t0_s = readClock(ctx);
     if (layout.blinkJumps) {
         putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
-        waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
+        waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
         putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
         showPointer(ctx);
         return;
     }
     if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
     // The blink stands between two polls of a waiting loop: a click made during it still counts.
-    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
+    waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
     restorePage(ctx);
     showPointer(ctx);
 }
@@ -100,12 +100,12 @@ void waitForRelease(Context& ctx) {
 }
 
 void holdForSpanOrNewClick(Context& ctx, double span_s) {
-    const double t0 = readClock(ctx);
+    const double t0_s = readClock(ctx);
     bool released = false;
     for (;;) {
-        wakeBy(ctx, t0 + span_s);
+        wakeBy(ctx, t0_s + span_s);
         pollInput(ctx);
-        if (readClock(ctx) - t0 >= span_s) return;
+        if (readClock(ctx) - t0_s >= span_s) return;
         if (!leftButtonAlone(ctx)) released = true;
         else if (released) return;
     }

@@ -43,7 +43,7 @@ struct ExerciseRun {
     ExerciseLayout layout;
     int16_t questionsAsked = 0;
     int answerIndex = 0;
-    double blinkTimer = 0;  // clock time of the last blink or restart of the blink period
+    double blinkTimer = 0;  // seconds of the program clock at the last blink or restart of the blink period
     bool highlightShown = false;
 };
 

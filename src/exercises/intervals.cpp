@@ -83,9 +83,10 @@ constexpr std::array<int, 3> kColumnRightRuleX = {154, 297, 451};
 AnswerBox entryBox(int c, int r) {
     AnswerBox box;
     box.left = static_cast<int16_t>(144 * c + 16);
-    box.right = static_cast<int16_t>(std::min(144 * c + 16 + 8 * 18, kColumnRightRuleX[static_cast<size_t>(c)] - 1));
-    box.top = static_cast<int16_t>(14 * r);
-    box.bottom = static_cast<int16_t>(14 * r + 14);
+    box.right = static_cast<int16_t>(
+        std::min(144 * c + 16 + kCellWidth * 18, kColumnRightRuleX[static_cast<size_t>(c)] - 1));
+    box.top = static_cast<int16_t>(kCellHeight * r);
+    box.bottom = static_cast<int16_t>(kCellHeight * r + kCellHeight);
     return box;
 }
 
@@ -137,8 +138,8 @@ void drawQuestion(Context& ctx, const IntervalQuestion& q) {
 
 // The enabled entry under the pointer, 0 for none.
 int entryUnderPointer(const Context& ctx, int enabled) {
-    const int col = ctx.state.pointer.x / 8;
-    const int row = ctx.state.pointer.y / 14;
+    const int col = ctx.state.pointer.x / kCellWidth;
+    const int row = ctx.state.pointer.y / kCellHeight;
     if (col < 2 || col > 55 || row < 1 || row > 9) return 0;
     const int e = 9 * ((col - 2) / 18) + row;
     return e > enabled ? 0 : e;

@@ -10,6 +10,7 @@
 #include "exercises/exercises.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -131,8 +132,8 @@ void chooseRows(Context& ctx, KeyColumn& major, KeyColumn& minor, int count) {
     do {
         pollInput(ctx);
         const int16_t kept = ctx.state.pointer.buttons;
-        const int cellColumn = ctx.state.pointer.x / 8;
-        const int cellRow = ctx.state.pointer.y / 14;
+        const int cellColumn = ctx.state.pointer.x / kCellWidth;
+        const int cellRow = ctx.state.pointer.y / kCellHeight;
         pointInColumn(ctx, major, cellColumn, cellRow, count);
         pointInColumn(ctx, minor, cellColumn, cellRow, count);
         ctx.state.pointer.buttons = kept;

@@ -161,12 +161,12 @@ bool referenceClicked(Context& ctx) {
 // the first note starts: note k's second ends at k seconds from it, so that a wait that ends a
 // little late does not delay the notes after it.
 void listen(Context& ctx, const Listening& l) {
-    double origin = 0;
+    double origin_s = 0;
     for (size_t k = 0; k < l.question.size(); ++k) {
         stopTone(ctx);
         playNote(ctx, noteOf(l.question[k]), 4);
-        if (k == 0) origin = readClock(ctx);
-        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
+        if (k == 0) origin_s = readClock(ctx);
+        waitSeconds(ctx, origin_s, kNoteSpacing_s * static_cast<double>(k + 1));
     }
 }
 
@@ -214,15 +214,15 @@ AnswerStep answer(Context& ctx, Listening& l) {
 // Plays the question again, naming each note and marking it on the scale; the notes are a
 // second apart from one origin, as in the listening.
 void playCorrection(Context& ctx, const Listening& l) {
-    double origin = 0;
+    double origin_s = 0;
     for (size_t k = 0; k < l.question.size(); ++k) {
         const int d = noteOf(l.question[k]);
         stopTone(ctx);
         playNote(ctx, d, 4);
         printInReferenceButton(ctx, l.noteNames[d]);
-        if (k == 0) origin = readClock(ctx);
+        if (k == 0) origin_s = readClock(ctx);
         drawScaleDot(ctx, d, kCorrectionColour);
-        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
+        waitSeconds(ctx, origin_s, kNoteSpacing_s * static_cast<double>(k + 1));
         drawScaleDot(ctx, d, kCorrectedColour);
     }
 }

@@ -105,12 +105,12 @@ void drawContourBox(Context& ctx, const AnswerBox& box, std::string_view melody,
 void playMelody(Context& ctx, std::string_view melody) {
     // The notes keep their one-second spacing from the first note's start, so that the small
     // lateness with which each wait ends does not add up over the melody.
-    double origin = 0;
+    double origin_s = 0;
     for (size_t i = 0; i < melody.size(); ++i) {
         const int digit = melody[i] - '0';
         if (digit >= 0 && digit <= 9) playTone(ctx, ctx.state.noteFrequencies[digit], 1);
-        if (i == 0) origin = readClock(ctx);
-        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(i + 1));
+        if (i == 0) origin_s = readClock(ctx);
+        waitSeconds(ctx, origin_s, kNoteSpacing_s * static_cast<double>(i + 1));
     }
 }
 
@@ -135,9 +135,9 @@ void pitchContourExercise(Context& ctx, int levelNumber) {
     };
     steps.judge = [&] {
         judgeAnswer(ctx, chosen == run.answerIndex);
-        const double t = readClock(ctx);
+        const double shown_s = readClock(ctx);
         invertAnswerBox(ctx, run, boxes[run.answerIndex]);
-        waitSeconds(ctx, t, kInversion_s);
+        waitSeconds(ctx, shown_s, kInversion_s);
     };
     runExerciseLoop(ctx, run, steps);
 }

@@ -42,19 +42,19 @@ constexpr double kBeat_s = 0.5;
 // does not delay the attacks after it.
 struct AttackClock {
     bool started = false;
-    double origin = 0;
+    double origin_s = 0;
     int units = 0;  // the current letter's start, from the origin
 };
 
 void markLetter(Context& ctx, AttackClock& clock) {
     if (clock.started) return;
-    clock.origin = readClock(ctx);
+    clock.origin_s = readClock(ctx);
     clock.started = true;
 }
 
 // Waits until `units` after the current letter's start.
 void waitWithinLetter(Context& ctx, const AttackClock& clock, int units) {
-    waitSeconds(ctx, clock.origin, (clock.units + units) * kBeat_s / kUnitsPerBeat);
+    waitSeconds(ctx, clock.origin_s, (clock.units + units) * kBeat_s / kUnitsPerBeat);
 }
 
 // Waits until the end of the current letter, `units` long, which starts the next one.

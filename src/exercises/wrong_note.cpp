@@ -112,7 +112,7 @@ void playAndWrite(Context& ctx, const Question& q) {
     const int count = std::min<int>(melodyNoteCount(tune), static_cast<int>(q.cells.size()));
     int beats = 0;
     int barX = -1, barTop = 0;
-    double origin = 0, slotsEnd_s = 0;
+    double origin_s = 0, slotsEnd_s = 0;
     for (int k = 1; k <= count; ++k) {
         const NoteCell& cell = q.cells[static_cast<size_t>(k - 1)];
         const NoteValue value = noteValueOf(melodyLetter(tune, k));
@@ -124,10 +124,10 @@ void playAndWrite(Context& ctx, const Question& q) {
         }
         if (q.level >= 5 && k == q.choice.wrongNote) pitch = q.choice.wrongPitch;
         drawNoteGlyph(ctx, value, x, y);
-        if (k == 1) origin = readClock(ctx);
+        if (k == 1) origin_s = readClock(ctx);
         if (!value.rest) playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
         slotsEnd_s += value.slot_s;
-        waitSeconds(ctx, origin, slotsEnd_s);
+        waitSeconds(ctx, origin_s, slotsEnd_s);
         beats += value.beats;
         if (beats == q.metre) {
             beats = 0;

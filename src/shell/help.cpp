@@ -183,7 +183,7 @@ void waitForClosingClick(Context& ctx) {
     do pollInput(ctx);
     while (ctx.state.pointer.buttons != 0);
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1);
+    while (!leftButtonAlone(ctx));
     do pollInput(ctx);
     while (ctx.state.pointer.buttons != 0);
     hidePointer(ctx);

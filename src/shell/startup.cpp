@@ -104,7 +104,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
 
 void waitForTitleClick(Context& ctx) {
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1);
+    while (!leftButtonAlone(ctx));
     // The click that leaves the title is over before the next screen reads the buttons, so
     // it never acts on what that screen shows under it.
     waitForRelease(ctx);

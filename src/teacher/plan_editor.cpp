@@ -176,7 +176,7 @@ bool quitQuestion(Context& ctx, const Editor& ed) {
     for (;;) {
         showPointer(ctx);
         do pollInput(ctx);
-        while (ctx.state.pointer.buttons != 1);
+        while (!leftButtonAlone(ctx));
         ctx.platform.closePending = false;  // the question is already asked
         hidePointer(ctx);
         if (in(ctx, kYesBox)) {
@@ -193,8 +193,8 @@ bool quitQuestion(Context& ctx, const Editor& ed) {
 }
 
 void showSaveMessage(Context& ctx, bool failed) {
-    const int left = 8 * (kSaveMessageColumn - 1), top = 14 * (kSaveMessageRow - 1);
-    fillBox(ctx, left, top, left + 8 * kSaveMessageLength - 1, top + 13, 15);
+    const int left = kCellWidth * (kSaveMessageColumn - 1), top = kCellHeight * (kSaveMessageRow - 1);
+    fillBox(ctx, left, top, left + kCellWidth * kSaveMessageLength - 1, top + kCellHeight - 1, 15);
     if (!failed) return;
     setTextColour(ctx, 12);
     printAt(ctx, kSaveMessageRow, kSaveMessageColumn, toCp437(text(ctx, "Fichier non écrit", "File not written")));
@@ -305,7 +305,7 @@ Outcome handleClick(Context& ctx, Editor& ed) {
 void waitForEditorClick(Context& ctx) {
     showPointer(ctx);
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1 && !ctx.platform.closePending);
+    while (!leftButtonAlone(ctx) && !ctx.platform.closePending);
     hidePointer(ctx);
 }
 

@@ -47,7 +47,7 @@ void waitForFreshClick(Context& ctx) {
     showPointer(ctx);
     waitForRelease(ctx);
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1);
+    while (!leftButtonAlone(ctx));
     hidePointer(ctx);
 }
 
