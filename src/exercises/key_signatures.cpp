@@ -105,16 +105,9 @@ void drawEntryScreen(Context& ctx) {
     putImageIfPresent(ctx, 24, 405, 0);
 }
 
-ExerciseLayout keySignatureLayout() {
-    ExerciseLayout layout;
-    layout.top = 318;
-    layout.quitLeft = 8;
-    layout.quitLabelRow = 24;
-    layout.quitLabelColumn = 5;
-    layout.scoreRow = 24;
-    layout.scoreColumn = 40;
-    return layout;
-}
+// QUIT at the lower left, the score beside it.
+constexpr ExerciseLayout kLayout{
+    .top = 318, .quitLeft = 8, .quitLabelRow = 24, .quitLabelColumn = 5, .scoreRow = 24, .scoreColumn = 40};
 
 void drawTable(Context& ctx, const ExerciseLayout& layout) {
     const bool english = ctx.state.englishMode;
@@ -239,7 +232,7 @@ void keySignatureExercise(Context& ctx, int level) {
     major.rows = lists.major;
     minor.rows = lists.minor;
     ExerciseRun run;
-    run.layout = keySignatureLayout();
+    run.layout = kLayout;
     drawTable(ctx, run.layout);
 
     for (;;) {

@@ -16,6 +16,8 @@ constexpr int kAnnounceTopImage = 15, kAnnounceBottomImage = 4;
 constexpr int kFinalImage = 16, kGradeImage = 17;
 constexpr int kImageStart = 1;
 constexpr const char* kUnderline = "____________________";
+// The final screen's QUIT button.
+constexpr ExerciseLayout kFinalQuit{.top = 318, .quitLeft = 10, .quitLabelRow = 24, .quitLabelColumn = 5};
 
 int16_t saturated(long long v) {
     return static_cast<int16_t>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
@@ -105,14 +107,11 @@ bool finalScreen(Context& ctx, const TestPlan& plan, const std::vector<TestResul
         const ScreenPoint place = gradeImagePlace(*grade);
         putImage(ctx, place.x, place.y, kImageStart, PutMode::Copy);
     }
-    ExerciseLayout quitRow;
-    quitRow.top = 318;
-    quitRow.quitLeft = 10;
-    drawQuitButton(ctx, quitRow.quitLeft, quitRow.top, 24, 5);
+    drawQuitButton(ctx, kFinalQuit.quitLeft, kFinalQuit.top, kFinalQuit.quitLabelRow, kFinalQuit.quitLabelColumn);
     if (!ctx.state.testFileName.empty() && !recordResults(ctx, plan, results).recorded) showNotRecorded(ctx, results);
     wrongAnswerSound(ctx);
     waitForFreshClick(ctx);
-    return inQuitButton(ctx, quitRow);
+    return inQuitButton(ctx, kFinalQuit);
 }
 
 }  // namespace
