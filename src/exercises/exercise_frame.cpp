@@ -46,24 +46,24 @@ void setUpExerciseScreen(Context& ctx, const ExerciseLayout& layout) {
     drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
 }
 
+// The blink stands between two polls of a waiting loop: a click made during it still counts.
 void blinkMascot(Context& ctx, const ExerciseRun& run) {
     const ExerciseLayout& layout = run.layout;
     const bool present = ctx.state.presentFlags[layout.blinkImage] != 0;
     if (!present && !layout.blinkWithoutImage) return;
     hidePointer(ctx);
-    if (!layout.blinkJumps) savePage(ctx);
-    const double t0_s = readClock(ctx);
     if (layout.blinkJumps) {
+        const double t0_s = readClock(ctx);
         putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
         waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
         putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
-        showPointer(ctx);
-        return;
+    } else {
+        savePage(ctx);
+        const double t0_s = readClock(ctx);
+        if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
+        waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
+        restorePage(ctx);
     }
-    if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
-    // The blink stands between two polls of a waiting loop: a click made during it still counts.
-    waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
-    restorePage(ctx);
     showPointer(ctx);
 }
 

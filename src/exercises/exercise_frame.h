@@ -1,6 +1,6 @@
 #pragma once
 // What the exercises share: the screen furniture, the mascot's blink, the waits for a click,
-// the judging sounds and the inverted answer box.
+// the judging sounds, the inverted answer box and the prompt -> listen -> answer loop.
 
 #include <cstdint>
 #include <functional>

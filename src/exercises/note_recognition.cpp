@@ -70,8 +70,6 @@ struct Listening {
     bool answerRowSaved = false;  // the answer row's area is in the buffer, covered by boxes
 };
 
-
-
 int noteOf(char digit) {
     return std::clamp(digit - '0', 0, 9);
 }
