@@ -40,6 +40,8 @@ constexpr int kBackgroundColour = 11;
 constexpr int kHighlightSave = 16000;  // imageBuffer element of the saved list block
 constexpr int kLowerNoteX = 150;
 constexpr int kUpperNoteX = 300;
+constexpr double kRightShown_s = 1.0;      // the pause after a right answer
+constexpr double kCorrectionSpan_s = 2.0;  // the right entry shown after a wrong one
 
 struct QualityWord {
     char code;
@@ -167,9 +169,6 @@ int hoverUntilClick(Context& ctx, const ExerciseRun& run, int enabled) {
     hidePointer(ctx);
     return hovered;
 }
-
-constexpr double kRightShown_s = 1.0;
-constexpr double kCorrectionSpan_s = 2.0;
 
 }  // namespace
 

@@ -111,7 +111,7 @@ constexpr NoteLetterStyle kLetterStyle{2, 0, -1};
 
 // The letter's glyph at (x, y) of size s, and how far the next glyph goes to the right.
 int drawLetter(Context& ctx, char letter, int x, int y, int s) {
-    if (letter == 'R' || letter == '.' || !drawNoteLetter(ctx, letter, x, y, s, kLetterStyle)) return 0;
+    if (!drawNoteLetter(ctx, letter, x, y, s, kLetterStyle)) return 0;
     return (letter == 'C' ? 8 : letter == 'T' ? 10 : 4) * s;
 }
 
