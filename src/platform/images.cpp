@@ -79,7 +79,7 @@ void loadImage(Context& ctx, int slot, int start) {
     if (bytes) loadImageBytes(ctx.state, *bytes, start);
 }
 
-void putImageIfPresent(Context& ctx, int slot, int x, int y) {
+void putImageIfPresent(Context& ctx, int slot, int x, int y, PutMode mode) {
     loadImage(ctx, slot, 1);
-    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, 1, PutMode::Copy);
+    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, 1, mode);
 }

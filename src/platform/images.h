@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/context.h"
+#include "platform/graphics.h"
 
 std::string imageFileName(int n);
 
@@ -38,5 +39,5 @@ bool imageFileUsable(const PlatformState& platform, const std::string& name, int
 // when presentFlags says it exists.
 void loadImage(Context& ctx, int slot, int start);
 
-// Loads the picture of a slot from element 1 and, when it is present, copies it to (x, y).
-void putImageIfPresent(Context& ctx, int slot, int x, int y);
+// Loads the picture of a slot from element 1 and, when it is present, puts it at (x, y).
+void putImageIfPresent(Context& ctx, int slot, int x, int y, PutMode mode = PutMode::Copy);

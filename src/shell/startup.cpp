@@ -67,11 +67,7 @@ std::string paddedExerciseName(std::string_view name) {
 }
 
 void showTitleScreen(Context& ctx) {
-    for (const auto& image : kTitleImages) {
-        if (!ctx.state.presentFlags[image.slot]) continue;
-        loadImage(ctx, image.slot, 1);
-        putImage(ctx, image.x, image.y, 1, image.mode);
-    }
+    for (const auto& image : kTitleImages) putImageIfPresent(ctx, image.slot, image.x, image.y, image.mode);
     setTextColour(ctx, 12);
     for (int i = 0; i < 3; ++i) {
         printAt(ctx, 2 + i, 50, toCp437(kPublisherLines[ctx.state.englishMode ? 1 : 0][i]));
