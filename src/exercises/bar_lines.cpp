@@ -166,7 +166,7 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
         updateTrialLine(ctx, p, k);
         if (!clicked) continue;
         hidePointer(ctx);
-        // Here QUIT answers inside its edge only.
+        // Here QUIT answers inside its outline only.
         if (inAnswerBox(ctx, insideBy(quitButtonBox(run.layout), 1))) return Outcome::Quit;
         if (k == 0) {
             showPointer(ctx);

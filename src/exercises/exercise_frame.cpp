@@ -134,7 +134,8 @@ void restoreAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box
 
 void countQuestion(Context& ctx, ExerciseRun& run) {
     ++run.questionsAsked;
-    if (!run.layout.scoreWithNextQuestion) showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
+    const ExerciseLayout& layout = run.layout;
+    if (!layout.scoreWithNextQuestion) showScore(ctx, layout.scoreRow, layout.scoreColumn, run.questionsAsked);
 }
 
 bool testModeStop(const Context& ctx, const ExerciseRun& run) {
@@ -159,8 +160,8 @@ AnswerBox startButtonBox(const ExerciseLayout& layout) {
 }
 
 AnswerBox insideBy(const AnswerBox& box, int by) {
-    return {static_cast<int16_t>(box.left + by), static_cast<int16_t>(box.right - by), static_cast<int16_t>(box.top + by),
-            static_cast<int16_t>(box.bottom - by)};
+    return {static_cast<int16_t>(box.left + by), static_cast<int16_t>(box.right - by),
+            static_cast<int16_t>(box.top + by), static_cast<int16_t>(box.bottom - by)};
 }
 
 bool inQuitButton(const Context& ctx, const ExerciseLayout& layout) {

@@ -86,6 +86,7 @@ bool drawNoteLetter(Context& ctx, char letter, int x, int y, int r, const NoteLe
         default: return false;
     }
     const bool hollow = letter == 'B' || letter == 'R' || letter == '.';
-    if (hollow && style.hollowClearColour >= 0) drawLine(ctx, x + 1, y - r, x + 2 * r - 1, y - r, style.hollowClearColour);
+    if (hollow && style.hollowClearColour >= 0)
+        drawLine(ctx, x + 1, y - r, x + 2 * r - 1, y - r, style.hollowClearColour);
     return true;
 }
