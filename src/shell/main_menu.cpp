@@ -17,9 +17,9 @@ constexpr MenuTexts kEnglish = {"Help", " QUIT "};
 
 constexpr int kRows = 7;
 constexpr int kLevels = 10;
-// The boxes, drawn and hit-tested from these numbers: a row's level boxes and help box are
-// kBoxHeight pixels tall (edges included), a level box as wide; QUIT stands on the right.
-constexpr int kBoxHeight = 20;
+// The boxes, drawn and hit-tested from these numbers (pixels past the top left corner, edges
+// included): a row's level boxes and its help box, and QUIT on the right.
+constexpr int kBoxHeight = 20, kLevelBoxWidth = 20;
 constexpr int kHelpBoxLeft = 450, kHelpBoxWidth = 95;
 constexpr int kQuitLeft = 604, kQuitTop = 50, kQuitWidth = 30, kQuitHeight = 95;
 // The band of the rows' boxes that answers the pointer.
@@ -41,7 +41,7 @@ void drawMenuRow(Context& ctx, int v, const MenuTexts& texts) {
     const int top = rowTop(v), t = rowTextRow(v);
     fillShape(ctx, 25, top, 15, "R150D20L150U20");
     for (int l = 1; l <= kLevels; ++l) {
-        drawOutlinedBox(ctx, levelBoxLeft(l), top, kBoxHeight, kBoxHeight);
+        drawOutlinedBox(ctx, levelBoxLeft(l), top, kLevelBoxWidth, kBoxHeight);
         printAt(ctx, t, 3 * l + 24, std::string(1, static_cast<char>('0' + l - 1)));
     }
     drawOutlinedBox(ctx, kHelpBoxLeft, top, kHelpBoxWidth, kBoxHeight);
@@ -75,9 +75,9 @@ int choiceAtPointer(const Context& ctx) {
     const int v = (y - 10) / 28;
     if (y > rowTop(v) + kBoxHeight) return kMenuNoChoice;  // the gap below a row's boxes
     if (x >= kHelpBoxLeft) return menuHelpChoice(v + 1);
-    if (x < levelBoxLeft(1) || x > levelBoxLeft(kLevels) + kBoxHeight) return kMenuNoChoice;
+    if (x < levelBoxLeft(1) || x > levelBoxLeft(kLevels) + kLevelBoxWidth) return kMenuNoChoice;
     const int l = (x - 178) / 24;
-    return x <= levelBoxLeft(l) + kBoxHeight - 1 ? menuLevelChoice(v + 1, l) : kMenuNoChoice;
+    return x <= levelBoxLeft(l) + kLevelBoxWidth - 1 ? menuLevelChoice(v + 1, l) : kMenuNoChoice;
 }
 
 }  // namespace
