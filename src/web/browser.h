@@ -28,7 +28,9 @@ struct Event {
 // The next queued event; kind kNoEvent when none.
 Event takeEvent();
 // Yields to the browser for up to ms milliseconds (0: a yield only; below 0: no time limit); an
-// event queued meanwhile ends it early when wakeOnEvent.
+// event queued meanwhile ends it early when wakeOnEvent. The browser's timer counts whole
+// milliseconds (a fraction is dropped) and fires a fraction of one late, later when the browser
+// is busy; no minimum holds it (it is set from a task of its own).
 void wait(double ms, bool wakeOnEvent);
 // performance.now() in milliseconds.
 double nowMs();

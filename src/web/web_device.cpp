@@ -14,13 +14,10 @@ constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet sample
 constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
 constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
 constexpr double kLevel = 0.15;          // of full scale
-// The end of a timed wait: timers until kTimerMargin_ms before it (a browser's timer fires a
-// few milliseconds late, and waits at least kShortestTimer_ms when set from a timer), then
-// yields to the browser until kSpin_ms before it, then the clock is watched.
-constexpr double kTimerMargin_ms = 12;
-constexpr double kShortestTimer_ms = 4;
-constexpr double kSpin_ms = 6;
-
+// A timed wait sleeps in the browser's timers, which count whole milliseconds and fire a
+// fraction of one late: to kTimerLate_ms before its deadline, in whole milliseconds, then it
+// yields to the browser (at most a millisecond and a half) until the deadline.
+constexpr double kTimerLate_ms = 0.5;
 
 }  // namespace
 
@@ -246,22 +243,9 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
     }
     now = clockSeconds();
     while (now < deadline_s) {
-        const double ms = (deadline_s - now) * 1000.0;
-        if (ms <= kSpin_ms) {
-            // The last milliseconds are waited out here: a yield may end later when the
-            // browser paints meanwhile.
-            while (clockSeconds() < deadline_s) {
-            }
-            break;
-        }
-        if (ms >= kTimerMargin_ms + kShortestTimer_ms) {
-            // A timer fires some milliseconds late, and never sooner than after a few.
-            double timer_ms = ms - kTimerMargin_ms;
-            if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
-            browser::wait(timer_ms, true);
-        } else {
-            browser::wait(0, true);  // a yield, which timers do not delay
-        }
+        double timer_ms = std::max(0.0, std::floor((deadline_s - now) * 1000.0 - kTimerLate_ms));
+        if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
+        browser::wait(timer_ms, true);  // 0: a yield
         handleEvents();
         present();
         pumpAudio();
