@@ -66,6 +66,15 @@ EM_JS(int, korvex_audio_position, (double* out), {
     return 1;
 });
 
+EM_JS(int, korvex_audio_rate, (), {
+    const a = Module.korvexAudio;
+    return a && a.node ? a.context.sampleRate : 0;
+});
+
+EM_JS(void, korvex_audio_streaming, (int on), {
+    if (Module.korvexAudio.node) Module.korvexAudio.stream(on !== 0);
+});
+
 EM_JS(void, korvex_audio_samples, (double start, const int16_t* samples, int count), {
     Module.korvexAudio.post(start, HEAP16.slice(samples >> 1, (samples >> 1) + count));
 });
@@ -148,6 +157,14 @@ bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
     frame = out[1];
     readAt_ms = out[2];
     return true;
+}
+
+int audioRate() {
+    return korvex_audio_rate();
+}
+
+void audioStreaming(bool on) {
+    korvex_audio_streaming(on ? 1 : 0);
 }
 
 void audioSamples(double start, const int16_t* samples, int count) {

@@ -289,6 +289,26 @@ class BrowserTest(unittest.TestCase):
                 return "tone %d off by %.2f ms: %s" % (i, 1e3 * abs(spacing - expected), onsets)
         return None
 
+    def test_the_audio_rests_in_silence_and_a_rhythm_after_it_sounds_whole(self):
+        # The first key starts the audio; 3 s at the menu with nothing to sound let it rest; the
+        # clicks on the rhythm and its START wake it, and the rhythm sounds as the runner's.
+        menu = [("wait", 0.5), ("key", "Enter"), ("wait", 3.0)]
+        rhythm = [("click", 430, 15), ("wait", 0.5), ("click", 150, 314), ("wait", 6.0)]
+        _, log = headless(menu + rhythm, 9, self.scratch, tones=True)
+        self.open("lang=fr&seed=9&trace=1")
+        self.play(menu)
+        self.assertEqual(self.browser.execute_script("return Module.korvexAudio.context.state"), "suspended")
+        self.play(rhythm)
+        traced = self.browser.execute_script("return window.korvexTones")
+        self.assertEqual(len(traced), len(log))
+        for (_, frequency, length), (_, f0, l0) in zip(traced, log):
+            self.assertEqual(frequency, f0)
+            self.assertAlmostEqual(length, l0, delta=1e-6)
+        stats = self.browser.execute_script("return window.korvexAudioStats")
+        self.assertEqual(stats["late"], 0)
+        rate = self.browser.execute_script("return Module.korvexAudio.context.sampleRate")
+        self.assertGreater(stats["sounded"], 0.9 * rate * sum(t[2] for t in log))
+
     def test_save_survives_a_reload(self):
         # In the editor of T1.MAS: exercise B for row 1, then SAVE.
         self.open("lang=en&test=T1&seed=1")
