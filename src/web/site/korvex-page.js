@@ -162,17 +162,18 @@
   // The audio context rests (is suspended) after 2 s in which nothing was to sound, as a
   // running one renders its silence without end; a click, a key or a tone wakes it.
   const kAudioRest_ms = 2000;
-  const audio = { context: null, node: null, restTimer: 0, streaming: false,
+  const audio = { context: null, node: null, restTimer: 0, resting: false, streaming: false,
                   running: () => !!(audio.node && audio.context.state === "running"),
                   post: (start, samples) => audio.node.port.postMessage({ start: start, samples: samples }, [samples.buffer]),
                   rest: () => {
                     clearTimeout(audio.restTimer);
-                    audio.restTimer = setTimeout(() => { if (audio.context.state === "running") audio.context.suspend(); },
-                                                 kAudioRest_ms);
+                    audio.restTimer = setTimeout(() => { audio.resting = true; audio.context.suspend(); }, kAudioRest_ms);
                   },
+                  // (Also while a suspension is under way, when the context still says it runs.)
                   wake: () => {
                     clearTimeout(audio.restTimer);
-                    if (audio.context && audio.context.state === "suspended") {
+                    if (audio.context && (audio.resting || audio.context.state !== "running")) {
+                      audio.resting = false;
                       audio.context.resume().then(() => { if (Module.korvexWake) Module.korvexWake(); }).catch(() => {});
                     }
                   },
