@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The browser build in real headless Chromium, driven by Selenium: what the page shows is what
 the headless runner shows after the same input, real clicks and keys reach the program, the
-scheduled tones are the runner's, the audio rests in silence, SAVE survives a reload, a plan link opens its plan, and a
-pupil's pass of a test is stored in its results file, which survives a reload and downloads.
+scheduled tones are the runner's, the audio rests in silence, SAVE survives a reload, a plan
+link opens its plan, and a pupil's pass of a test is stored in its results file, which
+survives a reload and downloads.
 
 browser_test.py SITE_DIR KORVEX_BINARY"""
 import http.server
