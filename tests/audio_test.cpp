@@ -130,6 +130,34 @@ INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
                                          CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.120, 0.008, M_PI}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Only a device that runs far off its nominal rate gets the wider margin: a sound card, however
+// jittery its requests, keeps its low latency when it starts again.
+struct MarginCase {
+    const char* name;
+    Card card;
+    double extraMargin_s;
+};
+
+class StartMargin : public testing::TestWithParam<MarginCase> {};
+
+TEST_P(StartMargin, WiderOnlyForAWanderingDevice) {
+    MarginCase c = GetParam();
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    const double start = 100.0;
+    schedule.deviceStarted(start);
+    std::vector<int16_t> out;
+    run(schedule, c.card, start, start + 2.0, {}, out);
+    c.card.startAgain();
+    schedule.deviceStarted(start + 3.0);
+    EXPECT_NEAR(schedule.clock().latencySamples() / double(kRate), kLatency + c.extraMargin_s, 1.0 / kRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, StartMargin,
+                         testing::Values(MarginCase{"quartz_jittery", Card{kRate * (1 + 50e-6), 0.003, 0.008}, 0.0},
+                                         MarginCase{"quartz_slow_very_jittery", Card{kRate * (1 - 100e-6), 0.004, 0.010}, 0.0},
+                                         MarginCase{"disk_driver_like", Card{kRate * 0.985, 0.0002, 0.001, true}, 0.080}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Phrases after a silence in which the device stopped: the first tone of each is asked for at
 // the moment the device starts again, before its first request.
 struct PauseRun {
