@@ -41,6 +41,33 @@ void splitPlaces(const BarLayout& layout, std::vector<size_t>& right, std::vecto
     for (size_t i = 0; i + 1 < layout.gaps.size(); ++i) (layout.gaps[i].barLineHere ? right : wrong).push_back(i);
 }
 
+// Each letter of the scores: its note value's beats (quarter-note beats) and its advance on
+// the staff.
+struct BarLetter {
+    char letter;
+    const char* value;
+    int beats, width_px;
+};
+constexpr BarLetter kBarLetters[] = {
+    {'N', "quarter note", 1, 25},      {'B', "half note", 2, 25},    {'C', "two eighth notes", 1, 45},
+    {'T', "eighth-note triplet", 1, 55}, {'R', "whole note", 4, 25},   {'S', "quarter rest", 1, 25},
+    {'P', "half rest", 2, 25},         {'.', "dotted half note", 3, 35},
+};
+
+int beatsOf(char letter) {
+    for (const BarLetter& l : kBarLetters)
+        if (l.letter == letter) return l.beats;
+    ADD_FAILURE() << "no note value " << letter;
+    return 0;
+}
+
+TEST(BarLetters, BeatsAndWidthOfEachNoteValue) {
+    for (const BarLetter& l : kBarLetters) {
+        EXPECT_EQ(barLetterBeats(l.letter), l.beats) << l.value;
+        EXPECT_EQ(barLetterWidth(l.letter), l.width_px) << l.value;
+    }
+}
+
 TEST(BarAlphabet, GrowsWithTheLevel) {
     const char* expected[] = {"NB", "NBC", "NBCT", "NBCTR", "NBCTRS", "NBCTRSP", "NBCTRSP.", "NBCTRSP.", "NBCTRSP.", "NBCTRSP."};
     for (int level = 1; level <= 10; ++level) EXPECT_EQ(barAlphabet(level), expected[level - 1]) << level;
@@ -68,7 +95,7 @@ TEST_P(BarQuestions, FillTheirBarsFromTheLevelsAlphabet) {
             const char letter = q.letters[n];
             ASSERT_NE(alphabet.find(letter), std::string::npos) << letter;
             used.insert(letter);
-            beats += barLetterBeats(letter);
+            beats += beatsOf(letter);
             ASSERT_LE(beats, q.beatsPerBar);
             ASSERT_EQ(q.endsBar[n], beats == q.beatsPerBar);
             if (beats == q.beatsPerBar) {

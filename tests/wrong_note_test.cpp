@@ -28,10 +28,46 @@ WrongNoteQuestion predict(double seed, int level) {
     return chooseWrongNoteQuestion(*scratch.ctx, level);
 }
 
+// Each letter of the tunes: its note value's beats, the length of its tone in clock ticks (0 for
+// a rest), its time slot and its advance on the staff.
+struct MelodyLetter {
+    char letter;
+    const char* value;
+    int beats, toneTicks;
+    double slot_s;
+    int step_px;
+    bool rest;
+};
+constexpr MelodyLetter kMelodyLetters[] = {
+    {'N', "quarter note", 1, 1, 0.5, 25, false}, {'B', "half note", 2, 10, 1.0, 25, false},
+    {'.', "dotted half note", 3, 12, 1.5, 35, false}, {'R', "whole note", 4, 15, 2.0, 25, false},
+    {'S', "quarter rest", 1, 0, 0.5, 25, true},   {'P', "half rest", 2, 0, 1.0, 25, true},
+};
+
+const MelodyLetter& letterOf(const std::string& tune, int k) {
+    const char letter = melodyLetter(tune, k);
+    for (const MelodyLetter& l : kMelodyLetters)
+        if (l.letter == letter) return l;
+    ADD_FAILURE() << "no note value " << letter;
+    static const MelodyLetter none{};
+    return none;
+}
+
 double playingTime(const std::string& tune) {
     double t = 0;
-    for (int k = 1; k <= melodyNoteCount(tune); ++k) t += noteValueOf(melodyLetter(tune, k)).slot_s;
+    for (int k = 1; k <= melodyNoteCount(tune); ++k) t += letterOf(tune, k).slot_s;
     return t;
+}
+
+TEST(MelodyLetters, BeatsToneAndSlotOfEachNoteValue) {
+    for (const MelodyLetter& l : kMelodyLetters) {
+        const NoteValue value = noteValueOf(l.letter);
+        EXPECT_EQ(value.beats, l.beats) << l.value;
+        EXPECT_EQ(value.toneTicks, l.toneTicks) << l.value;
+        EXPECT_EQ(value.slot_s, l.slot_s) << l.value;
+        EXPECT_EQ(value.step, l.step_px) << l.value;
+        EXPECT_EQ(value.rest, l.rest) << l.value;
+    }
 }
 
 std::string num(double v) {
@@ -81,7 +117,7 @@ TEST_P(StoredMelodies, FillWholeBarsAndFitTheTwoStaves) {
     // Every note is a known value; no note runs over a bar line; the last one closes a bar.
     int beats = 0;
     for (int k = 1; k <= c.notes; ++k) {
-        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        const MelodyLetter& value = letterOf(tune, k);
         ASSERT_GT(value.beats, 0) << "note " << k;
         const char digit = tune[static_cast<size_t>(2 * k)];
         ASSERT_TRUE(digit >= '0' && digit <= '9') << "note " << k;
@@ -113,7 +149,7 @@ TEST_P(StoredMelodies, FillWholeBarsAndFitTheTwoStaves) {
                 EXPECT_GE(cell.boxLeft, before.boxRight) << "note " << k;
             }
         }
-        beats += noteValueOf(melodyLetter(tune, k)).beats;
+        beats += letterOf(tune, k).beats;
         if (beats == c.metre) {
             beats = 0;
             EXPECT_LE(cell.boxRight + 5, staffRight) << "bar line after note " << k;
@@ -203,7 +239,7 @@ TEST_P(WrongNoteRules, HoldOverManyQuestions) {
     size_t soundingNotes = 0;
     for (int m = 1; m <= rule.melodies; ++m)
         for (int k = 1; k <= melodyNoteCount(melodyString(m)); ++k)
-            soundingNotes += !noteValueOf(melodyLetter(melodyString(m), k)).rest;
+            soundingNotes += !letterOf(std::string(melodyString(m)), k).rest;
     EXPECT_EQ(wrongNotes.size(), soundingNotes);
 }
 
@@ -232,7 +268,7 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     ASSERT_FALSE(tones.empty());
     const double first = tones[0].start_s;
     for (int k = 1; k <= melodyNoteCount(tune); ++k) {
-        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        const MelodyLetter& value = letterOf(tune, k);
         if (!value.rest) {
             if (firstSlot < 0) firstSlot = slotStart;
             ASSERT_LT(next, tones.size());
@@ -270,7 +306,7 @@ TEST(WrongNoteExercise, LateWaitsDoNotAddUp) {
     size_t next = 0;
     double slotStart = 0, firstSlot = -1;
     for (int k = 1; k <= melodyNoteCount(q.working); ++k) {
-        const NoteValue value = noteValueOf(melodyLetter(q.working, k));
+        const MelodyLetter& value = letterOf(q.working, k);
         if (!value.rest) {
             if (firstSlot < 0) firstSlot = slotStart;
             ASSERT_LT(next, tones.size());
