@@ -123,26 +123,42 @@ std::vector<SignatureCase> signatureCases() {
 INSTANTIATE_TEST_SUITE_P(AllKeys, KeySignaturePositions, testing::ValuesIn(signatureCases()),
                          [](const auto& info) { return "key" + std::to_string(info.param.key); });
 
-TEST(KeySignatureNames, CutFromTheStoredStrings) {
-    struct Case {
-        int key;
-        const char *majorEn, *minorEn, *majorFr, *minorFr;
-    };
-    const Case cases[] = {
-        {1, "C  ", "A  ", "DO   ", "LA   "},   {4, "A  ", "F #", "LA   ", "FA # "},
-        {6, "B  ", "G #", "SI   ", "SOL #"},   {8, "C #", "A #", "DO # ", "LA # "},
-        {10, "B b", "G  ", "SI b ", "SOL  "},  {14, "G b", "E b", "SOL b", "MI b "},
-        {15, "C b", "A b", "DO b ", "LA b "},  {16, "C  ", "A  ", "DO   ", "LA   "},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(majorKeyName(true, c.key), c.majorEn) << c.key;
-        EXPECT_EQ(minorKeyName(true, c.key), c.minorEn) << c.key;
-        EXPECT_EQ(majorKeyName(false, c.key), c.majorFr) << c.key;
-        EXPECT_EQ(minorKeyName(false, c.key), c.minorFr) << c.key;
+// The names of the sixteen keys (1: no signature, 2..8: one to seven sharps, 9..15: one to seven
+// flats, 16: no signature), major and relative minor, as each language writes them in the
+// lists, blanks included. One table a language.
+struct KeyNameTable {
+    const char* language;
+    bool english;
+    const char* names[16][2];  // {major, minor} of keys 1..16
+};
+
+constexpr KeyNameTable kEnglishKeyNames = {"English", true, {
+    {"C  ", "A  "}, {"G  ", "E  "}, {"D  ", "B  "}, {"A  ", "F #"}, {"E  ", "C #"}, {"B  ", "G #"},
+    {"F #", "D #"}, {"C #", "A #"}, {"F  ", "D  "}, {"B b", "G  "}, {"E b", "C  "}, {"A b", "F  "},
+    {"D b", "B b"}, {"G b", "E b"}, {"C b", "A b"}, {"C  ", "A  "},
+}};
+
+constexpr KeyNameTable kFrenchKeyNames = {"French", false, {
+    {"DO   ", "LA   "}, {"SOL  ", "MI   "}, {"RE   ", "SI   "}, {"LA   ", "FA # "}, {"MI   ", "DO # "},
+    {"SI   ", "SOL #"}, {"FA # ", "RE # "}, {"DO # ", "LA # "}, {"FA   ", "RE   "}, {"SI b ", "SOL  "},
+    {"MI b ", "DO   "}, {"LA b ", "FA   "}, {"RE b ", "SI b "}, {"SOL b", "MI b "}, {"DO b ", "LA b "},
+    {"DO   ", "LA   "},
+}};
+
+class KeySignatureNames : public testing::TestWithParam<KeyNameTable> {};
+
+TEST_P(KeySignatureNames, AllSixteenMajorAndMinor) {
+    const KeyNameTable& table = GetParam();
+    for (int key = 1; key <= 16; ++key) {
+        EXPECT_EQ(majorKeyName(table.english, key), table.names[key - 1][0]) << "key " << key;
+        EXPECT_EQ(minorKeyName(table.english, key), table.names[key - 1][1]) << "key " << key;
     }
-    EXPECT_EQ(majorKeyName(true, 0), "");
-    EXPECT_EQ(minorKeyName(false, 17), "");
+    EXPECT_EQ(majorKeyName(table.english, 0), "");
+    EXPECT_EQ(minorKeyName(table.english, 17), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, KeySignatureNames, testing::Values(kEnglishKeyNames, kFrenchKeyNames),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 struct LevelCase {
     int level;
@@ -298,8 +314,9 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
         EXPECT_EQ(cells(shot.page, 4, 20, 8), " MINOR  ");
         for (int row = 1; row <= 15; ++row) {
             const size_t r = static_cast<size_t>(row);
-            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + majorKeyName(true, p.lists.major[r]) + " ") << shot.name;
-            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + minorKeyName(true, p.lists.minor[r]) + " ") << shot.name;
+            const auto& names = kEnglishKeyNames.names;
+            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + std::string(names[p.lists.major[r] - 1][0]) + " ") << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + std::string(names[p.lists.minor[r] - 1][1]) + " ") << shot.name;
         }
     }
 }
