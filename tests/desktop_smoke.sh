@@ -38,8 +38,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# Xvfb chooses a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb chooses a free display itself and writes its number once it is ready. It keeps running
+# as it is when its last client leaves (-noreset): by default it would reset then, and a client
+# connecting during the reset (korvex starting while xdotool has just looked for its window, or
+# just after the previous korvex ended) is turned away, so korvex would find no display.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
