@@ -148,13 +148,13 @@ class UnsavedPlan : public testing::TestWithParam<EditorCase> {};
 
 TEST_P(UnsavedPlan, KeptBesideItsFileWhenToldToEnd) {
     const EditorCase& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     TestPlan plan;
     plan.rows[0] = kOldRow1;
     const std::vector<uint8_t> bytes = testFileBytes(plan);
     const std::string old(bytes.begin(), bytes.end());
     writeFileText(dir.file("T1.MAS"), old);
-    EndingScene scene(c.script + "wait 10\n", dir.path, c.closeAt_s, 2.0);
+    EndingScene scene(c.script + "wait 10\n", dir.path(), c.closeAt_s, 2.0);
     Context& ctx = *scene.ctx;
     startUp(ctx, "T1", 7.0);
     testing::internal::CaptureStderr();
@@ -212,19 +212,19 @@ class HeadlessSignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(HeadlessSignal, EndsWithStatusZeroKeepingTheUnsavedPlan) {
     const SignalCase& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     // The script says when the editor is open (and changed), then waits for ever.
     writeFileText(dir.file("s.txt"), "wait 0.5\nclick 100 300\nwait 0.5\n" + (c.changed ? kPickD6 : std::string()) +
                                          "wait 0.2\ntext ready.txt\nwait 1000000\n");
     const std::string binary = KORVEX_BINARY, script = dir.file("s.txt"), out = dir.file("out.txt");
-    std::vector<std::string> args = {binary, "--headless", "--script", script, "--shots", dir.path, "T1"};
+    std::vector<std::string> args = {binary, "--headless", "--script", script, "--shots", dir.path(), "T1"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&files, dir.path.c_str());  // where T1.MAS is looked for
+    posix_spawn_file_actions_addchdir_np(&files, dir.path().c_str());  // where T1.MAS is looked for
     // The program is started as from a terminal: the signals have their default actions.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

@@ -161,14 +161,14 @@ class FinalScreenTest : public testing::TestWithParam<FinalScreenCase> {};
 
 TEST_P(FinalScreenTest, ShowsTheGradeAndPlacesThePicture) {
     const auto& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     writeImageFile(dir.file("KORVEX17.KVX"), 16, 8, 5);
     TestPlan plan;
     for (size_t i = 0; i < c.rows.size(); ++i) plan.rows[i] = c.rows[i];
     std::string script = "wait 0.2\n";
     for (size_t i = 0; i < c.rows.size(); ++i) script += "click 100 100\nwait 0.1\n";
     script += "wait 1\nshot final\nclick 50 330\n";
-    RunnerScene run(script, dir.path);
+    RunnerScene run(script, dir.path());
     ASSERT_EQ(run.scene.ctx->state.presentFlags[17], 1);
     ASSERT_TRUE(run.play(plan, kScoringExercises));
     const Page& final = run.shot("final");
@@ -237,11 +237,11 @@ TEST(TestRunner, ALandedExerciseAsksTheRowsQuestionsAndReturns) {
 }
 
 TEST(TestRunner, EnglishLabels) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("config.KVX"), "");
     TestPlan plan;
     plan.rows[0] = {4, 2, 3, 1};
-    RunnerScene run("wait 0.2\nshot a\nclick 100 100\nwait 1\nshot final\nclick 50 330\n", dir.path);
+    RunnerScene run("wait 0.2\nshot a\nclick 100 100\nwait 1\nshot final\nclick 50 330\n", dir.path());
     ASSERT_TRUE(run.play(plan, kScoringExercises));
     EXPECT_EQ(cells(run.shot("a"), 2, 2, 26), " WRONG MELODY     level  1");
     EXPECT_EQ(cells(run.shot("a"), 3, 2, 12), " 3 questions");
