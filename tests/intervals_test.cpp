@@ -460,10 +460,10 @@ TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
 
 TEST(IntervalsRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
-        Scene scene(randomInputScript(static_cast<uint32_t>(100 + level), 400));
+        const std::string script = randomInputScript(static_cast<uint32_t>(100 + level), 400);
+        ExerciseScene run(script, intervalsExercise, level, level);
+        Scene& scene = run.scene;
         Context& ctx = *scene.ctx;
-        seedRandom(ctx, level);
-        scene.play([&](Context& c) { intervalsExercise(c, level); });
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         // Nothing but the judging sounds.
         for (const auto& t : scene.device.tones) EXPECT_TRUE(t.frequency_hz == 600 || (t.frequency_hz <= 100 && t.frequency_hz >= 52));
@@ -474,10 +474,8 @@ TEST(IntervalsPictures, DrawnAtTheirPlacesUnderTheList) {
     TempDir dir;
     dir.write("KORVEX22.KVX", solidImageFile(60, 12, 5));
     dir.write("KORVEX5.KVX", solidImageFile(20, 10, 1));
-    Scene scene("wait 3\nend\n", dir.path());
-    Context& ctx = *scene.ctx;
-    ctx.state.presentFlags[22] = ctx.state.presentFlags[5] = 1;
-    scene.play([](Context& c) { intervalsExercise(c, 2); });
+    ExerciseScene run("wait 3\nend\n", intervalsExercise, 2, 7, withPictures(dir.path(), {22, 5}));
+    const Context& ctx = *run.scene.ctx;
     // Picture 22 from (413, 69) is drawn first; the list box, drawn after it, covers it up to x 454.
     EXPECT_EQ(pixelAt(ctx, 455, 69), 5);
     EXPECT_EQ(pixelAt(ctx, 472, 80), 5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exercise_test_support.h"
 #include "screen_reading.h"
 
 #include <map>
@@ -204,13 +205,14 @@ TEST(KeySignatureExercise, RightThenWrongClickInOneColumn) {
     const Prediction p = predict(seed, 1, 2);
     const int right1 = rowOf(p.lists.major, p.keys[0]);
     const int wrong2 = rowOf(p.lists.major, p.keys[1]) % 8 + 1;
-    Scene scene("wait 0.2\nclick " + at(false, right1) +
+    const std::string script = "wait 0.2\nclick " + at(false, right1) +
                 "\nwait 0.5\nshot after1\n"
                 "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
-                "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n");
+                "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
+    ExerciseScene run(script, keySignatureExercise, 1, seed);
+    Scene& scene = run.scene;
     Context& ctx = *scene.ctx;
-    seedRandom(ctx, seed);
-    EXPECT_FALSE(scene.play([](Context& c) { keySignatureExercise(c, 1); }));
+    EXPECT_FALSE(run.returned);
     EXPECT_EQ(ctx.state.correctCount, 1);
     const auto& tones = scene.device.tones;
     ASSERT_FALSE(tones.empty());
@@ -234,14 +236,13 @@ TEST(KeySignatureExercise, BothColumnsMustBeRight) {
     const int major2 = rowOf(p.lists.major, p.keys[1]);
     const int minor2 = rowOf(p.lists.minor, p.keys[1]);
     // Question 1: right major, wrong minor. Question 2: both right.
-    Scene scene("wait 0.2\nmove " + at(false, major1) + "\nwait 0.1\nmove 300 200\nwait 0.1\nclick " +
+    const std::string script = "wait 0.2\nmove " + at(false, major1) + "\nwait 0.1\nmove 300 200\nwait 0.1\nclick " +
                 at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
-                "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n");
+                "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n";
+    ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(2));
+    Scene& scene = run.scene;
     Context& ctx = *scene.ctx;
-    seedRandom(ctx, seed);
-    ctx.state.testMode = 1;
-    ctx.state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 7); }));
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(ctx.state.correctCount, 1);
     const auto& tones = scene.device.tones;
     EXPECT_TRUE(isSweep(tones, 0));
@@ -265,12 +266,11 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
     {
         const double seed = 5;
         const Prediction p = predict(seed, 7, 1);
-        Scene scene("wait 0.2\nclick " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 3\n");
-        seedRandom(*scene.ctx, seed);
-        scene.ctx->state.testMode = 1;
-        scene.ctx->state.testQuestionCount = 1;
+        const std::string script = "wait 0.2\nclick " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 3\n";
+        ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(1));
+        Scene& scene = run.scene;
         // The first click already validates (it lands on a row): the minor column was never pointed at.
-        ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 7); }));
+        ASSERT_TRUE(run.returned);
         EXPECT_EQ(scene.ctx->state.correctCount, 0);
         EXPECT_TRUE(isSweep(scene.device.tones, 0));
     }
@@ -279,12 +279,11 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
     double seed = 1;
     Prediction p = predict(seed, 1, 2);
     while (p.keys[0] != p.keys[1]) p = predict(++seed, 1, 2);
-    Scene scene("wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
-                "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n");
-    seedRandom(*scene.ctx, seed);
-    scene.ctx->state.testMode = 1;
-    scene.ctx->state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 1); }));
+    const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
+                "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n";
+    ExerciseScene run(script, keySignatureExercise, 1, seed, inTestMode(2));
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
     EXPECT_EQ(scene.device.tones[0].frequency_hz, 600);
     EXPECT_TRUE(isSweep(scene.device.tones, 1));
@@ -293,20 +292,20 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
 TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
     const double seed = 2;
     const Prediction p = predict(seed, 9, 1);
-    Scene scene("wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
-                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\nclick 50 330\nwait 0.5\n");
-    seedRandom(*scene.ctx, seed);
-    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 9); }));
+    const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
+                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\nclick 50 330\nwait 0.5\n";
+    ExerciseScene run(script, keySignatureExercise, 9, seed);
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     EXPECT_TRUE(scene.device.tones.empty());
 }
 
 TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
     const double seed = 8;
-    Scene scene("wait 0.2\nshot q1\nclick 300 200\nwait 3\nshot q2\nclick 300 200\nwait 3\nshot q3\n");
-    seedRandom(*scene.ctx, seed);
-    scene.ctx->state.englishMode = true;
-    scene.play([](Context& c) { keySignatureExercise(c, 10); });
+    const std::string script = "wait 0.2\nshot q1\nclick 300 200\nwait 3\nshot q2\nclick 300 200\nwait 3\nshot q3\n";
+    ExerciseScene run(script, keySignatureExercise, 10, seed, inLanguage(true));
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Prediction p = predict(seed, 10, 1);
     for (const auto& shot : scene.device.shots) {

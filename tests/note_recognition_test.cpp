@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::array<int, 10> kHz = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
 constexpr double kTick = 1 / 18.2;
 constexpr int kBackground = 11;
 
@@ -89,7 +88,7 @@ TEST_P(NoteRecognitionLevel, PlaysIndependentDrawsOfItsNotesAndDrawsOnlyTheirDot
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), question.size());
     for (size_t k = 0; k < tones.size(); ++k) {
-        EXPECT_EQ(tones[k].frequency_hz, kHz[question[k]]) << k;
+        EXPECT_EQ(tones[k].frequency_hz, kNoteFrequencies_hz[question[k]]) << k;
         EXPECT_NEAR(tones[k].length_s, 4 * kTick, 1e-6);
         EXPECT_NEAR(tones[k].start_s - tones[0].start_s, 1.0 * k, 1e-6);  // one note a second
     }
@@ -157,7 +156,7 @@ TEST(NoteRecognitionAnswer, RightAnswerScoresWithoutCorrection) {
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), 4u + 4u);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(tones[4 + k].frequency_hz, kHz[a.question[k]]);
+        EXPECT_EQ(tones[4 + k].frequency_hz, kNoteFrequencies_hz[a.question[k]]);
         EXPECT_NEAR(tones[4 + k].length_s, kTick, 1e-6);
     }
     // The dots stay green: there was no correction.
@@ -180,10 +179,10 @@ TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
     // The correction: the question's notes again, 4 ticks each, one a second, after the answer.
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), 4u + 4u + 4u);
-    EXPECT_EQ(tones[5].frequency_hz, kHz[a.answer[1]]);  // the wrong click sounds what was clicked
+    EXPECT_EQ(tones[5].frequency_hz, kNoteFrequencies_hz[a.answer[1]]);  // the wrong click sounds what was clicked
     for (int k = 0; k < 4; ++k) {
         const auto& t = tones[8 + k];
-        EXPECT_EQ(t.frequency_hz, kHz[a.question[k]]) << k;
+        EXPECT_EQ(t.frequency_hz, kNoteFrequencies_hz[a.question[k]]) << k;
         EXPECT_NEAR(t.length_s, 4 * kTick, 1e-6);
         EXPECT_NEAR(t.start_s - tones[8].start_s, 1.0 * k, 1e-6);
     }
@@ -216,7 +215,7 @@ TEST(NoteRecognitionPlaying, LateWaitsDoNotAddUp) {
     ASSERT_EQ(tones.size(), 6u + 6u + 6u);  // the question, the clicks, the correction
     for (size_t first : {0u, 12u})
         for (size_t k = 0; k < 6; ++k) {
-            EXPECT_EQ(tones[first + k].frequency_hz, kHz[a.question[k]]) << first << " " << k;
+            EXPECT_EQ(tones[first + k].frequency_hz, kNoteFrequencies_hz[a.question[k]]) << first << " " << k;
             EXPECT_NEAR(tones[first + k].start_s - tones[first].start_s, 1.0 * k, 0.0045) << first << " " << k;
         }
 }
@@ -237,8 +236,8 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     std::vector<double> played;
     for (const auto& t : run.scene.device.tones)
         if (t.length_s > 3 * kTick) played.push_back(t.frequency_hz);
-    const std::vector<double> twice = {double(kHz[q[0]]), double(kHz[q[1]]), double(kHz[q[2]]),
-                                       double(kHz[q[0]]), double(kHz[q[1]]), double(kHz[q[2]])};
+    const std::vector<double> twice = {double(kNoteFrequencies_hz[q[0]]), double(kNoteFrequencies_hz[q[1]]), double(kNoteFrequencies_hz[q[2]]),
+                                       double(kNoteFrequencies_hz[q[0]]), double(kNoteFrequencies_hz[q[1]]), double(kNoteFrequencies_hz[q[2]])};
     EXPECT_EQ(played, twice);
 }
 
@@ -340,14 +339,12 @@ TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
 
 TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
-        Scene scene(randomInputScript(static_cast<uint32_t>(level), 400));
+        ExerciseScene run(randomInputScript(static_cast<uint32_t>(level), 400), noteRecognitionExercise, level, level);
+        Scene& scene = run.scene;
         Context& ctx = *scene.ctx;
-        for (int j = 0; j < 10; ++j) ctx.state.noteFrequencies[j] = static_cast<int16_t>(kHz[j]);
-        seedRandom(ctx, level);
-        scene.play([&](Context& c) { noteRecognitionExercise(c, level); });
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         for (const auto& t : scene.device.tones) {
-            const bool known = t.frequency_hz == 440 || std::find(kHz.begin(), kHz.end(), static_cast<int>(t.frequency_hz)) != kHz.end();
+            const bool known = t.frequency_hz == 440 || std::find(kNoteFrequencies_hz.begin(), kNoteFrequencies_hz.end(), static_cast<int>(t.frequency_hz)) != kNoteFrequencies_hz.end();
             EXPECT_TRUE(known) << t.frequency_hz;
         }
     }
@@ -357,10 +354,9 @@ TEST(NoteRecognitionPictures, DrawnAtTheirPlacesAndTheMascotBlinks) {
     TempDir dir;
     const std::pair<int, int> images[] = {{5, 1}, {6, 6}, {25, 4}, {7, 13}};
     for (const auto& [slot, colour] : images) dir.write("KORVEX" + std::to_string(slot) + ".KVX", solidImageFile(20, 10, colour));
-    Scene scene("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", dir.path());
-    Context& ctx = *scene.ctx;
-    for (const auto& image : images) ctx.state.presentFlags[image.first] = 1;
-    scene.play([](Context& c) { noteRecognitionExercise(c, 1); });
+    ExerciseScene run("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", noteRecognitionExercise, 1, 7,
+                      withPictures(dir.path(), {5, 6, 25, 7}));
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& still = scene.device.shots[0].page;
     EXPECT_EQ(pixel(still, 0, 0), 1);

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr std::array<int16_t, 10> kFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
-
 WrongNoteQuestion predict(double seed, int level) {
     Scene scratch;
     seedRandom(*scratch.ctx, seed);
@@ -87,15 +85,6 @@ std::string centreOf(const NoteCell& c) {
 
 int at(const Page& page, int x, int y) {
     return page[static_cast<size_t>(y * kScreenWidth + x)];
-}
-
-void prepare(Context& ctx, double seed) {
-    ctx.state.noteFrequencies = kFrequencies;
-    seedRandom(ctx, seed);
-}
-
-void prepare(Scene& scene, double seed) {
-    prepare(*scene.ctx, seed);
 }
 
 struct MelodyCase {
@@ -256,10 +245,10 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     while (predict(seed, 8).working.find('S') == std::string::npos) ++seed;
     const WrongNoteQuestion q = predict(seed, 8);
     const double half = playingTime(q.working) / 2;
-    Scene scene("wait 0.2\nclick 150 330\nwait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
-                "\nshot played\n");
-    prepare(scene, seed);
-    scene.play([](Context& c) { wrongNoteExercise(c, 8); });
+    const std::string script = "wait 0.2\nclick 150 330\nwait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
+                "\nshot played\n";
+    ExerciseScene run(script, wrongNoteExercise, 8, seed);
+    Scene& scene = run.scene;
 
     const auto& tones = scene.device.tones;
     const std::string& tune = q.working;
@@ -274,7 +263,7 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
             ASSERT_LT(next, tones.size());
             const ToneRecord& tone = tones[next++];
             const int pitch = k == q.wrongNote ? q.wrongPitch : melodyDigit(tune, k);
-            EXPECT_EQ(tone.frequency_hz, kFrequencies[static_cast<size_t>(pitch)]) << "note " << k;
+            EXPECT_EQ(tone.frequency_hz, kNoteFrequencies_hz[static_cast<size_t>(pitch)]) << "note " << k;
             EXPECT_NEAR(tone.start_s - first, slotStart - firstSlot, 1e-9) << "note " << k;
             EXPECT_NEAR(tone.length_s, value.toneTicks / 18.2, 1e-9) << "note " << k;
         }
@@ -299,7 +288,7 @@ TEST(WrongNoteExercise, LateWaitsDoNotAddUp) {
     const WrongNoteQuestion q = predict(seed, 8);
     LateDevice device(0.004, startAndListen(q));
     Context ctx(device);
-    prepare(ctx, seed);
+    prepareExercise(ctx, seed);
     playOn(ctx, [](Context& c) { wrongNoteExercise(c, 8); });
     const auto& tones = device.tones;
     ASSERT_FALSE(tones.empty());
@@ -328,12 +317,11 @@ TEST(WrongNoteExercise, RightThenWrongClick) {
     const std::vector<NoteCell> cells1 = layOutMelody(q1.working), cells2 = layOutMelody(q2.working);
     const NoteCell right = cells1[static_cast<size_t>(q1.wrongNote - 1)];
     const int other = q2.wrongNote == 1 ? 2 : 1;
-    Scene scene(startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
-                startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n");
-    prepare(scene, seed);
-    scene.ctx->state.testMode = 1;
-    scene.ctx->state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 1); }));
+    const std::string script = startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
+                startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
+    ExerciseScene run(script, wrongNoteExercise, 1, seed, inTestMode(2));
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
 
     const auto& tones = scene.device.tones;
@@ -368,12 +356,13 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
     const std::vector<NoteCell> layout = layOutMelody(q.working);
     const NoteCell a = layout[1], b = layout[2];
     const std::string between = num((a.boxLeft + a.boxRight) / 2) + " " + num(a.boxBottom + 5);  // under the note
-    Scene scene(startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
+    const std::string script = startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
                 "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
                 "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
-                "\nwait 0.3\nshot clickedBetween\n");
-    prepare(scene, seed);
-    EXPECT_FALSE(scene.play([](Context& c) { wrongNoteExercise(c, 3); }));
+                "\nwait 0.3\nshot clickedBetween\n";
+    ExerciseScene run(script, wrongNoteExercise, 3, seed);
+    Scene& scene = run.scene;
+    EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.shots.size(), 6u);
     const Page& bare = scene.device.shots[0].page;
     auto framedOnly = [&](const Page& page, const NoteCell& c) {
@@ -400,10 +389,11 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
 TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
     const double seed = 21;
     const WrongNoteQuestion q = predict(seed, 6);
-    Scene scene(startAndListen(q) + "shot first\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) +
-                "\nshot second\nclick 50 330\nwait 0.5\n");
-    prepare(scene, seed);
-    ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 6); }));
+    const std::string script = startAndListen(q) + "shot first\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) +
+                "\nshot second\nclick 50 330\nwait 0.5\n";
+    ExerciseScene run(script, wrongNoteExercise, 6, seed);
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     const auto& tones = scene.device.tones;
     ASSERT_EQ(tones.size() % 2, 0u);
@@ -423,9 +413,10 @@ TEST(WrongNoteExercise, QuitLeavesWithoutCounting) {
     for (const bool listened : {false, true}) {
         const double seed = 2;
         const WrongNoteQuestion q = predict(seed, 10);
-        Scene scene((listened ? startAndListen(q) : std::string("wait 0.3\n")) + "click 50 330\nwait 0.5\n");
-        prepare(scene, seed);
-        ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 10); }));
+        const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + "click 50 330\nwait 0.5\n";
+        ExerciseScene run(script, wrongNoteExercise, 10, seed);
+        Scene& scene = run.scene;
+        ASSERT_TRUE(run.returned);
         EXPECT_EQ(scene.ctx->state.correctCount, 0);
         for (const ToneRecord& tone : scene.device.tones) EXPECT_NE(tone.frequency_hz, 100);
     }
@@ -437,9 +428,9 @@ TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
     seedRandom(*probe.ctx, seed);
     const WrongNoteQuestion q1 = chooseWrongNoteQuestion(*probe.ctx, 2);
     const NoteCell right = layOutMelody(q1.working)[static_cast<size_t>(q1.wrongNote - 1)];
-    Scene scene("wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n");
-    prepare(scene, seed);
-    scene.play([](Context& c) { wrongNoteExercise(c, 2); });
+    const std::string script = "wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n";
+    ExerciseScene run(script, wrongNoteExercise, 2, seed);
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 2u);
     const Page& first = scene.device.shots[0].page;
     for (int y = 14 * 24; y < 14 * 25; ++y)
@@ -451,10 +442,9 @@ TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
 TEST(WrongNoteExercise, MascotJumpsAndKeepsTheStrip) {
     TempDir dir;
     dir.write("KORVEX12.KVX", solidImageFile(16, 8, 5));
-    Scene scene("wait 1\nshot before\nwait 1.1\nshot jumped\nwait 0.3\nshot back\n", dir.path());
-    prepare(scene, 3);
-    scene.ctx->state.presentFlags[12] = 1;
-    scene.play([](Context& c) { wrongNoteExercise(c, 1); });
+    const std::string script = "wait 1\nshot before\nwait 1.1\nshot jumped\nwait 0.3\nshot back\n";
+    ExerciseScene run(script, wrongNoteExercise, 1, 3, withPictures(dir.path(), {12}));
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& before = scene.device.shots[0].page;
     const Page& jumped = scene.device.shots[1].page;
