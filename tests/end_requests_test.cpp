@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
+#include "screen_places.h"
 #include "teacher_support.h"
 
 extern char** environ;
@@ -114,15 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The test editor's unsaved plan ---------------------------------------------------------
 
-std::string clickAt(int x, int y) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-const std::string kPickD6 = "wait 0.1\n" + clickAt(4 * 32 - 14, 6 * 28 + 48);  // exercise D in row 6
-const std::string kPickA1 = "wait 0.1\n" + clickAt(1 * 32 - 14, 1 * 28 + 48);  // exercise A in row 1
-const std::string kSave = "click 320 328\nwait 0.1\n";
-const std::string kQuit = "click 570 328\nwait 0.2\n";
-const std::string kStart = "click 60 328\nwait 0.2\n";
-const std::string kCountRow1 = "click 610 76\nwait 0.1\nkey 7\nwait 0.1\n";
+const std::string kPickD6 = "wait 0.1\n" + click(editorExerciseBox(4, 6));  // exercise D in row 6
+const std::string kPickA1 = "wait 0.1\n" + click(editorExerciseBox(1, 1));  // exercise A in row 1
+const std::string kSave = click(kEditorSaveButton) + "wait 0.1\n";
+const std::string kQuit = click(kEditorQuitButton) + "wait 0.2\n";
+const std::string kStart = click(kEditorStartButton) + "wait 0.2\n";
+const std::string kCountRow1 = click(editorCountField(1)) + "wait 0.1\nkey 7\nwait 0.1\n";
 
 struct EditorCase {
     const char* name;

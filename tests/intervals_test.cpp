@@ -21,6 +21,7 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -426,7 +427,7 @@ TEST(IntervalLevelOne, AnEntryThatIsNotEnabledIsAWrongAnswer) {
 }
 
 TEST(IntervalLeaving, QuitCountsNothing) {
-    IntervalsRun run("wait 0.5\nclick 50 330\nwait 1\n", 5, 2);
+    IntervalsRun run("wait 0.5\n" + click(kQuitButton) + "wait 1\n", 5, 2);
     EXPECT_TRUE(run.returned);
     EXPECT_TRUE(run.scene.device.tones.empty());
     EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 40, 5), "█████");
@@ -436,7 +437,7 @@ TEST(IntervalLeaving, QuitCountsNothing) {
 TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
     std::string script = "wait 0.5\n";
     for (int k = 0; k < 5; ++k) script += "click 600 200\nwait 3\n";
-    script += "click 50 330\nwait 1\n";
+    script += click(kQuitButton) + "wait 1\n";
     IntervalsRun run(script, 3, 2, true, 2);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.scene.device.tones.size(), 2u * 17u);
@@ -448,8 +449,8 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
 TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 1;
-    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 210 186\nwait 0.5\nshot exercise\n"
-                     "click 50 330\nwait 0.5\nshot menu\nend\n";
+    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 210 186\nwait 0.5\nshot exercise\n" +
+                     click(kQuitButton) + "wait 0.5\nshot menu\nend\n";
     const HeadlessResult result = runHeadless(options);
     ASSERT_EQ(result.shots.size(), 2u);
     EXPECT_EQ(cells(result.shots[0].page, 2, 3, 16), "Seconde diminuée");

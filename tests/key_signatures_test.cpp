@@ -16,6 +16,7 @@
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -293,7 +294,7 @@ TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
     const double seed = 2;
     const Prediction p = predict(seed, 9, 1);
     const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
-                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\nclick 50 330\nwait 0.5\n";
+                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) + "wait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 9, seed);
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);

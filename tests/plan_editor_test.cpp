@@ -7,6 +7,7 @@
 #include "headless/runner.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
+#include "screen_places.h"
 #include "teacher_support.h"
 
 namespace {
@@ -22,31 +23,16 @@ Steps script(const std::string& text) {
     return parseScript(text);
 }
 
-// Where to click: the middle of a box of a plan row (1..9).
-int rowY(int row) {
-    return 28 * row + 48;
-}
-int exerciseX(int b) {
-    return 32 * b - 14;
-}
-int levelX(int b) {
-    return 24 * b + 220;
-}
-int coefficientX(int b) {
-    return 32 * b + 472;
-}
-constexpr int kCountX = 610;
-
 std::string clickAt(int x, int y) {
     return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
-const std::string kSave = "click 320 328\nwait 0.1\n";
-const std::string kQuit = "click 570 328\nwait 0.2\n";
-const std::string kYes = "click 280 230\nwait 0.1\n";
-const std::string kNo = "click 410 230\nwait 0.2\n";
-const std::string kStart = "click 60 328\nwait 0.2\n";
-const std::string kNameField = "click 560 20\n";
+const std::string kSave = click(kEditorSaveButton) + "wait 0.1\n";
+const std::string kQuit = click(kEditorQuitButton) + "wait 0.2\n";
+const std::string kYes = click(kEditorYesButton) + "wait 0.1\n";
+const std::string kNo = click(kEditorNoButton) + "wait 0.2\n";
+const std::string kStart = click(kEditorStartButton) + "wait 0.2\n";
+const std::string kNameField = click(kEditorNameField);
 
 // A device that passes on a close of the window at the given program times.
 class ClosingDevice : public ForwardingDevice {
@@ -184,7 +170,7 @@ TEST(TestEditor, AGivenPlanOpensInPlaceOfTheFileAsUnsavedChanges) {
 
 TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(2), rowY(1)) + kSave + "wait 0.1\n"), dir.path());
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(2, 1)) + kSave + "wait 0.1\n"), dir.path());
     std::vector<std::string> written;
     e.ctx->platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
     e.play();
@@ -203,7 +189,7 @@ class EditorTextsTest : public testing::TestWithParam<TextsCase> {};
 TEST_P(EditorTextsTest, LegendHeadingsButtonsAndQuestion) {
     TempDir dir;
     if (GetParam().english) writeFileText(dir.file("config.KVX"), "");
-    EditorScene e(script("wait 0.2\nshot open\n" + clickAt(exerciseX(2), rowY(1)) + kQuit + "shot quit\n"), dir.path());
+    EditorScene e(script("wait 0.2\nshot open\n" + click(editorExerciseBox(2, 1)) + kQuit + "shot quit\n"), dir.path());
     e.play();
     for (const auto& [row, column, text] : GetParam().texts) {
         const Page& p = e.shot(row >= 12 && row <= 17 ? "quit" : "open");
@@ -253,7 +239,7 @@ class RowRuleTest : public testing::TestWithParam<RowRuleCase> {};
 
 TEST_P(RowRuleTest, ClickGoesToTheRow) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(levelX(6), GetParam().y) + "shot after\n"), dir.path());
+    EditorScene e(script("wait 0.1\n" + clickAt(editorLevelBox(6, 1).x, GetParam().y) + "shot after\n"), dir.path());
     e.play();
     for (int row = 1; row <= 9; ++row) EXPECT_EQ(levelSelected(e.shot("after"), row, 6), row == GetParam().row) << "row " << row;
     EXPECT_EQ(editorRowAt(GetParam().y), GetParam().row);
@@ -276,7 +262,7 @@ class ColumnRuleTest : public testing::TestWithParam<ColumnCase> {};
 TEST_P(ColumnRuleTest, ClicksGiveTheValues) {
     TempDir dir;
     std::string text = "wait 0.1\n";
-    for (int x : GetParam().xs) text += clickAt(x, rowY(2));
+    for (int x : GetParam().xs) text += clickAt(x, editorRowY(2));
     EditorScene e(script(text + kSave + "shot after\n"), dir.path());
     e.play();
     EXPECT_EQ(savedPlan(dir).rows[1], GetParam().row);
@@ -311,23 +297,23 @@ TEST_P(PlanChangedTest, QuitWarnsOnlyOfUnsavedChanges) {
     EXPECT_EQ(warnsOfChanges(e.shot("quit")), c.warns);
 }
 
-const Steps kPickG = script(clickAt(exerciseX(7), rowY(3)));
+const Steps kPickG = script(click(editorExerciseBox(7, 3)));
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PlanChangedTest,
     testing::Values(ChangeCase{"nothing", {}, {}, false},
                     ChangeCase{"same_exercise_again", kPickG, kPickG, false},
-                    ChangeCase{"row_emptied", kPickG, script(clickAt(225, rowY(3))), true},
-                    ChangeCase{"other_exercise", kPickG, script(clickAt(exerciseX(1), rowY(3))), true},
-                    ChangeCase{"same_level", {}, script(clickAt(levelX(1), rowY(5))), false},
-                    ChangeCase{"other_level", {}, script(clickAt(levelX(4), rowY(5))), true},
-                    ChangeCase{"same_coefficient", {}, script(clickAt(coefficientX(3), rowY(9))), false},
-                    ChangeCase{"other_coefficient", {}, script(clickAt(coefficientX(1), rowY(9))), true},
-                    ChangeCase{"same_count", {}, script(clickAt(kCountX, rowY(2))) + keySequence("1<Enter>"), false},
-                    ChangeCase{"other_count", {}, script(clickAt(kCountX, rowY(2))) + keySequence("7<Enter>"), true},
+                    ChangeCase{"row_emptied", kPickG, script(clickAt(225, editorRowY(3))), true},
+                    ChangeCase{"other_exercise", kPickG, script(click(editorExerciseBox(1, 3))), true},
+                    ChangeCase{"same_level", {}, script(click(editorLevelBox(1, 5))), false},
+                    ChangeCase{"other_level", {}, script(click(editorLevelBox(4, 5))), true},
+                    ChangeCase{"same_coefficient", {}, script(click(editorCoefficientBox(3, 9))), false},
+                    ChangeCase{"other_coefficient", {}, script(click(editorCoefficientBox(1, 9))), true},
+                    ChangeCase{"same_count", {}, script(click(editorCountField(2))) + keySequence("1<Enter>"), false},
+                    ChangeCase{"other_count", {}, script(click(editorCountField(2))) + keySequence("7<Enter>"), true},
                     ChangeCase{"renamed", {}, script(kNameField) + keySequence("X<Enter>"), false},
                     ChangeCase{"right_of_save", {}, script(clickAt(380, 328)), false},
-                    ChangeCase{"change_after_saving_twice", kPickG, script(kSave + clickAt(levelX(2), rowY(1))), true}),
+                    ChangeCase{"change_after_saving_twice", kPickG, script(kSave + click(editorLevelBox(2, 1))), true}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 struct CountCase {
@@ -342,7 +328,7 @@ class CountFieldTest : public testing::TestWithParam<CountCase> {};
 TEST_P(CountFieldTest, TypedCountIsShownAndSaved) {
     TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n" + clickAt(kCountX, rowY(6))) + keySequence(c.keys) + script(kSave + "shot after\n"), dir.path());
+    EditorScene e(script("wait 0.1\n" + click(editorCountField(6))) + keySequence(c.keys) + script(kSave + "shot after\n"), dir.path());
     e.play();
     EXPECT_EQ(savedPlan(dir).rows[5].questionCount, c.count);
     EXPECT_EQ(cells(e.shot("after"), 16, 76, 4), c.shown);
@@ -363,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, CountFieldTest,
 
 TEST(TestEditor, ANegativeCountIsOfferedWithoutItsSign) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(kCountX, rowY(6))) + keySequence("-3<Enter>") +
-                      script("wait 0.1\n" + clickAt(kCountX, rowY(6)) + "wait 0.1\nshot again\n") + keySequence("<Enter>") +
+    EditorScene e(script("wait 0.1\n" + click(editorCountField(6))) + keySequence("-3<Enter>") +
+                      script("wait 0.1\n" + click(editorCountField(6)) + "wait 0.1\nshot again\n") + keySequence("<Enter>") +
                       script(kSave),
                   dir.path());
     e.play();
@@ -410,7 +396,7 @@ TEST_P(UnchangedFieldTest, LeavesThePlanAndTheNameAsTheyWere) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), renamed ? 2 : 1);
 }
 
-const Steps kCountField6 = script(clickAt(kCountX, rowY(6)));
+const Steps kCountField6 = script(click(editorCountField(6)));
 const Steps kNameCleared = script(kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,7 +430,7 @@ TEST_P(NameFieldTest, RenamesTheFileThatSaveWrites) {
     TempDir dir;
     const auto& c = GetParam();
     EditorScene e(script("wait 0.1\n" + kNameField) + keySequence(std::string("<Del><Del><Del><Del><Del><Del>") + c.keys) +
-                      script("wait 0.1\nshot named\n" + clickAt(exerciseX(5), rowY(7)) + kSave),
+                      script("wait 0.1\nshot named\n" + click(editorExerciseBox(5, 7)) + kSave),
                   dir.path());
     e.play();
     EXPECT_EQ(e.ctx->state.testFileName, c.fileName);
@@ -481,7 +467,7 @@ TEST(TestEditor, SaveReplacesTheOldFileWhole) {
     const auto bytes = testFileBytes(plan);
     const std::string old = std::string(bytes.begin(), bytes.end()) + std::string(3000, 'x');
     writeFileText(dir.file("T1.MAS"), old);
-    EditorScene e(script("wait 0.1\n" + clickAt(coefficientX(2), rowY(3)) + kSave), dir.path());
+    EditorScene e(script("wait 0.1\n" + click(editorCoefficientBox(2, 3)) + kSave), dir.path());
     e.play();
     plan.rows[2].coefficient = 2;
     const auto expected = testFileBytes(plan);
@@ -522,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, SaveFailureTest, testing::Values(false, true
 
 TEST(TestEditor, NoPutsTheScreenBackExactly) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(4), rowY(6)) + "wait 0.2\nshot before\n" + kQuit + "shot quit\n" +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(4, 6)) + "wait 0.2\nshot before\n" + kQuit + "shot quit\n" +
                          clickAt(300, 170) + "wait 0.1\n" + kNo + "shot after\n" + kSave),
                   dir.path());
     e.play();
@@ -534,7 +520,7 @@ TEST(TestEditor, NoPutsTheScreenBackExactly) {
 
 TEST(TestEditor, YesEndsWithoutSaving) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(4), rowY(6)) + kQuit + kYes + "wait 5\n"), dir.path());
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(4, 6)) + kQuit + kYes + "wait 5\n"), dir.path());
     EXPECT_TRUE(e.play());
     EXPECT_LT(e.device.now_s(), 2.0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("T1.MAS")));
@@ -552,7 +538,7 @@ TEST(TestEditor, StartWithEveryRowEmptyDoesNothing) {
 
 TEST(TestEditor, ClosingTheWindowWithoutChangesEndsAtOnce) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(1), rowY(1)) + kSave + "wait 1\nshot late\n"), dir.path(), {0.6});
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(1, 1)) + kSave + "wait 1\nshot late\n"), dir.path(), {0.6});
     EXPECT_FALSE(e.play());
     EXPECT_FALSE(e.hasShot("late"));
     EXPECT_LT(e.device.now_s(), 0.7);
@@ -563,7 +549,7 @@ TEST(TestEditor, ClosingTheWindowWithUnsavedChangesAsksTheQuitQuestion) {
     TempDir dir;
     // Closed at 0.5 s with a change unsaved: the question; NO goes back to the editor. Closed
     // again at 2 s: the question again; YES ends.
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(3), rowY(2)) + "wait 0.6\nshot asked\n" + kNo +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(3, 2)) + "wait 0.6\nshot asked\n" + kNo +
                          "wait 0.2\nshot back\nwait 1\nshot again\n" + kYes + "wait 5\n"),
                   dir.path(), {0.5, 2.0});
     EXPECT_TRUE(e.play());
@@ -591,7 +577,7 @@ class ClosingWhileTypingTest : public testing::TestWithParam<ClosingCase> {};
 TEST_P(ClosingWhileTypingTest, AsksAndKeepsTheOldValue) {
     TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(3), rowY(2))) + c.opening + keySequence(c.keys) +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(3, 2))) + c.opening + keySequence(c.keys) +
                       script("wait 0.5\nshot asked\n" + kNo + "shot back\n" + kSave),
                   dir.path(), {0.6});
     EXPECT_FALSE(e.play());
@@ -606,14 +592,14 @@ TEST_P(ClosingWhileTypingTest, AsksAndKeepsTheOldValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ClosingWhileTypingTest,
-    testing::Values(ClosingCase{"count", script(clickAt(kCountX, rowY(2))), "8", 8, 76, "  1 "},
-                    ClosingCase{"count_emptied", script(clickAt(kCountX, rowY(2))), "<Del>", 8, 76, "  1 "},
+    testing::Values(ClosingCase{"count", script(click(editorCountField(2))), "8", 8, 76, "  1 "},
+                    ClosingCase{"count_emptied", script(click(editorCountField(2))), "<Del>", 8, 76, "  1 "},
                     ClosingCase{"name", script(kNameField), "<Del><Del>NEW", 2, 65, "T1.MAS      "}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(6), rowY(8)) + kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>") +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(6, 8)) + kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>") +
                       script("wait 0.5\nshot asked\n" + kNo + "shot back\n" + kSave),
                   dir.path(), {0.6});
     EXPECT_FALSE(e.play());
@@ -627,18 +613,18 @@ TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
 TEST(TestEditor, BuildSaveStartAnswerAndGrade) {
     TempDir dir;
     const Steps steps =
-        script("wait 0.2\n" + clickAt(exerciseX(7), rowY(1)) + clickAt(levelX(3), rowY(1)) + clickAt(coefficientX(2), rowY(1)) +
-               clickAt(kCountX, rowY(1))) +
+        script("wait 0.2\n" + click(editorExerciseBox(7, 1)) + click(editorLevelBox(3, 1)) + click(editorCoefficientBox(2, 1)) +
+               click(editorCountField(1))) +
         keySequence("3<Enter>") +
-        script(clickAt(exerciseX(1), rowY(4)) + clickAt(levelX(10), rowY(4)) + clickAt(coefficientX(1), rowY(4)) +
-               clickAt(kCountX, rowY(4))) +
+        script(click(editorExerciseBox(1, 4)) + click(editorLevelBox(10, 4)) + click(editorCoefficientBox(1, 4)) +
+               click(editorCountField(4))) +
         keySequence("2<Enter>") +
         script(kSave + "shot saved\n" + kStart + "shot a1\n" +
                // the first exercise: right, wrong, right
                "click 300 200\nwait 0.1\nshot e1\nclick 100 100\nclick 500 100\nclick 100 100\nwait 0.3\nshot a2\n"
                // the second: right, right
-               "click 300 200\nwait 0.1\nshot e2\nclick 100 100\nclick 200 150\nwait 1\nshot final\n"
-               "click 50 330\n");
+               "click 300 200\nwait 0.1\nshot e2\nclick 100 100\nclick 200 150\nwait 1\nshot final\n" +
+               click(kQuitButton));
     EditorScene e(steps, dir.path());
     EXPECT_TRUE(e.play());
 
@@ -670,7 +656,7 @@ TEST(TestEditor, BuildSaveStartAnswerAndGrade) {
 TEST(TestEditor, TheTitleClickChangesNothing) {
     TempDir dir;
     HeadlessOptions options;
-    options.script = "wait 0.2\n" + clickAt(levelX(5), rowY(5)) + "wait 0.3\n" + kQuit + "shot quit\n" + kYes;
+    options.script = "wait 0.2\n" + click(editorLevelBox(5, 5)) + "wait 0.3\n" + kQuit + "shot quit\n" + kYes;
     options.commandTail = "test1";
     options.seed = 7;
     options.directory = dir.path();

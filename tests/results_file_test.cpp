@@ -17,6 +17,7 @@
 #include "shell/startup.h"
 #include "teacher/results_file.h"
 #include "teacher_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int pixel(const Page& page, int x, int y) {
 std::string finalScreenScript(int rows) {
     std::string script = "wait 0.2\n";
     for (int i = 0; i < rows; ++i) script += "click 100 100\nwait 0.1\n";
-    return script + "wait 1\nshot final\nclick 50 330\n";
+    return script + "wait 1\nshot final\n" + click(kQuitButton);
 }
 
 TestPlan twoRowPlan() {
@@ -108,7 +109,7 @@ TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
     // Pass 1: both answers right; a click beside QUIT runs the test again; pass 2: one right.
     ResultsScene run(
         "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nwait 1\nclick 300 200\nwait 0.2\n"
-        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\nclick 50 330\n",
+        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\n" + click(kQuitButton),
         dir.path(), {kFriday, kMonday});
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     const std::string rows1to4 = ",,,,,,,,,,,,,,,,";
@@ -261,7 +262,7 @@ TEST_P(FailureTest, FinalScreenStillWorks) {
     TestPlan plan;
     plan.rows[2] = {3, 4, 5, 2};
     ResultsScene run("wait 0.2\nclick 100 100\nwait 1\nshot final\nclick 300 200\nwait 0.2\nshot again\n"
-                     "click 100 100\nwait 1\nclick 50 330\n",
+                     "click 100 100\nwait 1\n" + click(kQuitButton),
                      dir.path());
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);

@@ -18,6 +18,7 @@
 #include "teacher/plan_editor.h"
 #include "teacher/plan_file.h"
 #include "teacher_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ namespace fs = std::filesystem;
 
 // The editor on T1.MAS: G in row 3, SAVE, level 5 in row 3, SAVE, QUIT.
 const std::string kSaveTwice =
-    "wait 0.1\nclick 210 132\nclick 320 328\nwait 0.1\nshot first\n"
-    "click 340 132\nclick 320 328\nwait 0.1\nshot second\nclick 570 328\nwait 0.2\nshot quit\n";
+    "wait 0.1\nclick 210 132\n" + click(kEditorSaveButton) + "wait 0.1\nshot first\n"
+    "click 340 132\n" + click(kEditorSaveButton) + "wait 0.1\nshot second\n" + click(kEditorQuitButton) + "wait 0.2\nshot quit\n";
 
 struct EditorRun {
     std::string firstMessage, secondMessage;  // what SAVE said beside its button
@@ -435,11 +436,11 @@ TEST_P(SavePressTest, OnePressSavesOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, SavePressTest,
-                         testing::Values(PressCase{"click", "click 320 328\n", 1},
-                                         PressCase{"held_3_s", "move 320 328\ndown\nwait 3\nup\n", 1},
-                                         PressCase{"held_then_clicked", "move 320 328\ndown\nwait 0.5\nup\nwait 0.1\nclick 320 328\n", 2},
-                                         PressCase{"enter", "move 320 328\nwait 0.1\nkey Enter\n", 1},
-                                         PressCase{"two_clicks", "click 320 328\nwait 0.1\nclick 330 330\n", 2}),
+                         testing::Values(PressCase{"click", click(kEditorSaveButton), 1},
+                                         PressCase{"held_3_s", moveTo(kEditorSaveButton) + "down\nwait 3\nup\n", 1},
+                                         PressCase{"held_then_clicked", moveTo(kEditorSaveButton) + "down\nwait 0.5\nup\nwait 0.1\n" + click(kEditorSaveButton), 2},
+                                         PressCase{"enter", moveTo(kEditorSaveButton) + "wait 0.1\nkey Enter\n", 1},
+                                         PressCase{"two_clicks", click(kEditorSaveButton) + "wait 0.1\nclick 330 330\n", 2}),
                          [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // Saves without end in a child process, killed by each signal at many points of its saves:
@@ -485,7 +486,7 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
 // signal meant for the program must not end it through that thread in the middle of a save.
 TEST(Saving, ASignalDuringSaveInTheProgramLeavesNoTemporaryFile) {
     std::string script = "wait 0.2\nclick 210 132\n";
-    for (int i = 0; i < 3000; ++i) script += "click 320 328\n";
+    for (int i = 0; i < 3000; ++i) script += click(kEditorSaveButton);
     alarm(120);
     for (int round = 0; round < 12; ++round) {
         const int sig = round % 2 ? SIGTERM : SIGHUP;

@@ -17,6 +17,7 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "test_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ std::string num(double v) {
 
 // The script's start: wait, click the start button, and wait for the tune to be played.
 std::string startAndListen(const WrongNoteQuestion& q) {
-    return "wait 0.2\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) + "\n";
+    return "wait 0.2\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) + "\n";
 }
 
 std::string centreOf(const NoteCell& c) {
@@ -245,7 +246,7 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     while (predict(seed, 8).working.find('S') == std::string::npos) ++seed;
     const WrongNoteQuestion q = predict(seed, 8);
     const double half = playingTime(q.working) / 2;
-    const std::string script = "wait 0.2\nclick 150 330\nwait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
+    const std::string script = "wait 0.2\n" + click(kStartButton) + "wait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
                 "\nshot played\n";
     ExerciseScene run(script, wrongNoteExercise, 8, seed);
     Scene& scene = run.scene;
@@ -389,8 +390,8 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
 TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
     const double seed = 21;
     const WrongNoteQuestion q = predict(seed, 6);
-    const std::string script = startAndListen(q) + "shot first\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) +
-                "\nshot second\nclick 50 330\nwait 0.5\n";
+    const std::string script = startAndListen(q) + "shot first\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) +
+                "\nshot second\n" + click(kQuitButton) + "wait 0.5\n";
     ExerciseScene run(script, wrongNoteExercise, 6, seed);
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);
@@ -413,7 +414,7 @@ TEST(WrongNoteExercise, QuitLeavesWithoutCounting) {
     for (const bool listened : {false, true}) {
         const double seed = 2;
         const WrongNoteQuestion q = predict(seed, 10);
-        const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + "click 50 330\nwait 0.5\n";
+        const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + click(kQuitButton) + "wait 0.5\n";
         ExerciseScene run(script, wrongNoteExercise, 10, seed);
         Scene& scene = run.scene;
         ASSERT_TRUE(run.returned);

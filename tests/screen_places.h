@@ -1,0 +1,48 @@
+#pragma once
+// The places the tests' scripts point at, named for what stands there, and the script lines
+// that click them or move the pointer onto them.
+
+#include <string>
+
+struct ScreenPlace {
+    int x = 0, y = 0;
+};
+
+inline std::string click(ScreenPlace p) {
+    return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+}
+
+inline std::string moveTo(ScreenPlace p) {
+    return "move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+}
+
+// QUIT and START of the exercises whose buttons stand from y 318 (QUIT from x 10, START from
+// x 105), and the QUIT of the test's final screen, where the exercises' QUIT stands.
+inline constexpr ScreenPlace kQuitButton{50, 330};
+inline constexpr ScreenPlace kStartButton{150, 330};
+
+// The test editor: its buttons along the bottom, the answers of its quit question, its name field.
+inline constexpr ScreenPlace kEditorStartButton{60, 328};
+inline constexpr ScreenPlace kEditorSaveButton{320, 328};
+inline constexpr ScreenPlace kEditorQuitButton{570, 328};
+inline constexpr ScreenPlace kEditorYesButton{280, 230};
+inline constexpr ScreenPlace kEditorNoButton{410, 230};
+inline constexpr ScreenPlace kEditorNameField{560, 20};
+
+// The middle of a box of a plan row (1..9) of the test editor: exercise box 1..7 (A..G), level
+// box 1..10, coefficient box 1..4 and the number of questions.
+inline constexpr int editorRowY(int row) {
+    return 28 * row + 48;
+}
+inline constexpr ScreenPlace editorExerciseBox(int box, int row) {
+    return {32 * box - 14, editorRowY(row)};
+}
+inline constexpr ScreenPlace editorLevelBox(int box, int row) {
+    return {24 * box + 220, editorRowY(row)};
+}
+inline constexpr ScreenPlace editorCoefficientBox(int box, int row) {
+    return {32 * box + 472, editorRowY(row)};
+}
+inline constexpr ScreenPlace editorCountField(int row) {
+    return {610, editorRowY(row)};
+}
