@@ -236,8 +236,9 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     std::vector<double> played;
     for (const auto& t : run.scene.device.tones)
         if (t.length_s > 3 * kTick) played.push_back(t.frequency_hz);
-    const std::vector<double> twice = {double(kNoteFrequencies_hz[q[0]]), double(kNoteFrequencies_hz[q[1]]), double(kNoteFrequencies_hz[q[2]]),
-                                       double(kNoteFrequencies_hz[q[0]]), double(kNoteFrequencies_hz[q[1]]), double(kNoteFrequencies_hz[q[2]])};
+    const auto& hz = kNoteFrequencies_hz;
+    const std::vector<double> twice = {double(hz[q[0]]), double(hz[q[1]]), double(hz[q[2]]),
+                                       double(hz[q[0]]), double(hz[q[1]]), double(hz[q[2]])};
     EXPECT_EQ(played, twice);
 }
 
@@ -344,7 +345,8 @@ TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
         Context& ctx = *scene.ctx;
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         for (const auto& t : scene.device.tones) {
-            const bool known = t.frequency_hz == 440 || std::find(kNoteFrequencies_hz.begin(), kNoteFrequencies_hz.end(), static_cast<int>(t.frequency_hz)) != kNoteFrequencies_hz.end();
+            const auto& hz = kNoteFrequencies_hz;
+            const bool known = t.frequency_hz == 440 || std::find(hz.begin(), hz.end(), static_cast<int>(t.frequency_hz)) != hz.end();
             EXPECT_TRUE(known) << t.frequency_hz;
         }
     }
