@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 #include "desktop/desktop_device.h"
@@ -379,6 +380,24 @@ TEST(DesktopKeyMapping, KeypadFiveAndTypedKeysGiveNoKeyByName) {
     KeyModifiers numLock;
     numLock.numLock = true;
     EXPECT_FALSE(pcKeyPress(pcKeyOfSdlKey(sdlKeyOfUsage(96)), numLock).has_value());  // keypad 8 types "8"
+}
+
+// The desktop's own pointer, in a window of SDL's dummy driver (no display needed): moved
+// beyond the bottom or the right edge of the page, it is held on the last row or column.
+TEST(DesktopPointer, HeldAtTheBottomAndRightEdges) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DesktopDevice device;
+    struct Move {
+        int x, y, heldX, heldY;
+    };
+    for (const Move m : {Move{639, 349, 639, 349}, Move{640, 350, 639, 349}, Move{700, 100, 639, 100},
+                         Move{100, 351, 100, 349}, Move{100000, 100000, 639, 349}, Move{-5, -5, 0, 0}}) {
+        device.movePointer(m.x, m.y);
+        const PointerReading reading = device.readPointer();
+        EXPECT_EQ(reading.x, m.heldX) << m.x << ", " << m.y;
+        EXPECT_EQ(reading.y, m.heldY) << m.x << ", " << m.y;
+    }
 }
 
 TEST(FunctionKey, ScanCodesByModifier) {
