@@ -15,6 +15,7 @@
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST(BarLinesExercise, FilledPlaceAndEmptySpaceDoNothing) {
 }
 
 TEST(BarLinesExercise, QuitLeavesWithoutCounting) {
-    ExerciseScene run("wait 0.2\nclick 480 330\nwait 0.5\n", barLinesExercise, 5, 1);
+    ExerciseScene run("wait 0.2\n" + click(kBarLinesQuitButton) + "wait 0.5\n", barLinesExercise, 5, 1);
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);

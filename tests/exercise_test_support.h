@@ -14,6 +14,7 @@
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 #include "screen_reading.h"
 
 // The notes C4 .. E5 as start-up sets them (the start-up tests hold them to equal temperament).
@@ -41,6 +42,7 @@ struct ScriptWriter {
         text += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
         return *this;
     }
+    ScriptWriter& click(ScreenPlace place) { return click(place.x, place.y); }
     ScriptWriter& line(const std::string& command) {
         text += command + "\n";
         return *this;

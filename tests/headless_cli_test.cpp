@@ -267,7 +267,7 @@ TEST(Headless, TheResultsNameThePupil) {
     std::string plan = "KVX\r\n 7             1             1             1 \r\n";
     for (int row = 2; row <= 9; ++row) plan += " 0             1             1             3 \r\n";
     dir.write("ONE.MAS", plan);
-    dir.write("s.txt", "wait 0.3\nclick 320 200\nwait 0.3\n" + click(kEditorStartButton) + "wait 0.3\nclick 300 200\nwait 0.5\n"
+    dir.write("s.txt", "wait 0.3\n" + click(kTitleScreen) + "wait 0.3\n" + click(kEditorStartButton) + "wait 0.3\nclick 300 200\nwait 0.5\n"
                        "click 600 200\nwait 6\n" + click(kQuitButton));
     Outcome o = run("--headless --script s.txt --pupil 'Zoé \"Zed\", Martin' one", dir.path());
     ASSERT_EQ(o.status, 0) << o.output;

@@ -449,8 +449,8 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
 TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 1;
-    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 210 186\nwait 0.5\nshot exercise\n" +
-                     click(kQuitButton) + "wait 0.5\nshot menu\nend\n";
+    options.script = "wait 0.5\n" + click(kTitleScreen) + "wait 0.5\n" + click(menuLevelBox(7, 1)) +
+                     "wait 0.5\nshot exercise\n" + click(kQuitButton) + "wait 0.5\nshot menu\nend\n";
     const HeadlessResult result = runHeadless(options);
     ASSERT_EQ(result.shots.size(), 2u);
     EXPECT_EQ(cells(result.shots[0].page, 2, 3, 16), "Seconde diminuée");

@@ -18,6 +18,7 @@
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int boxColour(const Page& page, int i) {
     return pixel(page, 40 * i + 80, 110);
 }
 
-constexpr const char* kStart = "wait 0.5\nclick 150 314\n";
+const std::string kStart = "wait 0.5\n" + click(kHighStartButton);
 
 std::string waitFor(double s) {
     return "wait " + std::to_string(s) + "\n";
@@ -83,7 +84,7 @@ TEST_P(NoteRecognitionLevel, PlaysIndependentDrawsOfItsNotesAndDrawsOnlyTheirDot
     EXPECT_EQ(playableNotes(p.level), p.playable);
     EXPECT_EQ(notesPerQuestion(p.level), p.notes);
     const double seed = 11 + p.level;
-    ListeningRun run(std::string(kStart) + waitFor(p.notes + 0.5) + "shot listened\nend\n", p.level, seed);
+    ListeningRun run(kStart + waitFor(p.notes + 0.5) + "shot listened\nend\n", p.level, seed);
     const std::vector<int> question = expectedQuestion(seed, p.playable, p.notes);
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), question.size());
@@ -137,7 +138,7 @@ AnsweredQuestion answerScript(double seed, int level, const std::vector<int>& wr
     a.question = expectedQuestion(seed, playableNotes(level), notesPerQuestion(level));
     a.answer = a.question;
     for (int b : wrongBoxes) a.answer[b] = (a.question[b] + 1) % 10;
-    a.script = std::string(kStart) + waitFor(static_cast<double>(a.question.size()));
+    a.script = kStart + waitFor(static_cast<double>(a.question.size()));
     for (int j : a.answer) a.script += clickNote(j);
     a.script += after;
     return a;
@@ -224,8 +225,8 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     // A wrong first note, then START: the same notes again; then a right answer scores.
     const double seed = 8;
     const auto q = expectedQuestion(seed, playableNotes(2), 3);
-    std::string script = std::string(kStart) + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" +
-                         "click 150 314\nshot replaying\n" + waitFor(3);
+    std::string script = kStart + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" +
+                         click(kHighStartButton) + "shot replaying\n" + waitFor(3);
     for (int j : q) script += clickNote(j);
     script += "wait 0.5\nend\n";
     ListeningRun run(script, 2, seed);
@@ -246,7 +247,7 @@ TEST(NoteRecognitionReference, PlaysTheAInEveryWaitingState) {
     const double seed = 4;
     const auto q = expectedQuestion(seed, playableNotes(1), 2);
     // Prompt: a click on the button; waiting to answer and answering: Enter on it.
-    const std::string script = "wait 0.5\nclick 225 314\nshot prompt\n" + std::string(kStart) + waitFor(2) +
+    const std::string script = "wait 0.5\nclick 225 314\nshot prompt\n" + kStart + waitFor(2) +
                                "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[0]) + "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" +
                                clickNote(q[1]) + "wait 0.5\nend\n";
     ListeningRun run(script, 1, seed);
@@ -275,7 +276,7 @@ TEST_P(NoteRecognitionReferenceHold, PlaysTheAOncePerPress) {
     const auto& c = GetParam();
     const double seed = 4;
     const auto q = expectedQuestion(seed, playableNotes(1), 2);
-    std::string script = c.started ? std::string(kStart) + waitFor(2.5) : "wait 0.5\n";
+    std::string script = c.started ? kStart + waitFor(2.5) : "wait 0.5\n";
     if (c.answering) script += clickNote(q[0]);
     const double press_s = c.answering ? 3.4 : c.started ? 3.2 : 0.5;
     script += "move 225 314\ndown left\n" + waitFor(c.hold_s) + "up left\nwait 0.5\nshot after\nend\n";
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NoteRecognitionLeaving, QuitWhileAnsweringCountsNothingAndPutsTheRowBack) {
     const double seed = 6;
     const auto q = expectedQuestion(seed, playableNotes(4), 4);
-    ListeningRun run(std::string(kStart) + waitFor(4) + clickNote(q[0]) + "click 50 314\nwait 1\n", 4, seed);
+    ListeningRun run(kStart + waitFor(4) + clickNote(q[0]) + click(kHighQuitButton) + "wait 1\n", 4, seed);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
     const Page& page = run.scene.ctx->platform.pages[0];
@@ -324,8 +325,9 @@ TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
 TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 8;
-    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 428 130\nwait 0.5\nshot exercise\n"
-                     "click 150 314\nwait 7\nclick 50 314\nwait 0.5\nshot menu\nend\n";
+    options.script = "wait 0.5\n" + click(kTitleScreen) + "wait 0.5\n" + click(menuLevelBox(5, 10)) +
+                     "wait 0.5\nshot exercise\n" + click(kHighStartButton) + "wait 7\n" + click(kHighQuitButton) +
+                     "wait 0.5\nshot menu\nend\n";
     const HeadlessResult result = runHeadless(options);
     ASSERT_EQ(result.shots.size(), 2u);
     // Level box 9 of the fifth row: all ten notes, six to a question.

@@ -148,7 +148,7 @@ TEST_P(ContourQuestionTest, PlaysTheMelodyOfTheAnswerBox) {
     const LevelCase& c = kLevels[q.level - 1];
     const auto boxes = contourBoxes(c.boxes == 4 ? 1.4 : 1.0);
     ScriptWriter w;
-    w.wait(0.3).click(150, 329).line("shot boxes");  // START at 0.3
+    w.wait(0.3).click(kStartButton).line("shot boxes");  // START at 0.3
     w.wait(c.notes - 0.25).line("text playing");
     w.wait(0.1).line("text answering");
     w.wait(0.3).click(180, (boxes[0].top + boxes[0].bottom) / 2).wait(0.4);
@@ -190,7 +190,7 @@ TEST(PitchContourExercise, InversionForOneSecondThenScoreAndNewBoxes) {
     const auto boxes = contourBoxes(1.4);
     for (const double seed : {7.0, 10.0}) {
         ScriptWriter w;
-        w.wait(0.3).click(150, 329).wait(3.3).line("shot question");
+        w.wait(0.3).click(kStartButton).wait(3.3).line("shot question");
         w.click(180, 130).wait(0.4).line("shot inverted").line("text inverted");  // box 1
         w.wait(1.0).line("shot next").line("text next");
         ExerciseScene run(w.text, pitchContourExercise, c.level, seed);
@@ -220,7 +220,7 @@ TEST(PitchContourExercise, TheAnswerBoxIsDrawnAtRandom) {
     const auto boxes = contourBoxes(1.4);
     std::set<int> answers;
     for (int seed = 1; seed <= 8; ++seed) {
-        const std::string script = ScriptWriter().wait(0.3).click(150, 329).wait(3.3).click(180, 60).wait(0.4).text;
+        const std::string script = ScriptWriter().wait(0.3).click(kStartButton).wait(3.3).click(180, 60).wait(0.4).text;
         ExerciseScene run(script, pitchContourExercise, 1, seed);
         Scene& scene = run.scene;
         for (int k = 0; k < 4; ++k)

@@ -16,10 +16,23 @@ inline std::string moveTo(ScreenPlace p) {
     return "move " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
 }
 
+// Anywhere on the title screen (a click there leaves it).
+inline constexpr ScreenPlace kTitleScreen{320, 200};
+
+// The middle of level box 1..10 (the menu shows 0..9) of exercise row 1..7 of the main menu.
+inline constexpr ScreenPlace menuLevelBox(int row, int box) {
+    return {212 + 24 * (box - 1), 20 + 28 * (row - 1)};
+}
+
 // QUIT and START of the exercises whose buttons stand from y 318 (QUIT from x 10, START from
 // x 105), and the QUIT of the test's final screen, where the exercises' QUIT stands.
 inline constexpr ScreenPlace kQuitButton{50, 330};
 inline constexpr ScreenPlace kStartButton{150, 330};
+// QUIT and START of the exercises whose buttons stand from y 303 (rhythm, note recognition).
+inline constexpr ScreenPlace kHighQuitButton{50, 314};
+inline constexpr ScreenPlace kHighStartButton{150, 314};
+// The bar-lines exercise's QUIT, from x 442.
+inline constexpr ScreenPlace kBarLinesQuitButton{480, 330};
 
 // The test editor: its buttons along the bottom, the answers of its quit question, its name field.
 inline constexpr ScreenPlace kEditorStartButton{60, 328};
