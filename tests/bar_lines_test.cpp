@@ -197,8 +197,8 @@ TEST(BarLinesExercise, TrialLineShowsMovesAndRestoresTheStaff) {
     const BarLayout layout = layOutBarScore(q);
     ASSERT_GE(layout.gaps.size(), 4u);
     const std::string script = "wait 0.2\nmove 600 330\nwait 0.1\nshot bare\nmove " + placePoint(layout, 0) + "\nwait 0.1\nshot first\nmove " +
-                placePoint(layout, 1) + "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
-                placePoint(layout, 0) + "\nwait 0.1\nshot again\n";
+                               placePoint(layout, 1) + "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
+                               placePoint(layout, 0) + "\nwait 0.1\nshot again\n";
     ExerciseScene run(script, barLinesExercise, 1, seed);
     Scene& scene = run.scene;
     EXPECT_FALSE(run.returned);
@@ -231,8 +231,8 @@ TEST(BarLinesExercise, RightPlacesInRedAndTheFirstWrongPlaceEndsTheQuestion) {
     ASSERT_FALSE(wrong1.empty());
     ASSERT_EQ(right2.size(), 2u);
     const std::string script = "wait 0.2\nclick " + placePoint(first, right1[1]) + "\nmove 600 330\nwait 0.1\nshot red\nclick " +
-                placePoint(first, wrong1[0]) + "\nmove 600 330\nwait 0.6\nshot next\nclick " +
-                placePoint(second, right2[0]) + "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n";
+                               placePoint(first, wrong1[0]) + "\nmove 600 330\nwait 0.6\nshot next\nclick " +
+                               placePoint(second, right2[0]) + "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n";
     ExerciseScene run(script, barLinesExercise, 2, seed, inTestMode(2));
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);
@@ -269,7 +269,7 @@ TEST(BarLinesExercise, FilledPlaceAndEmptySpaceDoNothing) {
         if (i != right[1] && std::abs(layout.gaps[i].placeX - g.placeX) <= 15 && layout.gaps[i].bottomY == g.bottomY) nearOther = true;
     ASSERT_FALSE(nearOther);
     const std::string script = "wait 0.2\nclick " + placePoint(layout, right[1]) + "\nclick " + placePoint(layout, right[1]) +
-                "\nclick 20 20\nclick 600 200\nwait 0.5\n";
+                               "\nclick 20 20\nclick 600 200\nwait 0.5\n";
     ExerciseScene run(script, barLinesExercise, 2, seed);
     Scene& scene = run.scene;
     EXPECT_FALSE(run.returned);

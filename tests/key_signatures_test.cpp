@@ -207,9 +207,9 @@ TEST(KeySignatureExercise, RightThenWrongClickInOneColumn) {
     const int right1 = rowOf(p.lists.major, p.keys[0]);
     const int wrong2 = rowOf(p.lists.major, p.keys[1]) % 8 + 1;
     const std::string script = "wait 0.2\nclick " + at(false, right1) +
-                "\nwait 0.5\nshot after1\n"
-                "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
-                "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
+                               "\nwait 0.5\nshot after1\n"
+                               "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
+                               "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 1, seed);
     Scene& scene = run.scene;
     Context& ctx = *scene.ctx;
@@ -238,8 +238,8 @@ TEST(KeySignatureExercise, BothColumnsMustBeRight) {
     const int minor2 = rowOf(p.lists.minor, p.keys[1]);
     // Question 1: right major, wrong minor. Question 2: both right.
     const std::string script = "wait 0.2\nmove " + at(false, major1) + "\nwait 0.1\nmove 300 200\nwait 0.1\nclick " +
-                at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
-                "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n";
+                               at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
+                               "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(2));
     Scene& scene = run.scene;
     Context& ctx = *scene.ctx;
@@ -281,7 +281,7 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
     Prediction p = predict(seed, 1, 2);
     while (p.keys[0] != p.keys[1]) p = predict(++seed, 1, 2);
     const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
-                "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n";
+                               "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n";
     ExerciseScene run(script, keySignatureExercise, 1, seed, inTestMode(2));
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);
@@ -294,7 +294,7 @@ TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
     const double seed = 2;
     const Prediction p = predict(seed, 9, 1);
     const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
-                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) + "wait 0.5\n";
+                               at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) + "wait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 9, seed);
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);

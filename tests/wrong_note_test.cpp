@@ -247,7 +247,7 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     const WrongNoteQuestion q = predict(seed, 8);
     const double half = playingTime(q.working) / 2;
     const std::string script = "wait 0.2\n" + click(kStartButton) + "wait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
-                "\nshot played\n";
+                               "\nshot played\n";
     ExerciseScene run(script, wrongNoteExercise, 8, seed);
     Scene& scene = run.scene;
 
@@ -319,7 +319,7 @@ TEST(WrongNoteExercise, RightThenWrongClick) {
     const NoteCell right = cells1[static_cast<size_t>(q1.wrongNote - 1)];
     const int other = q2.wrongNote == 1 ? 2 : 1;
     const std::string script = startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
-                startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
+                               startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
     ExerciseScene run(script, wrongNoteExercise, 1, seed, inTestMode(2));
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);
@@ -358,9 +358,9 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
     const NoteCell a = layout[1], b = layout[2];
     const std::string between = num((a.boxLeft + a.boxRight) / 2) + " " + num(a.boxBottom + 5);  // under the note
     const std::string script = startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
-                "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
-                "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
-                "\nwait 0.3\nshot clickedBetween\n";
+                               "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
+                               "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
+                               "\nwait 0.3\nshot clickedBetween\n";
     ExerciseScene run(script, wrongNoteExercise, 3, seed);
     Scene& scene = run.scene;
     EXPECT_FALSE(run.returned);
@@ -391,7 +391,7 @@ TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
     const double seed = 21;
     const WrongNoteQuestion q = predict(seed, 6);
     const std::string script = startAndListen(q) + "shot first\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) +
-                "\nshot second\n" + click(kQuitButton) + "wait 0.5\n";
+                               "\nshot second\n" + click(kQuitButton) + "wait 0.5\n";
     ExerciseScene run(script, wrongNoteExercise, 6, seed);
     Scene& scene = run.scene;
     ASSERT_TRUE(run.returned);
