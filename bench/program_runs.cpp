@@ -50,23 +50,31 @@ pid_t windowPid(Display* d, Window w) {
     return pid;
 }
 
-// True when the window shows more than one colour (a picture, not a blank or black window).
+// True when the window shows more than one colour (a picture, not a blank or black window),
+// along nine rows spread over its height. Only those rows are fetched: the X server serves one
+// client at a time, and fetching the whole window (3 to 4 ms for 960x720) would hold back the
+// very picture that is being waited for.
 bool showsPicture(Display* d, Window w) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable || a.width < 2 || a.height < 2) return false;
-    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                              ZPixmap);
-    if (!image) return false;
-    const unsigned long first = XGetPixel(image, 0, 0);
-    bool more = false;
-    for (int y = 0; y < a.height && !more; y += 3)
-        for (int x = 0; x < a.width; x += 3)
-            if (XGetPixel(image, x, y) != first) {
-                more = true;
-                break;
+    bool haveFirst = false;
+    unsigned long first = 0;
+    for (int k = 1; k <= 9; ++k) {
+        XImage* row = XGetImage(d, w, 0, a.height * k / 10, static_cast<unsigned>(a.width), 1, AllPlanes, ZPixmap);
+        if (!row) return false;
+        bool more = false;
+        for (int x = 0; x < a.width && !more; ++x) {
+            const unsigned long pixel = XGetPixel(row, x, 0);
+            if (!haveFirst) {
+                first = pixel;
+                haveFirst = true;
             }
-    XDestroyImage(image);
-    return more;
+            more = pixel != first;
+        }
+        XDestroyImage(row);
+        if (more) return true;
+    }
+    return false;
 }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,

@@ -24,13 +24,17 @@ struct Card {
     double lateBy_s = 0;       // requests come up to this much late, at random...
     double rareLate_s = 0;     // ...and one in fifty this much later still
     bool walks = false;        // each late request delays all later ones (a driver that sleeps)
+    double swing = 0;          // a sleeping driver's rate swings with the machine's load by this fraction
+    double swingPhase = 0;
+    double swingPeriod_s = 40;
     std::mt19937 random{11};
     double nextRequest(int64_t block, double start_s) {
         std::uniform_real_distribution<double> late(0.0, lateBy_s);
         std::uniform_int_distribution<int> rare(0, 49);
         const double extra = late(random) + (rare(random) == 0 ? rareLate_s : 0.0);
         if (walks) {
-            walked_s += kBlock / trueRate + extra;
+            const double load = std::sin(2 * M_PI * (start_s + walked_s) / swingPeriod_s + swingPhase);
+            walked_s += kBlock / (trueRate * (1 - swing * load)) + extra;
             return start_s + walked_s;
         }
         return start_s + block * kBlock / trueRate + extra;
@@ -75,13 +79,15 @@ struct CardCase {
     const char* name;
     double rateFactor, lateBy_s, rareLate_s;
     bool walks;
+    double drift_s;  // how far the lateness may move over the rhythm
+    double swing = 0, swingPhase = 0;
 };
 
 class HeardTiming : public testing::TestWithParam<CardCase> {};
 
 TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     const CardCase c = GetParam();
-    Card card{kRate * c.rateFactor, c.lateBy_s, c.rareLate_s, c.walks};
+    Card card{kRate * c.rateFactor, c.lateBy_s, c.rareLate_s, c.walks, c.swing, c.swingPhase};
     ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
     const double start = 1000.0;
     schedule.deviceStarted(start);
@@ -102,20 +108,54 @@ TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     for (size_t first = 0; first + 12 <= tones.size(); first += 12)
         EXPECT_LE(sound_measures::largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
     // The drift does not build up: by the device's own clock the last tone comes about as late
-    // as the first (a wandering device may wander inside its wider margin); a device 1 % slow
-    // would otherwise have fallen 200 ms behind.
+    // as the first (a wandering device may wander inside its wider margin, as far as its load
+    // swings it); a device 1 % slow would otherwise have fallen 200 ms behind.
     auto late = [&](size_t i) {
         return requested[static_cast<size_t>(found[i] / kBlock)] + (found[i] % kBlock) / card.trueRate - tones[i].start_s;
     };
     const double firstLate = late(0), lastLate = late(found.size() - 1);
-    EXPECT_NEAR(lastLate, firstLate, c.rateFactor == 1.0 ? 0.003 : 0.035);
+    EXPECT_NEAR(lastLate, firstLate, c.drift_s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
-                         testing::Values(CardCase{"exact", 1.0, 0.0, 0.0, false},
-                                         CardCase{"jittery_one_per_cent_slow", 0.99, 0.003, 0.008, false},
-                                         CardCase{"jittery_one_per_cent_fast", 1.01, 0.003, 0.008, false},
-                                         CardCase{"sleeping_driver_one_per_cent_slow", 0.99, 0.0001, 0.0005, true}),
+                         testing::Values(CardCase{"exact", 1.0, 0.0, 0.0, false, 0.003},
+                                         CardCase{"jittery_one_per_cent_slow", 0.99, 0.003, 0.008, false, 0.035},
+                                         CardCase{"jittery_one_per_cent_fast", 1.01, 0.003, 0.008, false, 0.035},
+                                         CardCase{"sleeping_driver_one_per_cent_slow", 0.99, 0.0001, 0.0005, true, 0.035},
+                                         // As SDL's disk driver on a loaded machine: 1.5 % slow, its rate
+                                         // swinging by 0.8 % with the load, so that the rhythm finds it
+                                         // 0.45 % off the rate of the silent start, 80 ms away from that
+                                         // rate's line by its end, and 25 ms off its own straight line.
+                                         CardCase{"sleeping_driver_slowing_with_the_load", 0.985, 0.0002, 0.001, true, 0.120, 0.008, 0.0},
+                                         CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.120, 0.008, M_PI}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Only a device that runs far off its nominal rate gets the wider margin: a sound card, however
+// jittery its requests, keeps its low latency when it starts again.
+struct MarginCase {
+    const char* name;
+    Card card;
+    double extraMargin_s;
+};
+
+class StartMargin : public testing::TestWithParam<MarginCase> {};
+
+TEST_P(StartMargin, WiderOnlyForAWanderingDevice) {
+    MarginCase c = GetParam();
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    const double start = 100.0;
+    schedule.deviceStarted(start);
+    std::vector<int16_t> out;
+    run(schedule, c.card, start, start + 2.0, {}, out);
+    c.card.startAgain();
+    schedule.deviceStarted(start + 3.0);
+    EXPECT_NEAR(schedule.clock().latencySamples() / double(kRate), kLatency + c.extraMargin_s, 1.0 / kRate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, StartMargin,
+                         testing::Values(MarginCase{"quartz_jittery", Card{kRate * (1 + 50e-6), 0.003, 0.008}, 0.0},
+                                         MarginCase{"quartz_slow_very_jittery", Card{kRate * (1 - 100e-6), 0.004, 0.010}, 0.0},
+                                         MarginCase{"disk_driver_like", Card{kRate * 0.985, 0.0002, 0.001, true}, 0.080}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Phrases after a silence in which the device stopped: the first tone of each is asked for at

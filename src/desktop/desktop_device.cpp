@@ -27,8 +27,22 @@ using frontend::kArrowHeight;
 using frontend::kArrowWidth;
 const std::array<uint32_t, kArrowWidth * kArrowHeight> kArrow = frontend::arrowPixels();
 
-// The PC key of an SDL key (the keypad's keys as themselves: Num Lock decides what they do).
-frontend::PcKey pcKey(SDL_Keycode sym) {
+uint32_t argb(const Rgb& c) {
+    return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
+int buttonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+frontend::PcKey pcKeyOfSdlKey(int32_t sym) {
     using frontend::PcKey;
     switch (sym) {
         case SDLK_RETURN: return PcKey::Enter;
@@ -54,21 +68,6 @@ frontend::PcKey pcKey(SDL_Keycode sym) {
     if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (sym - SDLK_F1));
     return PcKey::Other;
 }
-
-uint32_t argb(const Rgb& c) {
-    return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-}
-
-int buttonBit(uint8_t sdlButton) {
-    switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        default: return 0;
-    }
-}
-
-}  // namespace
 
 DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quiet_NaN()) {
 #ifdef __linux__
@@ -218,7 +217,7 @@ void DesktopDevice::handleKeyDown(const SDL_KeyboardEvent& key) {
     modifiers.ctrl = ctrl;
     modifiers.alt = alt;
     modifiers.numLock = numLock;
-    keyboard_.keyDown(pcKey(sym), modifiers, key.repeat != 0);  // printable keys arrive as text
+    keyboard_.keyDown(pcKeyOfSdlKey(sym), modifiers, key.repeat != 0);  // printable keys arrive as text
 }
 
 void DesktopDevice::pointerFromWindow(int x, int y) {
@@ -356,35 +355,52 @@ int DesktopDevice::arrowScale() const {
     return frontend::arrowScale(dest_);
 }
 
-// Puts the parts of the picture into the window's surface, the pointer drawn over them.
+// Puts the parts of the picture into the window's surface, the pointer drawn over them. A
+// surface of the frame's own layout (32-bit RGB, as X11 gives at depth 24) takes the frame's
+// rows as they are; another is converted, part by part.
 void DesktopDevice::putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const uint32_t format = surface->format->format;
+    const bool frameLayout = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+    for (const FrameRect& fr : rects) {
+        const SDL_Rect r{fr.x, fr.y, fr.w, fr.h};
+        auto* corner = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
+                       r.x * surface->format->BytesPerPixel;
+        uint32_t* to = nullptr;
+        int pitch = 0;
+        if (frameLayout) {
+            to = reinterpret_cast<uint32_t*>(corner);
+            pitch = surface->pitch / 4;
+        } else {
+            scratch_.resize(static_cast<size_t>(r.w) * r.h);
+            to = scratch_.data();
+            pitch = r.w;
+        }
+        for (int y = 0; y < r.h; ++y)
+            std::memcpy(to + static_cast<ptrdiff_t>(y) * pitch,
+                        frame_.data() + static_cast<size_t>(r.y + y) * frameW_ + r.x, static_cast<size_t>(r.w) * 4);
+        drawArrowOver(r, to, pitch);
+        if (!frameLayout)
+            SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), r.w * 4, format, corner,
+                              surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+// The pointer's arrow over the part r of the window, whose pixels start at `to` (pitch in pixels).
+void DesktopDevice::drawArrowOver(const SDL_Rect& r, uint32_t* to, int pitch) const {
+    if (arrowDrawn_.w <= 0) return;
+    const SDL_Rect drawn{arrowDrawn_.x, arrowDrawn_.y, arrowDrawn_.w, arrowDrawn_.h};
+    SDL_Rect both{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&r, &drawn, &both)) return;
     const int scale = arrowScale();
     const int ax = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
     const int ay = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
-    const SDL_Rect drawn{arrowDrawn_.x, arrowDrawn_.y, arrowDrawn_.w, arrowDrawn_.h};
-    for (const FrameRect& fr : rects) {
-        const SDL_Rect r{fr.x, fr.y, fr.w, fr.h};
-        scratch_.resize(static_cast<size_t>(r.w) * r.h);
-        for (int y = 0; y < r.h; ++y)
-            std::memcpy(scratch_.data() + static_cast<size_t>(y) * r.w,
-                        frame_.data() + static_cast<size_t>(r.y + y) * frameW_ + r.x, static_cast<size_t>(r.w) * 4);
-        if (arrowDrawn_.w > 0) {
-            SDL_Rect both{0, 0, 0, 0};
-            if (SDL_IntersectRect(&r, &drawn, &both))
-                for (int y = both.y; y < both.y + both.h; ++y)
-                    for (int x = both.x; x < both.x + both.w; ++x) {
-                        const uint32_t c = kArrow[static_cast<size_t>((y - ay) / scale * kArrowWidth + (x - ax) / scale)];
-                        if (c == 0) continue;
-                        scratch_[static_cast<size_t>(y - r.y) * r.w + (x - r.x)] = c;
-                    }
+    for (int y = both.y; y < both.y + both.h; ++y)
+        for (int x = both.x; x < both.x + both.w; ++x) {
+            const uint32_t c = kArrow[static_cast<size_t>((y - ay) / scale * kArrowWidth + (x - ax) / scale)];
+            if (c != 0) to[static_cast<ptrdiff_t>(y - r.y) * pitch + (x - r.x)] = c;
         }
-        auto* to = static_cast<uint8_t*>(surface->pixels) + static_cast<ptrdiff_t>(r.y) * surface->pitch +
-                   r.x * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), r.w * 4, surface->format->format, to,
-                          surface->pitch);
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
 // --- The device's services ------------------------------------------------------------------

@@ -23,6 +23,11 @@ union SDL_Event;
 struct SDL_Window;
 struct SDL_Surface;
 struct SDL_KeyboardEvent;
+struct SDL_Rect;
+
+// The PC key of an SDL key code (SDL_Keycode): the keypad's keys as themselves, Num Lock deciding
+// what they do; PcKey::Other for a key that arrives as typed text or that the program does not read.
+frontend::PcKey pcKeyOfSdlKey(int32_t sdlKeycode);
 
 struct DesktopError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -82,6 +87,7 @@ private:
     FrameRect arrowRect() const;
     int arrowScale() const;
     void putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects);
+    void drawArrowOver(const SDL_Rect& r, uint32_t* to, int pitch) const;
     void toggleFullscreen();
     AudioOutput& audioOutput();  // opened at its first use
 
@@ -95,7 +101,7 @@ private:
     std::vector<ScaleTap> tapsX_, tapsY_;
     Page drawnPage_{};                   // the page as frame_ shows it
     FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
-    std::vector<uint32_t> scratch_;      // a part of the window on its way to the surface
+    std::vector<uint32_t> scratch_;      // a part of the window on its way to a surface of another format
     std::unique_ptr<AudioOutput> audio_;
 
     const Page* page_ = nullptr;

@@ -18,7 +18,9 @@ constexpr double kMaxCorrection = 0.02;      // at most this fraction of the rat
 constexpr double kStall_s = 0.040;           // a request further behind the line is a stall
 constexpr int kStrayLimit = 3;               // so many in a row start the line afresh
 constexpr double kQuartzTolerance = 0.005;   // a clock further off its nominal rate wanders
-constexpr double kWandering_s = 0.030;       // the margin added for such a device
+constexpr double kWandering_s = 0.080;       // the margin added for such a device
+constexpr double kWanderAhead = 0.85;        // it may run ahead of the line by this much of the margin
+constexpr double kWanderBehind = 3.0;        // and fall behind it by this many margins
 
 }  // namespace
 
@@ -100,11 +102,12 @@ void AudioClock::steerLine(double now_s) {
     const double ahead = lineNow - fitNow;  // > 0: more latency than meant; < 0: the device runs ahead
     double excess = ahead, timeConstant = kAcquire_s;
     if (settled_) {
-        // A wandering device may stray further either way, more so behind the line.
+        // A wandering device may stray much further either way: ahead of the line by most of
+        // its margin, and behind it (which only delays the sounds) by several margins.
         const double widening = wideningSamples_;
         const double band = kBand_s * fitRate_;
         const double centre = startLead_;
-        excess = ahead - std::clamp(ahead, centre - (band + 0.75 * widening), centre + band + widening);
+        excess = ahead - std::clamp(ahead, centre - (band + kWanderAhead * widening), centre + band + kWanderBehind * widening);
         timeConstant = excess < 0 ? kUrgent_s : kGentle_s;
     }
     lineTime_s_ = now_s;
@@ -142,7 +145,7 @@ void AudioClock::blockRequested(double now_s, int64_t firstSample, int) {
         startLead_ = std::clamp(behind, 0.0, kStall_s * fitRate_);
     }
     const double aheadLimit = static_cast<double>(latencySamples() - blockSamples_);
-    if (behind > kStall_s * fitRate_ + 2.0 * wideningSamples_ || behind < -aheadLimit) {
+    if (behind > kStall_s * fitRate_ + (kWanderBehind + 1) * wideningSamples_ || behind < -aheadLimit) {
         // Far off the line: one such request is a hiccup and is left out; several in a row
         // mean the device stalled (a busy or suspended machine) or hurried, and the line
         // starts afresh from here, keeping the rate.

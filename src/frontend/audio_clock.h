@@ -14,9 +14,12 @@
 // exact spacing in the device's own samples while the drift never builds up.
 //
 // A device whose clock runs off its nominal rate by more than a quartz ever does (a driver
-// that times itself by the system's sleeps, as SDL's disk driver does) wanders as well, by
-// tens of milliseconds over a minute; from its next start on it gets a wider margin, so that
-// the line can hold still over its wander.
+// that times itself by the system's sleeps, as SDL's disk driver does) wanders as well: its
+// rate swings with the machine's load by a per cent, which moves it by tens of milliseconds
+// over a phrase and more over a minute. From its next start on it gets a margin of 80 ms
+// more, and the line holds still (slope and place) while the device runs up to most of that
+// margin ahead of it or up to three margins behind it: sounds on such a device come later,
+// but on one straight line over a whole sequence.
 //
 // When the device stops (in silence) and starts again, the rate is kept; the line starts
 // afresh at the new stream's first sample, at the program time that sample is expected to

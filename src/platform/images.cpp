@@ -1,5 +1,7 @@
 #include "platform/images.h"
 
+#include "platform/graphics.h"
+
 #include "platform/files.h"
 
 namespace {
@@ -94,4 +96,9 @@ void loadImage(Context& ctx, int slot, int start) {
     if (!path) return;
     const auto bytes = readWholeFile(*path);
     if (bytes) loadImageBytes(ctx.state, *bytes, start);
+}
+
+void putImageIfPresent(Context& ctx, int slot, int x, int y, PutMode mode) {
+    loadImage(ctx, slot, 1);
+    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, 1, mode);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/context.h"
+#include "platform/graphics.h"
 
 std::string imageFileName(int n);
 // The image file that slot stands for in the language: the title screen's pictures that carry
@@ -41,3 +42,6 @@ bool imageFileUsable(const PlatformState& platform, const std::string& name, int
 // Loads the image that slot stands for in the current language (see imageFileNumber), when
 // presentFlags says it exists.
 void loadImage(Context& ctx, int slot, int start);
+
+// Loads the picture of a slot from element 1 and, when it is present, puts it at (x, y).
+void putImageIfPresent(Context& ctx, int slot, int x, int y, PutMode mode = PutMode::Copy);
