@@ -238,6 +238,10 @@ class BrowserTest(unittest.TestCase):
     def test_title_screen_in_english(self):
         self.compare("lang=en&seed=3", [("wait", 0.5)], 3, english=True)
 
+    def test_title_screen_in_german(self):
+        # German's own pictures 28 and 29 come with the page.
+        self.compare("lang=de&seed=3", [("wait", 0.5)], 3, files={"config.KVX": "de\n"})
+
     def test_a_real_click_leaves_the_title_for_the_menu(self):
         self.compare("lang=en&seed=1", [("wait", 0.5), ("click", 320, 200), ("wait", 0.5), ("move", 600, 300),
                                          ("wait", 0.3)], 1, english=True)
