@@ -29,7 +29,7 @@ struct Cell {
     static constexpr size_t width = N;
     std::string_view text;
     constexpr Cell() = default;
-    consteval Cell(const char* utf8) : text(utf8) {  // NOLINT: built from literals on purpose
+    consteval Cell(const char* utf8) : text(utf8) {
         if (cellCount(text) > N) throw "a text wider than its cell";
     }
 };
