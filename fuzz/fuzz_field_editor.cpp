@@ -13,13 +13,12 @@
 #include "fuzz/fuzz_checks.h"
 #include "platform/font.h"
 #include "platform/page.h"
+#include "platform/scan_codes.h"
 #include "teacher/field_editor.h"
 #include "teacher/plan_editor.h"
 #include "teacher/plan_file.h"
 
 namespace {
-
-constexpr uint8_t kEnter = 13, kBackspace = 8, kScanInsert = 82, kScanDelete = 83;
 
 // The keyboard alone, from the fuzzer's bytes; time never matters to the field.
 class KeysDevice : public Device {
@@ -31,9 +30,9 @@ public:
     void movePointer(int, int) override {}
     void setPointerVisible(bool) override {}
     KeyPress takeKey() override {
-        if (next_ >= keys.size()) return {true, kEnter, 0};
+        if (next_ >= keys.size()) return {true, kEnterCharacter, 0};
         const KeyPress key = keys[next_++];
-        if (key.character == 0 && key.scanCode == kScanInsert) insert_ = !insert_;
+        if (key.character == 0 && key.scanCode == scan::kInsert) insert_ = !insert_;
         return key;
     }
     int shiftFlags() override { return 0; }
@@ -60,7 +59,8 @@ private:
 
 // A character a keyboard gives the field: the control keys the editor knows and printable codes.
 bool typable(uint8_t c) {
-    return c == kEnter || c == kBackspace || c == 9 || c == 27 || (c >= 32 && c != 127);
+    return c == kEnterCharacter || c == kBackspaceCharacter || c == kTabCharacter || c == kEscapeCharacter ||
+           (c >= 32 && c != 127);
 }
 
 // The cells of the field show the text, padded with blanks (any colour on black).
@@ -101,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue;
             }
             device.keys.push_back({true, 0, data[at]});
-            editing = editing || data[at] == kScanDelete;
+            editing = editing || data[at] == scan::kDelete;
         } else if (typable(data[at])) {
             device.keys.push_back({true, data[at], 0});
-            if (data[at] != kEnter) editing = true;
-            if (data[at] != kEnter && data[at] != kBackspace) typed += static_cast<char>(data[at]);
+            if (data[at] != kEnterCharacter) editing = true;
+            if (data[at] != kEnterCharacter && data[at] != kBackspaceCharacter) typed += static_cast<char>(data[at]);
         }
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exercise_test_support.h"
 #include "screen_reading.h"
 
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -39,6 +41,33 @@ int at(const Page& page, int x, int y) {
 // The places of the score: those that end a bar and those that do not (the last note's excluded).
 void splitPlaces(const BarLayout& layout, std::vector<size_t>& right, std::vector<size_t>& wrong) {
     for (size_t i = 0; i + 1 < layout.gaps.size(); ++i) (layout.gaps[i].barLineHere ? right : wrong).push_back(i);
+}
+
+// Each letter of the scores: its note value's beats (quarter-note beats) and its advance on
+// the staff.
+struct BarLetter {
+    char letter;
+    const char* value;
+    int beats, width_px;
+};
+constexpr BarLetter kBarLetters[] = {
+    {'N', "quarter note", 1, 25},      {'B', "half note", 2, 25},    {'C', "two eighth notes", 1, 45},
+    {'T', "eighth-note triplet", 1, 55}, {'R', "whole note", 4, 25},   {'S', "quarter rest", 1, 25},
+    {'P', "half rest", 2, 25},         {'.', "dotted half note", 3, 35},
+};
+
+int beatsOf(char letter) {
+    for (const BarLetter& l : kBarLetters)
+        if (l.letter == letter) return l.beats;
+    ADD_FAILURE() << "no note value " << letter;
+    return 0;
+}
+
+TEST(BarLetters, BeatsAndWidthOfEachNoteValue) {
+    for (const BarLetter& l : kBarLetters) {
+        EXPECT_EQ(barLetterBeats(l.letter), l.beats) << l.value;
+        EXPECT_EQ(barLetterWidth(l.letter), l.width_px) << l.value;
+    }
 }
 
 TEST(BarAlphabet, GrowsWithTheLevel) {
@@ -68,7 +97,7 @@ TEST_P(BarQuestions, FillTheirBarsFromTheLevelsAlphabet) {
             const char letter = q.letters[n];
             ASSERT_NE(alphabet.find(letter), std::string::npos) << letter;
             used.insert(letter);
-            beats += barLetterBeats(letter);
+            beats += beatsOf(letter);
             ASSERT_LE(beats, q.beatsPerBar);
             ASSERT_EQ(q.endsBar[n], beats == q.beatsPerBar);
             if (beats == q.beatsPerBar) {
@@ -167,11 +196,12 @@ TEST(BarLinesExercise, TrialLineShowsMovesAndRestoresTheStaff) {
     const BarQuestion q = predict(seed, 1, 1)[0];
     const BarLayout layout = layOutBarScore(q);
     ASSERT_GE(layout.gaps.size(), 4u);
-    Scene scene("wait 0.2\nmove 600 330\nwait 0.1\nshot bare\nmove " + placePoint(layout, 0) + "\nwait 0.1\nshot first\nmove " +
-                placePoint(layout, 1) + "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
-                placePoint(layout, 0) + "\nwait 0.1\nshot again\n");
-    seedRandom(*scene.ctx, seed);
-    EXPECT_FALSE(scene.play([](Context& c) { barLinesExercise(c, 1); }));
+    const std::string script = "wait 0.2\nmove 600 330\nwait 0.1\nshot bare\nmove " + placePoint(layout, 0) + "\nwait 0.1\nshot first\nmove " +
+                               placePoint(layout, 1) + "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
+                               placePoint(layout, 0) + "\nwait 0.1\nshot again\n";
+    ExerciseScene run(script, barLinesExercise, 1, seed);
+    Scene& scene = run.scene;
+    EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.shots.size(), 5u);
     const Page& bare = scene.device.shots[0].page;
     auto lineOnly = [&](const Page& page, const BarGap& g) {
@@ -200,13 +230,12 @@ TEST(BarLinesExercise, RightPlacesInRedAndTheFirstWrongPlaceEndsTheQuestion) {
     ASSERT_EQ(right1.size(), 2u);
     ASSERT_FALSE(wrong1.empty());
     ASSERT_EQ(right2.size(), 2u);
-    Scene scene("wait 0.2\nclick " + placePoint(first, right1[1]) + "\nmove 600 330\nwait 0.1\nshot red\nclick " +
-                placePoint(first, wrong1[0]) + "\nmove 600 330\nwait 0.6\nshot next\nclick " +
-                placePoint(second, right2[0]) + "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n");
-    seedRandom(*scene.ctx, seed);
-    scene.ctx->state.testMode = 1;
-    scene.ctx->state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { barLinesExercise(c, 2); }));
+    const std::string script = "wait 0.2\nclick " + placePoint(first, right1[1]) + "\nmove 600 330\nwait 0.1\nshot red\nclick " +
+                               placePoint(first, wrong1[0]) + "\nmove 600 330\nwait 0.6\nshot next\nclick " +
+                               placePoint(second, right2[0]) + "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n";
+    ExerciseScene run(script, barLinesExercise, 2, seed, inTestMode(2));
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
 
     const auto& tones = scene.device.tones;
@@ -239,18 +268,19 @@ TEST(BarLinesExercise, FilledPlaceAndEmptySpaceDoNothing) {
     for (size_t i = 0; i + 1 < layout.gaps.size(); ++i)
         if (i != right[1] && std::abs(layout.gaps[i].placeX - g.placeX) <= 15 && layout.gaps[i].bottomY == g.bottomY) nearOther = true;
     ASSERT_FALSE(nearOther);
-    Scene scene("wait 0.2\nclick " + placePoint(layout, right[1]) + "\nclick " + placePoint(layout, right[1]) +
-                "\nclick 20 20\nclick 600 200\nwait 0.5\n");
-    seedRandom(*scene.ctx, seed);
-    EXPECT_FALSE(scene.play([](Context& c) { barLinesExercise(c, 2); }));
+    const std::string script = "wait 0.2\nclick " + placePoint(layout, right[1]) + "\nclick " + placePoint(layout, right[1]) +
+                               "\nclick 20 20\nclick 600 200\nwait 0.5\n";
+    ExerciseScene run(script, barLinesExercise, 2, seed);
+    Scene& scene = run.scene;
+    EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.tones.size(), 1u);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
 }
 
 TEST(BarLinesExercise, QuitLeavesWithoutCounting) {
-    Scene scene("wait 0.2\nclick 480 330\nwait 0.5\n");
-    seedRandom(*scene.ctx, 1);
-    ASSERT_TRUE(scene.play([](Context& c) { barLinesExercise(c, 5); }));
+    ExerciseScene run("wait 0.2\n" + click(kBarLinesQuitButton) + "wait 0.5\n", barLinesExercise, 5, 1);
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     EXPECT_TRUE(scene.device.tones.empty());
 }

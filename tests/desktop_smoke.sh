@@ -38,8 +38,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# Xvfb chooses a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb chooses a free display itself and writes its number once it is ready. It keeps running
+# as it is when its last client leaves (-noreset): by default it would reset then, and a client
+# connecting during the reset (korvex starting while xdotool has just looked for its window, or
+# just after the previous korvex ended) is turned away, so korvex would find no display.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -61,9 +64,9 @@ printf 'wait 0.5\nshot title.png\nkey Alt+F10\nwait 0.5\nshot hidden.png\n' >"$w
 (cd "$work/run" && "$korvex" --headless --script "$work/reference.script" --shots "$work/shots") ||
   fail "the headless reference run failed"
 # The rhythm exercise at level 0 (four boxes at x 400..600, START at 105..198 x 303..325): its
-# prompt, and the wait for an answer once the rhythm (3 beats, 1.5 s) has played.
+# prompt, the rhythm (3 beats, 1.5 s) playing, and the wait for an answer once it has played.
 printf '%s\n' 'wait 0.5' 'click 100 300' 'wait 0.5' 'shot menu.png' 'click 212 20' 'wait 0.5' 'shot prompt.png' \
-  'click 150 314' 'wait 3' 'shot answering.png' >"$work/rhythm.script"
+  'click 150 314' 'wait 0.5' 'shot playing.png' 'wait 2.5' 'shot answering.png' >"$work/rhythm.script"
 (cd "$work/run" && "$korvex" --headless --script "$work/rhythm.script" --shots "$work/shots") ||
   fail "the headless reference run of the rhythm failed"
 # The test editor of T1.MAS, and the same after a click on exercise A of row 1.
@@ -249,7 +252,10 @@ expect_screen "$work/shots/menu.png" "menu"
 click_page 212 20
 expect_parts "$work/shots/prompt.png" "rhythm prompt" "$boxes" "$label" "$score"
 click_page 150 314
-sleep 0.4
+# The click on a box is made once the window shows the rhythm playing (START reads " ECOUTE "),
+# not after a guessed delay: made earlier, it could reach the program together with the click on
+# START, before the rhythm began.
+expect_parts "$work/shots/playing.png" "rhythm playing" "$label"
 click_page 500 65
 expect_parts "$work/shots/answering.png" "rhythm played, no answer taken" "$boxes" "$label" "$score"
 # (A wrong answer's sound would keep that screen for 0.44 s before the score and the inverted box.)
@@ -264,7 +270,7 @@ judged=$(differing_in "$work/now.png" "$work/shots/answering.png" "${boxes%=*}")
 [ "${judged%.*}" -ge 5000 ] || fail "the answer is not shown inverted ($judged pixels changed)"
 # 5. SIGHUP while the rhythm plays.
 click_page 150 314
-sleep 0.4
+expect_parts "$work/shots/playing.png" "rhythm playing again" "$label"
 kill -HUP "$korvex_pid"
 expect_exit_0 "SIGHUP while a rhythm plays" 30
 

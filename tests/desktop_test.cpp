@@ -1,10 +1,12 @@
 // The desktop front end's parts that need no window: the audio clock, the picture's place in
-// the window, the keyboard buffer and the mouse buttons, the program clock.
+// the window, the keys and the keyboard buffer, the mouse buttons, the program clock.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
+#include "desktop/desktop_device.h"
 #include "frontend/audio_clock.h"
 #include "frontend/frame_geometry.h"
 #include "frontend/pc_keyboard.h"
@@ -120,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, FitPicture,
                                          FitCase{1920, 1080, {240, 0, 1440, 1080}},
                                          FitCase{800, 800, {0, 100, 800, 600}},
                                          FitCase{1281, 960, {0, 0, 1280, 960}},
-                                         FitCase{320, 240, {0, 0, 320, 240}}),
+                                         FitCase{320, 240, {0, 0, 320, 240}},
+                                         // Heights that are no multiple of 3: the width of the
+                                         // exact 4:3 shape, to the nearest point.
+                                         FitCase{1000, 721, {19, 0, 961, 721}},
+                                         FitCase{1000, 722, {18, 0, 963, 722}},
+                                         FitCase{641, 481, {0, 0, 641, 481}},
+                                         FitCase{1921, 1081, {240, 0, 1441, 1081}},
+                                         FitCase{640, 481, {0, 0, 640, 480}},
+                                         FitCase{1280, 1001, {0, 20, 1280, 960}}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
@@ -169,6 +179,38 @@ INSTANTIATE_TEST_SUITE_P(Points, PagePointHeld,
                          [](const auto& info) {
                              return "at_" + std::to_string(info.index);
                          });
+
+// Beyond the bottom and the right edge of the picture, in windows with bars above and below it
+// (800x800: the picture at y 100..699) and beside it (1000x721: at x 19..979), the pointer is
+// held on the page's last row and column.
+struct WindowPointCase {
+    int windowW, windowH;
+    int wx, wy;
+    int px, py;
+};
+
+class PagePointHeldInWindow : public testing::TestWithParam<WindowPointCase> {};
+
+TEST_P(PagePointHeldInWindow, OnTheLastRowAndColumn) {
+    const WindowPointCase c = GetParam();
+    int px = -1, py = -1;
+    pagePointAt(fitPicture(c.windowW, c.windowH), c.wx, c.wy, px, py);
+    EXPECT_EQ(px, c.px);
+    EXPECT_EQ(py, c.py);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, PagePointHeldInWindow,
+                         testing::Values(WindowPointCase{800, 800, 400, 699, 320, 349},
+                                         WindowPointCase{800, 800, 400, 700, 320, 349},
+                                         WindowPointCase{800, 800, 400, 799, 320, 349},
+                                         WindowPointCase{800, 800, 799, 799, 639, 349},
+                                         WindowPointCase{800, 800, 400, 99, 320, 0},
+                                         WindowPointCase{800, 800, -10, 5000, 0, 349},
+                                         WindowPointCase{1000, 721, 979, 720, 639, 349},
+                                         WindowPointCase{1000, 721, 980, 720, 639, 349},
+                                         WindowPointCase{1000, 721, 999, 360, 639, 175},
+                                         WindowPointCase{1000, 721, 18, 0, 0, 0}),
+                         [](const auto& info) { return "at_" + std::to_string(info.index); });
 
 struct InitialCase {
     int usableW, usableH, width, height;
@@ -288,6 +330,75 @@ INSTANTIATE_TEST_SUITE_P(Characters, TypedText,
                                          // ♪ is 13 (Enter), ◘ 8 (Backspace), ⌂ 127.
                                          TextCase{"♪◘⌂", {}}, TextCase{"½ÿ", {171, 152}}),
                          [](const auto& info) { return "text_" + std::to_string(info.index); });
+
+// SDL's key codes: a key without a character is its USB usage number with bit 30 set.
+constexpr int32_t sdlKeyOfUsage(int usage) {
+    return usage | (1 << 30);
+}
+
+struct DesktopKeyCase {
+    const char* name;
+    int32_t sdlKey;
+    uint8_t character, scanCode;  // the PC's codes for the key, with Num Lock off
+};
+
+class DesktopKeys : public testing::TestWithParam<DesktopKeyCase> {};
+
+TEST_P(DesktopKeys, GiveThePcsScanCodes) {
+    const DesktopKeyCase& c = GetParam();
+    const std::optional<KeyPress> press = pcKeyPress(pcKeyOfSdlKey(c.sdlKey), {});
+    ASSERT_TRUE(press.has_value());
+    EXPECT_EQ(press->character, c.character);
+    EXPECT_EQ(press->scanCode, c.scanCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, DesktopKeys,
+    testing::Values(
+        DesktopKeyCase{"Up", sdlKeyOfUsage(82), 0, 72}, DesktopKeyCase{"Down", sdlKeyOfUsage(81), 0, 80},
+        DesktopKeyCase{"Left", sdlKeyOfUsage(80), 0, 75}, DesktopKeyCase{"Right", sdlKeyOfUsage(79), 0, 77},
+        DesktopKeyCase{"Home", sdlKeyOfUsage(74), 0, 71}, DesktopKeyCase{"End", sdlKeyOfUsage(77), 0, 79},
+        DesktopKeyCase{"PageUp", sdlKeyOfUsage(75), 0, 73}, DesktopKeyCase{"PageDown", sdlKeyOfUsage(78), 0, 81},
+        DesktopKeyCase{"Insert", sdlKeyOfUsage(73), 0, 82}, DesktopKeyCase{"Delete", 127, 0, 83},
+        // The keypad with Num Lock off.
+        DesktopKeyCase{"Keypad8", sdlKeyOfUsage(96), 0, 72}, DesktopKeyCase{"Keypad2", sdlKeyOfUsage(90), 0, 80},
+        DesktopKeyCase{"Keypad4", sdlKeyOfUsage(92), 0, 75}, DesktopKeyCase{"Keypad6", sdlKeyOfUsage(94), 0, 77},
+        DesktopKeyCase{"Keypad7", sdlKeyOfUsage(95), 0, 71}, DesktopKeyCase{"Keypad1", sdlKeyOfUsage(89), 0, 79},
+        DesktopKeyCase{"Keypad9", sdlKeyOfUsage(97), 0, 73}, DesktopKeyCase{"Keypad3", sdlKeyOfUsage(91), 0, 81},
+        DesktopKeyCase{"Keypad0", sdlKeyOfUsage(98), 0, 82}, DesktopKeyCase{"KeypadPeriod", sdlKeyOfUsage(99), 0, 83},
+        DesktopKeyCase{"KeypadEnter", sdlKeyOfUsage(88), 13, 0},
+        // The keys that give control codes, and the function keys.
+        DesktopKeyCase{"Enter", 13, 13, 0}, DesktopKeyCase{"Backspace", 8, 8, 0}, DesktopKeyCase{"Tab", 9, 9, 0},
+        DesktopKeyCase{"Escape", 27, 27, 0}, DesktopKeyCase{"F1", sdlKeyOfUsage(58), 0, 59},
+        DesktopKeyCase{"F10", sdlKeyOfUsage(67), 0, 68}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DesktopKeyMapping, KeypadFiveAndTypedKeysGiveNoKeyByName) {
+    EXPECT_FALSE(pcKeyPress(pcKeyOfSdlKey(sdlKeyOfUsage(93)), {}).has_value());  // keypad 5
+    EXPECT_EQ(pcKeyOfSdlKey('a'), PcKey::Other);
+    EXPECT_EQ(pcKeyOfSdlKey(sdlKeyOfUsage(68)), PcKey::Other);  // F11 is the window's own
+    KeyModifiers numLock;
+    numLock.numLock = true;
+    EXPECT_FALSE(pcKeyPress(pcKeyOfSdlKey(sdlKeyOfUsage(96)), numLock).has_value());  // keypad 8 types "8"
+}
+
+// The desktop's own pointer, in a window of SDL's dummy driver (no display needed): moved
+// beyond the bottom or the right edge of the page, it is held on the last row or column.
+TEST(DesktopPointer, HeldAtTheBottomAndRightEdges) {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DesktopDevice device;
+    struct Move {
+        int x, y, heldX, heldY;
+    };
+    for (const Move m : {Move{639, 349, 639, 349}, Move{640, 350, 639, 349}, Move{700, 100, 639, 100},
+                         Move{100, 351, 100, 349}, Move{100000, 100000, 639, 349}, Move{-5, -5, 0, 0}}) {
+        device.movePointer(m.x, m.y);
+        const PointerReading reading = device.readPointer();
+        EXPECT_EQ(reading.x, m.heldX) << m.x << ", " << m.y;
+        EXPECT_EQ(reading.y, m.heldY) << m.x << ", " << m.y;
+    }
+}
 
 TEST(FunctionKey, ScanCodesByModifier) {
     EXPECT_EQ(functionKey(10, false, false, false).scanCode, 68);

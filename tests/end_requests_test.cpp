@@ -22,6 +22,7 @@
 #include "platform/input.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
+#include "screen_places.h"
 #include "teacher_support.h"
 
 extern char** environ;
@@ -114,15 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- The test editor's unsaved plan ---------------------------------------------------------
 
-std::string clickAt(int x, int y) {
-    return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-}
-const std::string kPickD6 = "wait 0.1\n" + clickAt(4 * 32 - 14, 6 * 28 + 48);  // exercise D in row 6
-const std::string kPickA1 = "wait 0.1\n" + clickAt(1 * 32 - 14, 1 * 28 + 48);  // exercise A in row 1
-const std::string kSave = "click 320 328\nwait 0.1\n";
-const std::string kQuit = "click 570 328\nwait 0.2\n";
-const std::string kStart = "click 60 328\nwait 0.2\n";
-const std::string kCountRow1 = "click 610 76\nwait 0.1\nkey 7\nwait 0.1\n";
+const std::string kPickD6 = "wait 0.1\n" + click(editorExerciseBox(4, 6));  // exercise D in row 6
+const std::string kPickA1 = "wait 0.1\n" + click(editorExerciseBox(1, 1));  // exercise A in row 1
+const std::string kSave = click(kEditorSaveButton) + "wait 0.1\n";
+const std::string kQuit = click(kEditorQuitButton) + "wait 0.2\n";
+const std::string kStart = click(kEditorStartButton) + "wait 0.2\n";
+const std::string kCountRow1 = click(editorCountField(1)) + "wait 0.1\nkey 7\nwait 0.1\n";
 
 struct EditorCase {
     const char* name;
@@ -148,13 +146,13 @@ class UnsavedPlan : public testing::TestWithParam<EditorCase> {};
 
 TEST_P(UnsavedPlan, KeptBesideItsFileWhenToldToEnd) {
     const EditorCase& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     TestPlan plan;
     plan.rows[0] = kOldRow1;
     const std::vector<uint8_t> bytes = testFileBytes(plan);
     const std::string old(bytes.begin(), bytes.end());
     writeFileText(dir.file("T1.MAS"), old);
-    EndingScene scene(c.script + "wait 10\n", dir.path, c.closeAt_s, 2.0);
+    EndingScene scene(c.script + "wait 10\n", dir.path(), c.closeAt_s, 2.0);
     Context& ctx = *scene.ctx;
     startUp(ctx, "T1", 7.0);
     testing::internal::CaptureStderr();
@@ -212,19 +210,19 @@ class HeadlessSignal : public testing::TestWithParam<SignalCase> {};
 
 TEST_P(HeadlessSignal, EndsWithStatusZeroKeepingTheUnsavedPlan) {
     const SignalCase& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     // The script says when the editor is open (and changed), then waits for ever.
     writeFileText(dir.file("s.txt"), "wait 0.5\nclick 100 300\nwait 0.5\n" + (c.changed ? kPickD6 : std::string()) +
                                          "wait 0.2\ntext ready.txt\nwait 1000000\n");
     const std::string binary = KORVEX_BINARY, script = dir.file("s.txt"), out = dir.file("out.txt");
-    std::vector<std::string> args = {binary, "--headless", "--script", script, "--shots", dir.path, "T1"};
+    std::vector<std::string> args = {binary, "--headless", "--script", script, "--shots", dir.path(), "T1"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&files, dir.path.c_str());  // where T1.MAS is looked for
+    posix_spawn_file_actions_addchdir_np(&files, dir.path().c_str());  // where T1.MAS is looked for
     // The program is started as from a terminal: the signals have their default actions.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

@@ -608,3 +608,63 @@ TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {
         if (std::abs(w.to_s - w.from_s - 0.2) < 1e-3) jumps += w.withinLoop ? 1 : -100;
     EXPECT_GE(jumps, 2);  // at 2 s and 4 s, each within the loop
 }
+
+// ---- The shared loop's order, with an exercise of hooks only ----
+
+// An exercise that writes down each step of the loop it is given: a button of its own at
+// (300..340, 300..330) that acts once a press, its answers on (400..600, 5..45).
+struct RecordingExercise {
+    std::string steps;
+    ExerciseSteps hooks(Context& ctx) {
+        ExerciseSteps s;
+        s.releaseBeforePromptClick = true;
+        s.beforePrompt = [&] { steps += "prompt "; };
+        s.onPromptClick = [&] { steps += "click "; };
+        s.ownButton = [&] {
+            if (!pointInRect(ctx, 300, 340, 300, 330)) return false;
+            steps += "own ";
+            waitForRelease(ctx);
+            return true;
+        };
+        s.onStart = [&] { steps += "start "; };
+        s.beforePlaying = [&](bool replay) { steps += replay ? "replay " : "first "; };
+        s.play = [&] { steps += "play "; };
+        s.answerAt = [&] { return pointInRect(ctx, 400, 600, 5, 45) ? 3 : -1; };
+        s.takeAnswer = [&](int answer) {
+            steps += "answer" + std::to_string(answer) + " ";
+            return AnswerStep::Answered;
+        };
+        s.judge = [&] { steps += "judge "; };
+        s.afterCount = [&] { steps += "after "; };
+        return s;
+    }
+};
+
+TEST(ExerciseLoop, RunsTheHooksInTheLoopsOrder) {
+    struct Case {
+        int testCount;
+        const char* steps;
+    };
+    // At the prompt: the own button, then START; while answering: the own button, a click
+    // beside everything, BIS, then an answer.
+    const std::string script = ScriptWriter()
+                                   .wait(0.3).click(320, 315).click(150, 314)
+                                   .wait(0.3).click(320, 315).click(630, 250).click(150, 314)
+                                   .wait(0.3).click(500, 20)
+                                   .wait(0.3).text;
+    for (const Case& c : {Case{1, "prompt click own click start first play own replay play answer3 judge "},
+                          Case{0, "prompt click own click start first play own replay play answer3 judge after prompt "}}) {
+        Scene scene(script);
+        Context& ctx = *scene.ctx;
+        prepareExercise(scene);
+        ctx.state.testMode = c.testCount > 0 ? 1 : 0;
+        ctx.state.testQuestionCount = static_cast<int16_t>(c.testCount);
+        RecordingExercise exercise;
+        ExerciseRun run;
+        run.layout = rhythmLayout();
+        const bool returned = scene.play([&](Context& x) { runExerciseLoop(x, run, exercise.hooks(x)); });
+        EXPECT_EQ(returned, c.testCount > 0);  // the test runner's stop, or still at the next prompt
+        EXPECT_EQ(exercise.steps, c.steps);
+        EXPECT_EQ(run.questionsAsked, 1);
+    }
+}

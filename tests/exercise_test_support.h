@@ -3,6 +3,7 @@
 // back, and tone times relative to a first tone.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -13,10 +14,14 @@
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 #include "screen_reading.h"
 
+// The notes C4 .. E5 as start-up sets them (the start-up tests hold them to equal temperament).
+inline constexpr std::array<int16_t, 10> kNoteFrequencies_hz = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+
 inline void prepareExercise(Context& ctx, double seed = 7) {
-    ctx.state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+    ctx.state.noteFrequencies = kNoteFrequencies_hz;
     seedRandom(ctx, seed);
 }
 
@@ -37,6 +42,7 @@ struct ScriptWriter {
         text += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
         return *this;
     }
+    ScriptWriter& click(ScreenPlace place) { return click(place.x, place.y); }
     ScriptWriter& line(const std::string& command) {
         text += command + "\n";
         return *this;
@@ -129,21 +135,54 @@ void playOn(Context& ctx, F&& fn) {
     }
 }
 
-// One exercise run from a script: language, test mode and seed set as asked, then the
-// exercise played until it returns or the script ends.
+// What an exercise run is given besides its script, level and seed.
+struct ExerciseSetup {
+    bool english = false;
+    int testCount = 0;               // more than 0: test mode, stopping after that many questions
+    std::string directory = ".";     // where its image files are
+    std::vector<int> presentSlots;   // the image slots that count present
+};
+
+inline ExerciseSetup inLanguage(bool english) {
+    ExerciseSetup setup;
+    setup.english = english;
+    return setup;
+}
+
+inline ExerciseSetup inTestMode(int questions, bool english = false) {
+    ExerciseSetup setup = inLanguage(english);
+    setup.testCount = questions;
+    return setup;
+}
+
+// The image files of a directory, the slots given counting present.
+inline ExerciseSetup withPictures(const std::string& directory, std::vector<int> slots) {
+    ExerciseSetup setup;
+    setup.directory = directory;
+    setup.presentSlots = std::move(slots);
+    return setup;
+}
+
+// One exercise run from a script, for every exercise: the notes' frequencies and the seed set,
+// language, test mode and pictures as asked, then the exercise played until it returns or the
+// script ends.
 struct ExerciseScene {
     Scene scene;
     bool returned = false;
     ExerciseScene(const std::string& script, void (*exercise)(Context&, int), int level, double seed,
-                  bool english = false, int testCount = 0)
-        : scene(script) {
+                  const ExerciseSetup& setup = {})
+        : scene(script, setup.directory) {
         Context& ctx = *scene.ctx;
-        ctx.state.englishMode = english;
-        ctx.state.testMode = testCount > 0 ? 1 : 0;
-        ctx.state.testQuestionCount = static_cast<int16_t>(testCount);
+        ctx.state.englishMode = setup.english;
+        ctx.state.testMode = setup.testCount > 0 ? 1 : 0;
+        ctx.state.testQuestionCount = static_cast<int16_t>(setup.testCount);
+        for (int slot : setup.presentSlots) ctx.state.presentFlags[static_cast<size_t>(slot)] = 1;
         prepareExercise(scene, seed);
         returned = scene.play([&](Context& c) { exercise(c, level); });
     }
+    ExerciseScene(const std::string& script, void (*exercise)(Context&, int), int level, double seed, bool english,
+                  int testCount = 0)
+        : ExerciseScene(script, exercise, level, seed, testCount > 0 ? inTestMode(testCount, english) : inLanguage(english)) {}
     // The page a shot of that name captured.
     const Page& shot(const std::string& name) const {
         for (const auto& s : scene.device.shots)

@@ -277,10 +277,15 @@ TEST(Pages, SaveAndRestorePage) {
 
 namespace {
 
-// Under the sanitizer build any write out of bounds fails this test.
+// Under the sanitizer build any write out of bounds fails this test; in any build, nothing but
+// page 0 and the block saved from element 1 changes, and page 0 holds colours only.
 TEST(Graphics, ExtremeArgumentsNeverWriteOutside) {
     Scene scene;
     Context& ctx = *scene.ctx;
+    Page spare;
+    for (size_t i = 0; i < spare.size(); ++i) spare[i] = static_cast<uint8_t>(i * 7 % 16);
+    ctx.platform.pages[1] = spare;
+    ctx.state.imageBuffer[0] = 0xABCD;
     const int extremes[] = {INT32_MIN, -100000, -1, 0, 639, 640, 349, 350, 100000, INT32_MAX};
     for (int a : extremes) {
         for (int b : extremes) {
@@ -298,7 +303,65 @@ TEST(Graphics, ExtremeArgumentsNeverWriteOutside) {
         }
     }
     drawEllipse(ctx, NAN, INFINITY, NAN, 1, NAN, INFINITY, NAN);
-    SUCCEED();
+    EXPECT_TRUE(ctx.platform.pages[1] == spare);
+    EXPECT_EQ(ctx.state.imageBuffer[0], 0xABCD);
+    for (size_t i = 0; i < ctx.platform.pages[0].size(); ++i) ASSERT_LE(ctx.platform.pages[0][i], 15) << i;
+}
+
+// Drawing that lies wholly beyond an edge of the screen changes nothing on it: nothing wraps
+// from the right edge onto the next row, or from the bottom onto the top.
+TEST(Graphics, DrawingBeyondTheEdgesLeavesThePageAlone) {
+    struct Drawing {
+        const char* name;
+        void (*draw)(Context&);
+    };
+    const Drawing drawings[] = {
+        {"pixel right", [](Context& c) { setPixel(c, 640, 10, 7); }},
+        {"pixel left", [](Context& c) { setPixel(c, -1, 10, 7); }},
+        {"pixel below", [](Context& c) { setPixel(c, 10, 350, 7); }},
+        {"pixel above", [](Context& c) { setPixel(c, 10, -1, 7); }},
+        {"line right", [](Context& c) { drawLine(c, 640, 0, 700, 349, 7); }},
+        {"line below", [](Context& c) { drawLine(c, 0, 350, 639, 350, 7); }},
+        {"line above", [](Context& c) { drawLine(c, -50, -1, 700, -1, 7); }},
+        {"box right", [](Context& c) { fillBox(c, 640, 0, 1000, 349, 7); }},
+        {"box below", [](Context& c) { fillBox(c, 0, 350, 639, 1000, 7); }},
+        {"box left", [](Context& c) { fillBox(c, -100, 0, -1, 349, 7); }},
+        {"circle right", [](Context& c) { drawEllipse(c, 800, 175, 100, 7); }},
+        {"circle below", [](Context& c) { drawEllipse(c, 320, 500, 80, 7); }},
+        {"path right", [](Context& c) {
+             drawLine(c, 640, 5, 641, 5, 7);
+             drawPath(c, "R20D20L20U20");
+         }},
+        {"flood fill outside", [](Context& c) { floodFill(c, 640, 10, 7, 7); }},
+    };
+    for (const Drawing& d : drawings) {
+        Scene scene;
+        Context& ctx = *scene.ctx;
+        fillBox(ctx, 0, 0, 639, 349, 1);
+        const Page before = ctx.platform.pages[0];
+        d.draw(ctx);
+        EXPECT_TRUE(ctx.platform.pages[0] == before) << d.name;
+    }
+}
+
+// A block laid partly beyond the right or the bottom edge shows its part on the screen only.
+TEST(Graphics, BlockPartlyBeyondAnEdgeIsCut) {
+    struct Place {
+        int x, y;
+    };
+    for (const Place at : {Place{630, 20}, Place{20, 340}, Place{630, 340}}) {
+        Scene scene;
+        Context& ctx = *scene.ctx;
+        fillBox(ctx, 0, 0, 19, 19, 9);
+        saveBlock(ctx, 0, 0, 19, 19, 1);
+        fillBox(ctx, 0, 0, 639, 349, 1);
+        putImage(ctx, at.x, at.y, 1, PutMode::Copy);
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool inBlock = x >= at.x && x < at.x + 20 && y >= at.y && y < at.y + 20;
+                ASSERT_EQ(pixelAt(ctx, x, y), inBlock ? 9 : 1) << "block at " << at.x << ", " << at.y << ": " << x << ", " << y;
+            }
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "teacher/field_editor.h"
 #include "teacher/results_file.h"
 #include "test_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -266,8 +267,8 @@ TEST(Headless, TheResultsNameThePupil) {
     std::string plan = "KVX\r\n 7             1             1             1 \r\n";
     for (int row = 2; row <= 9; ++row) plan += " 0             1             1             3 \r\n";
     dir.write("ONE.MAS", plan);
-    dir.write("s.txt", "wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
-                       "click 600 200\nwait 6\nclick 50 330\n");
+    dir.write("s.txt", "wait 0.3\n" + click(kTitleScreen) + "wait 0.3\n" + click(kEditorStartButton) + "wait 0.3\nclick 300 200\nwait 0.5\n"
+                       "click 600 200\nwait 6\n" + click(kQuitButton));
     Outcome o = run("--headless --script s.txt --pupil 'Zoé \"Zed\", Martin' one", dir.path());
     ASSERT_EQ(o.status, 0) << o.output;
     o = run("--headless --script s.txt one", dir.path());

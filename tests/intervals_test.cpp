@@ -21,6 +21,7 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -426,7 +427,7 @@ TEST(IntervalLevelOne, AnEntryThatIsNotEnabledIsAWrongAnswer) {
 }
 
 TEST(IntervalLeaving, QuitCountsNothing) {
-    IntervalsRun run("wait 0.5\nclick 50 330\nwait 1\n", 5, 2);
+    IntervalsRun run("wait 0.5\n" + click(kQuitButton) + "wait 1\n", 5, 2);
     EXPECT_TRUE(run.returned);
     EXPECT_TRUE(run.scene.device.tones.empty());
     EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 40, 5), "█████");
@@ -436,7 +437,7 @@ TEST(IntervalLeaving, QuitCountsNothing) {
 TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
     std::string script = "wait 0.5\n";
     for (int k = 0; k < 5; ++k) script += "click 600 200\nwait 3\n";
-    script += "click 50 330\nwait 1\n";
+    script += click(kQuitButton) + "wait 1\n";
     IntervalsRun run(script, 3, 2, true, 2);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.scene.device.tones.size(), 2u * 17u);
@@ -448,8 +449,8 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
 TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 1;
-    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 210 186\nwait 0.5\nshot exercise\n"
-                     "click 50 330\nwait 0.5\nshot menu\nend\n";
+    options.script = "wait 0.5\n" + click(kTitleScreen) + "wait 0.5\n" + click(menuLevelBox(7, 1)) +
+                     "wait 0.5\nshot exercise\n" + click(kQuitButton) + "wait 0.5\nshot menu\nend\n";
     const HeadlessResult result = runHeadless(options);
     ASSERT_EQ(result.shots.size(), 2u);
     EXPECT_EQ(cells(result.shots[0].page, 2, 3, 16), "Seconde diminuée");
@@ -460,10 +461,10 @@ TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
 
 TEST(IntervalsRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
-        Scene scene(randomInputScript(static_cast<uint32_t>(100 + level), 400));
+        const std::string script = randomInputScript(static_cast<uint32_t>(100 + level), 400);
+        ExerciseScene run(script, intervalsExercise, level, level);
+        Scene& scene = run.scene;
         Context& ctx = *scene.ctx;
-        seedRandom(ctx, level);
-        scene.play([&](Context& c) { intervalsExercise(c, level); });
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         // Nothing but the judging sounds.
         for (const auto& t : scene.device.tones) EXPECT_TRUE(t.frequency_hz == 600 || (t.frequency_hz <= 100 && t.frequency_hz >= 52));
@@ -474,10 +475,8 @@ TEST(IntervalsPictures, DrawnAtTheirPlacesUnderTheList) {
     TempDir dir;
     dir.write("KORVEX22.KVX", solidImageFile(60, 12, 5));
     dir.write("KORVEX5.KVX", solidImageFile(20, 10, 1));
-    Scene scene("wait 3\nend\n", dir.path());
-    Context& ctx = *scene.ctx;
-    ctx.state.presentFlags[22] = ctx.state.presentFlags[5] = 1;
-    scene.play([](Context& c) { intervalsExercise(c, 2); });
+    ExerciseScene run("wait 3\nend\n", intervalsExercise, 2, 7, withPictures(dir.path(), {22, 5}));
+    const Context& ctx = *run.scene.ctx;
     // Picture 22 from (413, 69) is drawn first; the list box, drawn after it, covers it up to x 454.
     EXPECT_EQ(pixelAt(ctx, 455, 69), 5);
     EXPECT_EQ(pixelAt(ctx, 472, 80), 5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "exercise_test_support.h"
 #include "screen_reading.h"
 
 #include <map>
@@ -15,6 +16,7 @@
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -123,26 +125,42 @@ std::vector<SignatureCase> signatureCases() {
 INSTANTIATE_TEST_SUITE_P(AllKeys, KeySignaturePositions, testing::ValuesIn(signatureCases()),
                          [](const auto& info) { return "key" + std::to_string(info.param.key); });
 
-TEST(KeySignatureNames, CutFromTheStoredStrings) {
-    struct Case {
-        int key;
-        const char *majorEn, *minorEn, *majorFr, *minorFr;
-    };
-    const Case cases[] = {
-        {1, "C  ", "A  ", "DO   ", "LA   "},   {4, "A  ", "F #", "LA   ", "FA # "},
-        {6, "B  ", "G #", "SI   ", "SOL #"},   {8, "C #", "A #", "DO # ", "LA # "},
-        {10, "B b", "G  ", "SI b ", "SOL  "},  {14, "G b", "E b", "SOL b", "MI b "},
-        {15, "C b", "A b", "DO b ", "LA b "},  {16, "C  ", "A  ", "DO   ", "LA   "},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(majorKeyName(true, c.key), c.majorEn) << c.key;
-        EXPECT_EQ(minorKeyName(true, c.key), c.minorEn) << c.key;
-        EXPECT_EQ(majorKeyName(false, c.key), c.majorFr) << c.key;
-        EXPECT_EQ(minorKeyName(false, c.key), c.minorFr) << c.key;
+// The names of the sixteen keys (1: no signature, 2..8: one to seven sharps, 9..15: one to seven
+// flats, 16: no signature), major and relative minor, as each language writes them in the
+// lists, blanks included. One table a language.
+struct KeyNameTable {
+    const char* language;
+    bool english;
+    const char* names[16][2];  // {major, minor} of keys 1..16
+};
+
+constexpr KeyNameTable kEnglishKeyNames = {"English", true, {
+    {"C  ", "A  "}, {"G  ", "E  "}, {"D  ", "B  "}, {"A  ", "F #"}, {"E  ", "C #"}, {"B  ", "G #"},
+    {"F #", "D #"}, {"C #", "A #"}, {"F  ", "D  "}, {"B b", "G  "}, {"E b", "C  "}, {"A b", "F  "},
+    {"D b", "B b"}, {"G b", "E b"}, {"C b", "A b"}, {"C  ", "A  "},
+}};
+
+constexpr KeyNameTable kFrenchKeyNames = {"French", false, {
+    {"DO   ", "LA   "}, {"SOL  ", "MI   "}, {"RE   ", "SI   "}, {"LA   ", "FA # "}, {"MI   ", "DO # "},
+    {"SI   ", "SOL #"}, {"FA # ", "RE # "}, {"DO # ", "LA # "}, {"FA   ", "RE   "}, {"SI b ", "SOL  "},
+    {"MI b ", "DO   "}, {"LA b ", "FA   "}, {"RE b ", "SI b "}, {"SOL b", "MI b "}, {"DO b ", "LA b "},
+    {"DO   ", "LA   "},
+}};
+
+class KeySignatureNames : public testing::TestWithParam<KeyNameTable> {};
+
+TEST_P(KeySignatureNames, AllSixteenMajorAndMinor) {
+    const KeyNameTable& table = GetParam();
+    for (int key = 1; key <= 16; ++key) {
+        EXPECT_EQ(majorKeyName(table.english, key), table.names[key - 1][0]) << "key " << key;
+        EXPECT_EQ(minorKeyName(table.english, key), table.names[key - 1][1]) << "key " << key;
     }
-    EXPECT_EQ(majorKeyName(true, 0), "");
-    EXPECT_EQ(minorKeyName(false, 17), "");
+    EXPECT_EQ(majorKeyName(table.english, 0), "");
+    EXPECT_EQ(minorKeyName(table.english, 17), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, KeySignatureNames, testing::Values(kEnglishKeyNames, kFrenchKeyNames),
+                         [](const auto& info) { return std::string(info.param.language); });
 
 struct LevelCase {
     int level;
@@ -188,13 +206,14 @@ TEST(KeySignatureExercise, RightThenWrongClickInOneColumn) {
     const Prediction p = predict(seed, 1, 2);
     const int right1 = rowOf(p.lists.major, p.keys[0]);
     const int wrong2 = rowOf(p.lists.major, p.keys[1]) % 8 + 1;
-    Scene scene("wait 0.2\nclick " + at(false, right1) +
-                "\nwait 0.5\nshot after1\n"
-                "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
-                "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n");
+    const std::string script = "wait 0.2\nclick " + at(false, right1) +
+                               "\nwait 0.5\nshot after1\n"
+                               "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
+                               "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
+    ExerciseScene run(script, keySignatureExercise, 1, seed);
+    Scene& scene = run.scene;
     Context& ctx = *scene.ctx;
-    seedRandom(ctx, seed);
-    EXPECT_FALSE(scene.play([](Context& c) { keySignatureExercise(c, 1); }));
+    EXPECT_FALSE(run.returned);
     EXPECT_EQ(ctx.state.correctCount, 1);
     const auto& tones = scene.device.tones;
     ASSERT_FALSE(tones.empty());
@@ -218,14 +237,13 @@ TEST(KeySignatureExercise, BothColumnsMustBeRight) {
     const int major2 = rowOf(p.lists.major, p.keys[1]);
     const int minor2 = rowOf(p.lists.minor, p.keys[1]);
     // Question 1: right major, wrong minor. Question 2: both right.
-    Scene scene("wait 0.2\nmove " + at(false, major1) + "\nwait 0.1\nmove 300 200\nwait 0.1\nclick " +
-                at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
-                "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n");
+    const std::string script = "wait 0.2\nmove " + at(false, major1) + "\nwait 0.1\nmove 300 200\nwait 0.1\nclick " +
+                               at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
+                               "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n";
+    ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(2));
+    Scene& scene = run.scene;
     Context& ctx = *scene.ctx;
-    seedRandom(ctx, seed);
-    ctx.state.testMode = 1;
-    ctx.state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 7); }));
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(ctx.state.correctCount, 1);
     const auto& tones = scene.device.tones;
     EXPECT_TRUE(isSweep(tones, 0));
@@ -249,12 +267,11 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
     {
         const double seed = 5;
         const Prediction p = predict(seed, 7, 1);
-        Scene scene("wait 0.2\nclick " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 3\n");
-        seedRandom(*scene.ctx, seed);
-        scene.ctx->state.testMode = 1;
-        scene.ctx->state.testQuestionCount = 1;
+        const std::string script = "wait 0.2\nclick " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 3\n";
+        ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(1));
+        Scene& scene = run.scene;
         // The first click already validates (it lands on a row): the minor column was never pointed at.
-        ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 7); }));
+        ASSERT_TRUE(run.returned);
         EXPECT_EQ(scene.ctx->state.correctCount, 0);
         EXPECT_TRUE(isSweep(scene.device.tones, 0));
     }
@@ -263,12 +280,11 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
     double seed = 1;
     Prediction p = predict(seed, 1, 2);
     while (p.keys[0] != p.keys[1]) p = predict(++seed, 1, 2);
-    Scene scene("wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
-                "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n");
-    seedRandom(*scene.ctx, seed);
-    scene.ctx->state.testMode = 1;
-    scene.ctx->state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 1); }));
+    const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
+                               "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n";
+    ExerciseScene run(script, keySignatureExercise, 1, seed, inTestMode(2));
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
     EXPECT_EQ(scene.device.tones[0].frequency_hz, 600);
     EXPECT_TRUE(isSweep(scene.device.tones, 1));
@@ -277,20 +293,20 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
 TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
     const double seed = 2;
     const Prediction p = predict(seed, 9, 1);
-    Scene scene("wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
-                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\nclick 50 330\nwait 0.5\n");
-    seedRandom(*scene.ctx, seed);
-    ASSERT_TRUE(scene.play([](Context& c) { keySignatureExercise(c, 9); }));
+    const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
+                               at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) + "wait 0.5\n";
+    ExerciseScene run(script, keySignatureExercise, 9, seed);
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     EXPECT_TRUE(scene.device.tones.empty());
 }
 
 TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
     const double seed = 8;
-    Scene scene("wait 0.2\nshot q1\nclick 300 200\nwait 3\nshot q2\nclick 300 200\nwait 3\nshot q3\n");
-    seedRandom(*scene.ctx, seed);
-    scene.ctx->state.englishMode = true;
-    scene.play([](Context& c) { keySignatureExercise(c, 10); });
+    const std::string script = "wait 0.2\nshot q1\nclick 300 200\nwait 3\nshot q2\nclick 300 200\nwait 3\nshot q3\n";
+    ExerciseScene run(script, keySignatureExercise, 10, seed, inLanguage(true));
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Prediction p = predict(seed, 10, 1);
     for (const auto& shot : scene.device.shots) {
@@ -298,8 +314,9 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
         EXPECT_EQ(cells(shot.page, 4, 20, 8), " MINOR  ");
         for (int row = 1; row <= 15; ++row) {
             const size_t r = static_cast<size_t>(row);
-            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + majorKeyName(true, p.lists.major[r]) + " ") << shot.name;
-            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + minorKeyName(true, p.lists.minor[r]) + " ") << shot.name;
+            const auto& names = kEnglishKeyNames.names;
+            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + std::string(names[p.lists.major[r] - 1][0]) + " ") << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + std::string(names[p.lists.minor[r] - 1][1]) + " ") << shot.name;
         }
     }
 }

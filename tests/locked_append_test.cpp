@@ -30,7 +30,7 @@ struct LockedFile {
         if (fd >= 0) ::close(fd);
     }
     std::string path() const { return dir.file("R.CSV"); }
-    ScratchDirectory dir;
+    TempDir dir;
     int fd = -1;
     bool locked = false;
 };
@@ -103,7 +103,7 @@ TEST(LockedAppend, AFileReplacedMeanwhileGetsTheRecord) {
 }
 
 TEST(LockedAppend, ANewFileTakesTheModeLessTheUmask) {
-    ScratchDirectory dir;
+    TempDir dir;
     const mode_t old = ::umask(022);
     const AppendResult r = appendLocked(dir.file("N.CSV"), "H\r\n", "R\r\n", {}, 0666);
     ::umask(old);

@@ -18,10 +18,10 @@
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "screen_places.h"
 
 namespace {
 
-constexpr std::array<int, 10> kHz = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
 constexpr double kTick = 1 / 18.2;
 constexpr int kBackground = 11;
 
@@ -65,7 +65,7 @@ int boxColour(const Page& page, int i) {
     return pixel(page, 40 * i + 80, 110);
 }
 
-constexpr const char* kStart = "wait 0.5\nclick 150 314\n";
+const std::string kStart = "wait 0.5\n" + click(kHighStartButton);
 
 std::string waitFor(double s) {
     return "wait " + std::to_string(s) + "\n";
@@ -84,12 +84,12 @@ TEST_P(NoteRecognitionLevel, PlaysIndependentDrawsOfItsNotesAndDrawsOnlyTheirDot
     EXPECT_EQ(playableNotes(p.level), p.playable);
     EXPECT_EQ(notesPerQuestion(p.level), p.notes);
     const double seed = 11 + p.level;
-    ListeningRun run(std::string(kStart) + waitFor(p.notes + 0.5) + "shot listened\nend\n", p.level, seed);
+    ListeningRun run(kStart + waitFor(p.notes + 0.5) + "shot listened\nend\n", p.level, seed);
     const std::vector<int> question = expectedQuestion(seed, p.playable, p.notes);
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), question.size());
     for (size_t k = 0; k < tones.size(); ++k) {
-        EXPECT_EQ(tones[k].frequency_hz, kHz[question[k]]) << k;
+        EXPECT_EQ(tones[k].frequency_hz, kNoteFrequencies_hz[question[k]]) << k;
         EXPECT_NEAR(tones[k].length_s, 4 * kTick, 1e-6);
         EXPECT_NEAR(tones[k].start_s - tones[0].start_s, 1.0 * k, 1e-6);  // one note a second
     }
@@ -138,7 +138,7 @@ AnsweredQuestion answerScript(double seed, int level, const std::vector<int>& wr
     a.question = expectedQuestion(seed, playableNotes(level), notesPerQuestion(level));
     a.answer = a.question;
     for (int b : wrongBoxes) a.answer[b] = (a.question[b] + 1) % 10;
-    a.script = std::string(kStart) + waitFor(static_cast<double>(a.question.size()));
+    a.script = kStart + waitFor(static_cast<double>(a.question.size()));
     for (int j : a.answer) a.script += clickNote(j);
     a.script += after;
     return a;
@@ -157,7 +157,7 @@ TEST(NoteRecognitionAnswer, RightAnswerScoresWithoutCorrection) {
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), 4u + 4u);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(tones[4 + k].frequency_hz, kHz[a.question[k]]);
+        EXPECT_EQ(tones[4 + k].frequency_hz, kNoteFrequencies_hz[a.question[k]]);
         EXPECT_NEAR(tones[4 + k].length_s, kTick, 1e-6);
     }
     // The dots stay green: there was no correction.
@@ -180,10 +180,10 @@ TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
     // The correction: the question's notes again, 4 ticks each, one a second, after the answer.
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), 4u + 4u + 4u);
-    EXPECT_EQ(tones[5].frequency_hz, kHz[a.answer[1]]);  // the wrong click sounds what was clicked
+    EXPECT_EQ(tones[5].frequency_hz, kNoteFrequencies_hz[a.answer[1]]);  // the wrong click sounds what was clicked
     for (int k = 0; k < 4; ++k) {
         const auto& t = tones[8 + k];
-        EXPECT_EQ(t.frequency_hz, kHz[a.question[k]]) << k;
+        EXPECT_EQ(t.frequency_hz, kNoteFrequencies_hz[a.question[k]]) << k;
         EXPECT_NEAR(t.length_s, 4 * kTick, 1e-6);
         EXPECT_NEAR(t.start_s - tones[8].start_s, 1.0 * k, 1e-6);
     }
@@ -216,7 +216,7 @@ TEST(NoteRecognitionPlaying, LateWaitsDoNotAddUp) {
     ASSERT_EQ(tones.size(), 6u + 6u + 6u);  // the question, the clicks, the correction
     for (size_t first : {0u, 12u})
         for (size_t k = 0; k < 6; ++k) {
-            EXPECT_EQ(tones[first + k].frequency_hz, kHz[a.question[k]]) << first << " " << k;
+            EXPECT_EQ(tones[first + k].frequency_hz, kNoteFrequencies_hz[a.question[k]]) << first << " " << k;
             EXPECT_NEAR(tones[first + k].start_s - tones[first].start_s, 1.0 * k, 0.0045) << first << " " << k;
         }
 }
@@ -225,8 +225,8 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     // A wrong first note, then START: the same notes again; then a right answer scores.
     const double seed = 8;
     const auto q = expectedQuestion(seed, playableNotes(2), 3);
-    std::string script = std::string(kStart) + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" +
-                         "click 150 314\nshot replaying\n" + waitFor(3);
+    std::string script = kStart + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" +
+                         click(kHighStartButton) + "shot replaying\n" + waitFor(3);
     for (int j : q) script += clickNote(j);
     script += "wait 0.5\nend\n";
     ListeningRun run(script, 2, seed);
@@ -237,8 +237,9 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     std::vector<double> played;
     for (const auto& t : run.scene.device.tones)
         if (t.length_s > 3 * kTick) played.push_back(t.frequency_hz);
-    const std::vector<double> twice = {double(kHz[q[0]]), double(kHz[q[1]]), double(kHz[q[2]]),
-                                       double(kHz[q[0]]), double(kHz[q[1]]), double(kHz[q[2]])};
+    const auto& hz = kNoteFrequencies_hz;
+    const std::vector<double> twice = {double(hz[q[0]]), double(hz[q[1]]), double(hz[q[2]]),
+                                       double(hz[q[0]]), double(hz[q[1]]), double(hz[q[2]])};
     EXPECT_EQ(played, twice);
 }
 
@@ -246,7 +247,7 @@ TEST(NoteRecognitionReference, PlaysTheAInEveryWaitingState) {
     const double seed = 4;
     const auto q = expectedQuestion(seed, playableNotes(1), 2);
     // Prompt: a click on the button; waiting to answer and answering: Enter on it.
-    const std::string script = "wait 0.5\nclick 225 314\nshot prompt\n" + std::string(kStart) + waitFor(2) +
+    const std::string script = "wait 0.5\nclick 225 314\nshot prompt\n" + kStart + waitFor(2) +
                                "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[0]) + "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" +
                                clickNote(q[1]) + "wait 0.5\nend\n";
     ListeningRun run(script, 1, seed);
@@ -275,7 +276,7 @@ TEST_P(NoteRecognitionReferenceHold, PlaysTheAOncePerPress) {
     const auto& c = GetParam();
     const double seed = 4;
     const auto q = expectedQuestion(seed, playableNotes(1), 2);
-    std::string script = c.started ? std::string(kStart) + waitFor(2.5) : "wait 0.5\n";
+    std::string script = c.started ? kStart + waitFor(2.5) : "wait 0.5\n";
     if (c.answering) script += clickNote(q[0]);
     const double press_s = c.answering ? 3.4 : c.started ? 3.2 : 0.5;
     script += "move 225 314\ndown left\n" + waitFor(c.hold_s) + "up left\nwait 0.5\nshot after\nend\n";
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NoteRecognitionLeaving, QuitWhileAnsweringCountsNothingAndPutsTheRowBack) {
     const double seed = 6;
     const auto q = expectedQuestion(seed, playableNotes(4), 4);
-    ListeningRun run(std::string(kStart) + waitFor(4) + clickNote(q[0]) + "click 50 314\nwait 1\n", 4, seed);
+    ListeningRun run(kStart + waitFor(4) + clickNote(q[0]) + click(kHighQuitButton) + "wait 1\n", 4, seed);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
     const Page& page = run.scene.ctx->platform.pages[0];
@@ -324,8 +325,9 @@ TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
 TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 8;
-    options.script = "wait 0.5\nclick 320 200\nwait 0.5\nclick 428 130\nwait 0.5\nshot exercise\n"
-                     "click 150 314\nwait 7\nclick 50 314\nwait 0.5\nshot menu\nend\n";
+    options.script = "wait 0.5\n" + click(kTitleScreen) + "wait 0.5\n" + click(menuLevelBox(5, 10)) +
+                     "wait 0.5\nshot exercise\n" + click(kHighStartButton) + "wait 7\n" + click(kHighQuitButton) +
+                     "wait 0.5\nshot menu\nend\n";
     const HeadlessResult result = runHeadless(options);
     ASSERT_EQ(result.shots.size(), 2u);
     // Level box 9 of the fifth row: all ten notes, six to a question.
@@ -340,14 +342,13 @@ TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
 
 TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
-        Scene scene(randomInputScript(static_cast<uint32_t>(level), 400));
+        ExerciseScene run(randomInputScript(static_cast<uint32_t>(level), 400), noteRecognitionExercise, level, level);
+        Scene& scene = run.scene;
         Context& ctx = *scene.ctx;
-        for (int j = 0; j < 10; ++j) ctx.state.noteFrequencies[j] = static_cast<int16_t>(kHz[j]);
-        seedRandom(ctx, level);
-        scene.play([&](Context& c) { noteRecognitionExercise(c, level); });
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         for (const auto& t : scene.device.tones) {
-            const bool known = t.frequency_hz == 440 || std::find(kHz.begin(), kHz.end(), static_cast<int>(t.frequency_hz)) != kHz.end();
+            const auto& hz = kNoteFrequencies_hz;
+            const bool known = t.frequency_hz == 440 || std::find(hz.begin(), hz.end(), static_cast<int>(t.frequency_hz)) != hz.end();
             EXPECT_TRUE(known) << t.frequency_hz;
         }
     }
@@ -357,10 +358,9 @@ TEST(NoteRecognitionPictures, DrawnAtTheirPlacesAndTheMascotBlinks) {
     TempDir dir;
     const std::pair<int, int> images[] = {{5, 1}, {6, 6}, {25, 4}, {7, 13}};
     for (const auto& [slot, colour] : images) dir.write("KORVEX" + std::to_string(slot) + ".KVX", solidImageFile(20, 10, colour));
-    Scene scene("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", dir.path());
-    Context& ctx = *scene.ctx;
-    for (const auto& image : images) ctx.state.presentFlags[image.first] = 1;
-    scene.play([](Context& c) { noteRecognitionExercise(c, 1); });
+    ExerciseScene run("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", noteRecognitionExercise, 1, 7,
+                      withPictures(dir.path(), {5, 6, 25, 7}));
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& still = scene.device.shots[0].page;
     EXPECT_EQ(pixel(still, 0, 0), 1);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -14,7 +15,9 @@
 
 #include "app/data_directories.h"
 #include "headless/runner.h"
+#include "headless/text_readback.h"
 #include "pictures/slots.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "shell/startup.h"
@@ -635,5 +638,100 @@ TEST(DataDirectories, TheProgramFindsItsPicturesFromAnyDirectory) {
         for (int x = 10; x < 380; ++x) lit += shot.rgba[(y * 640 + x) * 4] + shot.rgba[(y * 640 + x) * 4 + 1] + shot.rgba[(y * 640 + x) * 4 + 2] > 0;
     EXPECT_GT(lit, 1000);
 }
+
+// A picture file read by its format (a 7-byte header, then the block: width, height, and each
+// row as four colour planes, bit 0 first, the leftmost pixel in a byte's top bit), apart from
+// the program's own loading and drawing.
+struct FilePicture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> colours;
+};
+
+FilePicture readPictureFile(int number) {
+    std::vector<uint8_t> bytes;
+    for (const std::string& directory : dataDirectories()) {
+        std::ifstream in(directory + "/KORVEX" + std::to_string(number) + ".KVX", std::ios::binary);
+        if (in) {
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            break;
+        }
+    }
+    FilePicture p;
+    if (bytes.size() < 11 || bytes[0] != 0xFD) return p;
+    const uint8_t* block = bytes.data() + 7;
+    p.width = block[0] | block[1] << 8;
+    p.height = block[2] | block[3] << 8;
+    const int rowBytes = (p.width + 7) / 8;
+    if (bytes.size() < 11 + static_cast<size_t>(4 * rowBytes * p.height)) return FilePicture{};
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            int colour = 0;
+            for (int plane = 0; plane < 4; ++plane) {
+                const uint8_t byte = block[4 + (y * 4 + plane) * rowBytes + x / 8];
+                colour |= ((byte >> (7 - x % 8)) & 1) << plane;
+            }
+            p.colours.push_back(static_cast<uint8_t>(colour));
+        }
+    return p;
+}
+
+// The title screen as start-up composes it, pixel by pixel: on black, picture 1 copied at
+// (10, 10), picture 2 (English: 27) laid with XOR at (5, 290), picture 3 (English: 26) with XOR
+// at (100, 100) over the logo, picture 4 copied at (0, 150); then the texts in their cells.
+class ComposedTitleScreen : public testing::TestWithParam<bool> {};
+
+TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
+    const bool english = GetParam();
+    struct Placed {
+        int file, x, y;
+        bool xorMode;
+    };
+    const Placed placed[] = {{1, 10, 10, false}, {english ? 27 : 2, 5, 290, true}, {english ? 26 : 3, 100, 100, true},
+                             {4, 0, 150, false}};
+    std::vector<uint8_t> expected(640 * 350, 0);
+    for (const Placed& p : placed) {
+        const FilePicture picture = readPictureFile(p.file);
+        ASSERT_GT(picture.width, 0) << "picture " << p.file;
+        ASSERT_LE(p.x + picture.width, 640);
+        ASSERT_LE(p.y + picture.height, 350);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                uint8_t& pixel = expected[static_cast<size_t>((p.y + y) * 640 + p.x + x)];
+                const uint8_t colour = picture.colours[static_cast<size_t>(y * picture.width + x)];
+                pixel = p.xorMode ? pixel ^ colour : colour;
+            }
+    }
+    TempDir here;
+    if (english) here.write("config.KVX", std::string());
+    Scene scene("", here.path());
+    scene.ctx->platform.dataDirectories = dataDirectories();
+    startUp(*scene.ctx, "", 1.0);
+    const Page& page = scene.ctx->platform.pages[0];
+    // The texts' cells: the publisher's three lines from row 2, column 50, and the version at
+    // row 24, column 67.
+    const char* lines[] = {english ? "Korvex, free software" : "Korvex, logiciel libre",
+                           english ? "for music education" : "d'éducation musicale",
+                           english ? "for pupils and teachers" : "pour élèves et professeurs"};
+    std::vector<Rect> texts = {cells(24, 67, 80)};
+    for (int i = 0; i < 3; ++i) {
+        const std::u32string line = decodeUtf8(lines[i]);
+        texts.push_back(cells(2 + i, 50, 49 + static_cast<int>(line.size())));
+        EXPECT_TRUE(decodeUtf8(readTextRows(page)[static_cast<size_t>(1 + i)]).substr(49) == line) << lines[i];
+    }
+    EXPECT_TRUE(decodeUtf8(readTextRows(page)[23]).substr(66) == U"V 1.02-1991/94");
+    int compared = 0;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const Rect here{x, y, x, y};
+            if (std::any_of(texts.begin(), texts.end(), [&](const Rect& t) { return here.inside(t); })) continue;
+            ASSERT_EQ(page[static_cast<size_t>(y * 640 + x)], expected[static_cast<size_t>(y * 640 + x)])
+                << "at " << x << ", " << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 640 * 350 * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ComposedTitleScreen, testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "English" : "French"; });
 
 }  // namespace

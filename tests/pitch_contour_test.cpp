@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kNotes[10] = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
-
 // ---- The box tables ----
 
 struct BoxCase {
@@ -69,7 +67,7 @@ std::vector<int> heightsOfTones(const std::vector<ToneRecord>& tones, const char
     for (const auto& t : tones) {
         int h = -1;
         for (int i = 0; alphabet[i]; ++i)
-            if (kNotes[alphabet[i] - '0'] == t.frequency_hz) h = i;
+            if (kNoteFrequencies_hz[alphabet[i] - '0'] == t.frequency_hz) h = i;
         heights.push_back(h);
     }
     return heights;
@@ -97,9 +95,8 @@ class ContourLevelTest : public testing::TestWithParam<LevelCase> {};
 TEST_P(ContourLevelTest, BoxesHoldDifferentContoursOfTheLevel) {
     const LevelCase c = GetParam();
     for (const double seed : {7.0, 8.0}) {
-        Scene scene("wait 0.1\n");
-        prepareExercise(scene, seed);
-        scene.play([&](Context& x) { pitchContourExercise(x, c.level); });
+        ExerciseScene run("wait 0.1\n", pitchContourExercise, c.level, seed);
+        Scene& scene = run.scene;
         const Context& ctx = *scene.ctx;
         const Page& page = ctx.platform.pages[0];
         const auto boxes = contourBoxes(c.boxes == 4 ? 1.4 : 1.0);
@@ -151,13 +148,12 @@ TEST_P(ContourQuestionTest, PlaysTheMelodyOfTheAnswerBox) {
     const LevelCase& c = kLevels[q.level - 1];
     const auto boxes = contourBoxes(c.boxes == 4 ? 1.4 : 1.0);
     ScriptWriter w;
-    w.wait(0.3).click(150, 329).line("shot boxes");  // START at 0.3
+    w.wait(0.3).click(kStartButton).line("shot boxes");  // START at 0.3
     w.wait(c.notes - 0.25).line("text playing");
     w.wait(0.1).line("text answering");
     w.wait(0.3).click(180, (boxes[0].top + boxes[0].bottom) / 2).wait(0.4);
-    Scene scene(w.text);
-    prepareExercise(scene, q.seed);
-    scene.play([&](Context& x) { pitchContourExercise(x, c.level); });
+    ExerciseScene run(w.text, pitchContourExercise, c.level, q.seed);
+    Scene& scene = run.scene;
 
     std::vector<ToneRecord> melody;
     for (const auto& t : scene.device.tones)
@@ -194,12 +190,11 @@ TEST(PitchContourExercise, InversionForOneSecondThenScoreAndNewBoxes) {
     const auto boxes = contourBoxes(1.4);
     for (const double seed : {7.0, 10.0}) {
         ScriptWriter w;
-        w.wait(0.3).click(150, 329).wait(3.3).line("shot question");
+        w.wait(0.3).click(kStartButton).wait(3.3).line("shot question");
         w.click(180, 130).wait(0.4).line("shot inverted").line("text inverted");  // box 1
         w.wait(1.0).line("shot next").line("text next");
-        Scene scene(w.text);
-        prepareExercise(scene, seed);
-        scene.play([&](Context& x) { pitchContourExercise(x, c.level); });
+        ExerciseScene run(w.text, pitchContourExercise, c.level, seed);
+        Scene& scene = run.scene;
         ASSERT_EQ(scene.device.shots.size(), 3u);
         const Page& question = scene.device.shots[0].page;
         const Page& shown = scene.device.shots[1].page;
@@ -225,9 +220,9 @@ TEST(PitchContourExercise, TheAnswerBoxIsDrawnAtRandom) {
     const auto boxes = contourBoxes(1.4);
     std::set<int> answers;
     for (int seed = 1; seed <= 8; ++seed) {
-        Scene scene(ScriptWriter().wait(0.3).click(150, 329).wait(3.3).click(180, 60).wait(0.4).text);
-        prepareExercise(scene, seed);
-        scene.play([&](Context& x) { pitchContourExercise(x, 1); });
+        const std::string script = ScriptWriter().wait(0.3).click(kStartButton).wait(3.3).click(180, 60).wait(0.4).text;
+        ExerciseScene run(script, pitchContourExercise, 1, seed);
+        Scene& scene = run.scene;
         for (int k = 0; k < 4; ++k)
             if (inverted(*scene.ctx, boxes[k].left, boxes[k].top)) answers.insert(k);
     }
@@ -238,11 +233,11 @@ TEST(PitchContourExercise, TheAnswerBoxIsDrawnAtRandom) {
 TEST(MelodyPlaying, LateWaitsDoNotAddUp) {
     LateDevice device(0.004);
     Context ctx(device);
-    ctx.state.noteFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
+    ctx.state.noteFrequencies = kNoteFrequencies_hz;
     playMelody(ctx, "0123456789");
     ASSERT_EQ(device.tones.size(), 10u);
     for (size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(device.tones[i].frequency_hz, kNotes[i]);
+        EXPECT_EQ(device.tones[i].frequency_hz, kNoteFrequencies_hz[i]);
         EXPECT_NEAR(device.tones[i].start_s - device.tones[0].start_s, static_cast<double>(i), 0.0045) << i;
     }
 }

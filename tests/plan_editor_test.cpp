@@ -7,6 +7,7 @@
 #include "headless/runner.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
+#include "screen_places.h"
 #include "teacher_support.h"
 
 namespace {
@@ -22,31 +23,16 @@ Steps script(const std::string& text) {
     return parseScript(text);
 }
 
-// Where to click: the middle of a box of a plan row (1..9).
-int rowY(int row) {
-    return 28 * row + 48;
-}
-int exerciseX(int b) {
-    return 32 * b - 14;
-}
-int levelX(int b) {
-    return 24 * b + 220;
-}
-int coefficientX(int b) {
-    return 32 * b + 472;
-}
-constexpr int kCountX = 610;
-
 std::string clickAt(int x, int y) {
     return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
 }
 
-const std::string kSave = "click 320 328\nwait 0.1\n";
-const std::string kQuit = "click 570 328\nwait 0.2\n";
-const std::string kYes = "click 280 230\nwait 0.1\n";
-const std::string kNo = "click 410 230\nwait 0.2\n";
-const std::string kStart = "click 60 328\nwait 0.2\n";
-const std::string kNameField = "click 560 20\n";
+const std::string kSave = click(kEditorSaveButton) + "wait 0.1\n";
+const std::string kQuit = click(kEditorQuitButton) + "wait 0.2\n";
+const std::string kYes = click(kEditorYesButton) + "wait 0.1\n";
+const std::string kNo = click(kEditorNoButton) + "wait 0.2\n";
+const std::string kStart = click(kEditorStartButton) + "wait 0.2\n";
+const std::string kNameField = click(kEditorNameField);
 
 // A device that passes on a close of the window at the given program times.
 class ClosingDevice : public ForwardingDevice {
@@ -132,14 +118,14 @@ bool warnsOfChanges(const Page& p) {
     return cells(p, 14, 28, 33) == "Modifications non sauvegardées...";
 }
 
-TestPlan savedPlan(const ScratchDirectory& dir, const std::string& name = "T1.MAS") {
+TestPlan savedPlan(const TempDir& dir, const std::string& name = "T1.MAS") {
     const std::string text = readFileText(dir.file(name));
     return parseTestFile(std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 TEST(TestEditor, OpensWithTheDefaultPlanWhenThereIsNoFile) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.2\nshot open\n"), dir.path);
+    TempDir dir;
+    EditorScene e(script("wait 0.2\nshot open\n"), dir.path());
     EXPECT_FALSE(e.play());
     const Page& p = e.shot("open");
     for (int row = 1; row <= 9; ++row) {
@@ -156,9 +142,9 @@ TEST(TestEditor, OpensWithTheDefaultPlanWhenThereIsNoFile) {
 }
 
 TEST(TestEditor, OpensWithThePlanOfTheFileHeldToItsRanges) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("T1.MAS"), "KVX\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n3 10 -5 1\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n9 0 100 7\r\n");
-    EditorScene e(script("wait 0.2\nshot open\n"), dir.path);
+    EditorScene e(script("wait 0.2\nshot open\n"), dir.path());
     e.play();
     const Page& p = e.shot("open");
     EXPECT_EQ(shownRow(p, 4), (TestRow{3, 10, -5, 1}));
@@ -168,9 +154,9 @@ TEST(TestEditor, OpensWithThePlanOfTheFileHeldToItsRanges) {
 }
 
 TEST(TestEditor, AGivenPlanOpensInPlaceOfTheFileAsUnsavedChanges) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("T1.MAS"), "KVX\r\n5 5 5 2\r\n");
-    EditorScene e(script("wait 0.2\nshot open\n" + kQuit + "shot quit\n" + kYes), dir.path, {}, "T1");
+    EditorScene e(script("wait 0.2\nshot open\n" + kQuit + "shot quit\n" + kYes), dir.path(), {}, "T1");
     const std::string link = "KVX\r\n2,3,4,1, 0,1,1,3, 7,10,-2,2";
     e.ctx->platform.givenPlan.assign(link.begin(), link.end());
     EXPECT_TRUE(e.play());
@@ -183,8 +169,8 @@ TEST(TestEditor, AGivenPlanOpensInPlaceOfTheFileAsUnsavedChanges) {
 }
 
 TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(2), rowY(1)) + kSave + "wait 0.1\n"), dir.path);
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(2, 1)) + kSave + "wait 0.1\n"), dir.path());
     std::vector<std::string> written;
     e.ctx->platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
     e.play();
@@ -201,9 +187,9 @@ struct TextsCase {
 class EditorTextsTest : public testing::TestWithParam<TextsCase> {};
 
 TEST_P(EditorTextsTest, LegendHeadingsButtonsAndQuestion) {
-    ScratchDirectory dir;
+    TempDir dir;
     if (GetParam().english) writeFileText(dir.file("config.KVX"), "");
-    EditorScene e(script("wait 0.2\nshot open\n" + clickAt(exerciseX(2), rowY(1)) + kQuit + "shot quit\n"), dir.path);
+    EditorScene e(script("wait 0.2\nshot open\n" + click(editorExerciseBox(2, 1)) + kQuit + "shot quit\n"), dir.path());
     e.play();
     for (const auto& [row, column, text] : GetParam().texts) {
         const Page& p = e.shot(row >= 12 && row <= 17 ? "quit" : "open");
@@ -252,8 +238,8 @@ struct RowRuleCase {
 class RowRuleTest : public testing::TestWithParam<RowRuleCase> {};
 
 TEST_P(RowRuleTest, ClickGoesToTheRow) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(levelX(6), GetParam().y) + "shot after\n"), dir.path);
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + clickAt(editorLevelBox(6, 1).x, GetParam().y) + "shot after\n"), dir.path());
     e.play();
     for (int row = 1; row <= 9; ++row) EXPECT_EQ(levelSelected(e.shot("after"), row, 6), row == GetParam().row) << "row " << row;
     EXPECT_EQ(editorRowAt(GetParam().y), GetParam().row);
@@ -274,10 +260,10 @@ struct ColumnCase {
 class ColumnRuleTest : public testing::TestWithParam<ColumnCase> {};
 
 TEST_P(ColumnRuleTest, ClicksGiveTheValues) {
-    ScratchDirectory dir;
+    TempDir dir;
     std::string text = "wait 0.1\n";
-    for (int x : GetParam().xs) text += clickAt(x, rowY(2));
-    EditorScene e(script(text + kSave + "shot after\n"), dir.path);
+    for (int x : GetParam().xs) text += clickAt(x, editorRowY(2));
+    EditorScene e(script(text + kSave + "shot after\n"), dir.path());
     e.play();
     EXPECT_EQ(savedPlan(dir).rows[1], GetParam().row);
     EXPECT_EQ(shownRow(e.shot("after"), 2), GetParam().row);
@@ -303,31 +289,31 @@ struct ChangeCase {
 class PlanChangedTest : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(PlanChangedTest, QuitWarnsOnlyOfUnsavedChanges) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n") + c.before + script(kSave) + c.after + script(kQuit + "shot quit\n"), dir.path);
+    EditorScene e(script("wait 0.1\n") + c.before + script(kSave) + c.after + script(kQuit + "shot quit\n"), dir.path());
     e.play();
     EXPECT_EQ(cells(e.shot("quit"), 12, 40, 11), " QUITTER ? ");
     EXPECT_EQ(warnsOfChanges(e.shot("quit")), c.warns);
 }
 
-const Steps kPickG = script(clickAt(exerciseX(7), rowY(3)));
+const Steps kPickG = script(click(editorExerciseBox(7, 3)));
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PlanChangedTest,
     testing::Values(ChangeCase{"nothing", {}, {}, false},
                     ChangeCase{"same_exercise_again", kPickG, kPickG, false},
-                    ChangeCase{"row_emptied", kPickG, script(clickAt(225, rowY(3))), true},
-                    ChangeCase{"other_exercise", kPickG, script(clickAt(exerciseX(1), rowY(3))), true},
-                    ChangeCase{"same_level", {}, script(clickAt(levelX(1), rowY(5))), false},
-                    ChangeCase{"other_level", {}, script(clickAt(levelX(4), rowY(5))), true},
-                    ChangeCase{"same_coefficient", {}, script(clickAt(coefficientX(3), rowY(9))), false},
-                    ChangeCase{"other_coefficient", {}, script(clickAt(coefficientX(1), rowY(9))), true},
-                    ChangeCase{"same_count", {}, script(clickAt(kCountX, rowY(2))) + keySequence("1<Enter>"), false},
-                    ChangeCase{"other_count", {}, script(clickAt(kCountX, rowY(2))) + keySequence("7<Enter>"), true},
+                    ChangeCase{"row_emptied", kPickG, script(clickAt(225, editorRowY(3))), true},
+                    ChangeCase{"other_exercise", kPickG, script(click(editorExerciseBox(1, 3))), true},
+                    ChangeCase{"same_level", {}, script(click(editorLevelBox(1, 5))), false},
+                    ChangeCase{"other_level", {}, script(click(editorLevelBox(4, 5))), true},
+                    ChangeCase{"same_coefficient", {}, script(click(editorCoefficientBox(3, 9))), false},
+                    ChangeCase{"other_coefficient", {}, script(click(editorCoefficientBox(1, 9))), true},
+                    ChangeCase{"same_count", {}, script(click(editorCountField(2))) + keySequence("1<Enter>"), false},
+                    ChangeCase{"other_count", {}, script(click(editorCountField(2))) + keySequence("7<Enter>"), true},
                     ChangeCase{"renamed", {}, script(kNameField) + keySequence("X<Enter>"), false},
                     ChangeCase{"right_of_save", {}, script(clickAt(380, 328)), false},
-                    ChangeCase{"change_after_saving_twice", kPickG, script(kSave + clickAt(levelX(2), rowY(1))), true}),
+                    ChangeCase{"change_after_saving_twice", kPickG, script(kSave + click(editorLevelBox(2, 1))), true}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 struct CountCase {
@@ -340,9 +326,9 @@ struct CountCase {
 class CountFieldTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(CountFieldTest, TypedCountIsShownAndSaved) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n" + clickAt(kCountX, rowY(6))) + keySequence(c.keys) + script(kSave + "shot after\n"), dir.path);
+    EditorScene e(script("wait 0.1\n" + click(editorCountField(6))) + keySequence(c.keys) + script(kSave + "shot after\n"), dir.path());
     e.play();
     EXPECT_EQ(savedPlan(dir).rows[5].questionCount, c.count);
     EXPECT_EQ(cells(e.shot("after"), 16, 76, 4), c.shown);
@@ -362,11 +348,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, CountFieldTest,
                          [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST(TestEditor, ANegativeCountIsOfferedWithoutItsSign) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(kCountX, rowY(6))) + keySequence("-3<Enter>") +
-                      script("wait 0.1\n" + clickAt(kCountX, rowY(6)) + "wait 0.1\nshot again\n") + keySequence("<Enter>") +
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + click(editorCountField(6))) + keySequence("-3<Enter>") +
+                      script("wait 0.1\n" + click(editorCountField(6)) + "wait 0.1\nshot again\n") + keySequence("<Enter>") +
                       script(kSave),
-                  dir.path);
+                  dir.path());
     e.play();
     EXPECT_EQ(cells(e.shot("again"), 16, 77, 2), "3 ");
     EXPECT_EQ(savedPlan(dir).rows[5].questionCount, -3);  // Enter alone changes nothing
@@ -388,14 +374,14 @@ struct UnchangedCase {
 class UnchangedFieldTest : public testing::TestWithParam<UnchangedCase> {};
 
 TEST_P(UnchangedFieldTest, LeavesThePlanAndTheNameAsTheyWere) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto& c = GetParam();
     TestPlan plan;
     plan.rows[5] = {2, 3, -3, 1};
     const auto bytes = testFileBytes(plan);
     const std::string file = testFileNameFrom(c.tail);
     writeFileText(dir.file(file), std::string(bytes.begin(), bytes.end()));
-    EditorScene e(script("wait 0.1\n") + c.steps + script("wait 0.1\nshot edited\n" + kQuit + "shot quit\n" + kNo + kSave), dir.path,
+    EditorScene e(script("wait 0.1\n") + c.steps + script("wait 0.1\nshot edited\n" + kQuit + "shot quit\n" + kNo + kSave), dir.path(),
                   {}, c.tail);
     e.play();
     EXPECT_EQ(e.ctx->state.testFileName, c.fileName);
@@ -407,10 +393,10 @@ TEST_P(UnchangedFieldTest, LeavesThePlanAndTheNameAsTheyWere) {
     plan.rows[5].questionCount = c.count;
     EXPECT_EQ(savedPlan(dir, c.fileName), plan);
     const bool renamed = std::string(c.fileName) != file;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), renamed ? 2 : 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), renamed ? 2 : 1);
 }
 
-const Steps kCountField6 = script(clickAt(kCountX, rowY(6)));
+const Steps kCountField6 = script(click(editorCountField(6)));
 const Steps kNameCleared = script(kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -441,11 +427,11 @@ struct NameCase {
 class NameFieldTest : public testing::TestWithParam<NameCase> {};
 
 TEST_P(NameFieldTest, RenamesTheFileThatSaveWrites) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto& c = GetParam();
     EditorScene e(script("wait 0.1\n" + kNameField) + keySequence(std::string("<Del><Del><Del><Del><Del><Del>") + c.keys) +
-                      script("wait 0.1\nshot named\n" + clickAt(exerciseX(5), rowY(7)) + kSave),
-                  dir.path);
+                      script("wait 0.1\nshot named\n" + click(editorExerciseBox(5, 7)) + kSave),
+                  dir.path());
     e.play();
     EXPECT_EQ(e.ctx->state.testFileName, c.fileName);
     EXPECT_EQ(cells(e.shot("named"), 2, 65, 12), (std::string(c.fileName) + std::string(12, ' ')).substr(0, 12));
@@ -475,34 +461,34 @@ TEST(TestEditor, NameFromField) {
 }
 
 TEST(TestEditor, SaveReplacesTheOldFileWhole) {
-    ScratchDirectory dir;
+    TempDir dir;
     TestPlan plan;
     plan.rows[2] = {2, 4, 6, 1};
     const auto bytes = testFileBytes(plan);
     const std::string old = std::string(bytes.begin(), bytes.end()) + std::string(3000, 'x');
     writeFileText(dir.file("T1.MAS"), old);
-    EditorScene e(script("wait 0.1\n" + clickAt(coefficientX(2), rowY(3)) + kSave), dir.path);
+    EditorScene e(script("wait 0.1\n" + click(editorCoefficientBox(2, 3)) + kSave), dir.path());
     e.play();
     plan.rows[2].coefficient = 2;
     const auto expected = testFileBytes(plan);
     EXPECT_EQ(readFileText(dir.file("T1.MAS")), std::string(expected.begin(), expected.end()));
     // What the plan could not hold is kept in T1.BAK, and nothing else is left.
     EXPECT_EQ(readFileText(dir.file("T1.BAK")), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
 }
 
 class SaveFailureTest : public testing::TestWithParam<bool> {};
 
 TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
     const bool english = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     if (english) writeFileText(dir.file("config.KVX"), "");
     // A read-only T1.MAS cannot be saved.
     writeFileText(dir.file("T1.MAS"), "KVX\r\n");
     std::filesystem::permissions(dir.file("T1.MAS"), std::filesystem::perms::owner_read);
     EditorScene e(script("wait 0.1\n" + kSave + "shot failed\n" + kQuit + "shot quit1\n" + kNo + kNameField) +
                       keySequence("OK<Enter>") + script("wait 0.1\n" + kSave + "shot saved\n" + kQuit + "shot quit2\n"),
-                  dir.path);
+                  dir.path());
     e.play();
     const std::string message = english ? "File not written" : "Fichier non écrit";
     const int length = english ? 16 : 17;
@@ -521,10 +507,10 @@ TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
 INSTANTIATE_TEST_SUITE_P(Languages, SaveFailureTest, testing::Values(false, true));
 
 TEST(TestEditor, NoPutsTheScreenBackExactly) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(4), rowY(6)) + "wait 0.2\nshot before\n" + kQuit + "shot quit\n" +
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(4, 6)) + "wait 0.2\nshot before\n" + kQuit + "shot quit\n" +
                          clickAt(300, 170) + "wait 0.1\n" + kNo + "shot after\n" + kSave),
-                  dir.path);
+                  dir.path());
     e.play();
     EXPECT_TRUE(warnsOfChanges(e.shot("quit")));
     EXPECT_TRUE(e.shot("before") == e.shot("after"));
@@ -533,8 +519,8 @@ TEST(TestEditor, NoPutsTheScreenBackExactly) {
 }
 
 TEST(TestEditor, YesEndsWithoutSaving) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(4), rowY(6)) + kQuit + kYes + "wait 5\n"), dir.path);
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(4, 6)) + kQuit + kYes + "wait 5\n"), dir.path());
     EXPECT_TRUE(e.play());
     EXPECT_LT(e.device.now_s(), 2.0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("T1.MAS")));
@@ -544,15 +530,15 @@ TEST(TestEditor, YesEndsWithoutSaving) {
 }
 
 TEST(TestEditor, StartWithEveryRowEmptyDoesNothing) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\nshot before\n" + kStart + "shot after\n" + kQuit + kYes), dir.path);
+    TempDir dir;
+    EditorScene e(script("wait 0.1\nshot before\n" + kStart + "shot after\n" + kQuit + kYes), dir.path());
     EXPECT_TRUE(e.play());
     EXPECT_TRUE(e.shot("before") == e.shot("after"));
 }
 
 TEST(TestEditor, ClosingTheWindowWithoutChangesEndsAtOnce) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(1), rowY(1)) + kSave + "wait 1\nshot late\n"), dir.path, {0.6});
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(1, 1)) + kSave + "wait 1\nshot late\n"), dir.path(), {0.6});
     EXPECT_FALSE(e.play());
     EXPECT_FALSE(e.hasShot("late"));
     EXPECT_LT(e.device.now_s(), 0.7);
@@ -560,12 +546,12 @@ TEST(TestEditor, ClosingTheWindowWithoutChangesEndsAtOnce) {
 }
 
 TEST(TestEditor, ClosingTheWindowWithUnsavedChangesAsksTheQuitQuestion) {
-    ScratchDirectory dir;
+    TempDir dir;
     // Closed at 0.5 s with a change unsaved: the question; NO goes back to the editor. Closed
     // again at 2 s: the question again; YES ends.
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(3), rowY(2)) + "wait 0.6\nshot asked\n" + kNo +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(3, 2)) + "wait 0.6\nshot asked\n" + kNo +
                          "wait 0.2\nshot back\nwait 1\nshot again\n" + kYes + "wait 5\n"),
-                  dir.path, {0.5, 2.0});
+                  dir.path(), {0.5, 2.0});
     EXPECT_TRUE(e.play());
     EXPECT_TRUE(warnsOfChanges(e.shot("asked")));
     EXPECT_NE(cells(e.shot("back"), 12, 40, 11), " QUITTER ? ");
@@ -589,11 +575,11 @@ struct ClosingCase {
 class ClosingWhileTypingTest : public testing::TestWithParam<ClosingCase> {};
 
 TEST_P(ClosingWhileTypingTest, AsksAndKeepsTheOldValue) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(3), rowY(2))) + c.opening + keySequence(c.keys) +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(3, 2))) + c.opening + keySequence(c.keys) +
                       script("wait 0.5\nshot asked\n" + kNo + "shot back\n" + kSave),
-                  dir.path, {0.6});
+                  dir.path(), {0.6});
     EXPECT_FALSE(e.play());
     EXPECT_TRUE(warnsOfChanges(e.shot("asked")));
     const int width = static_cast<int>(std::string(c.shown).size());
@@ -601,21 +587,21 @@ TEST_P(ClosingWhileTypingTest, AsksAndKeepsTheOldValue) {
     EXPECT_EQ(cells(e.shot("back"), c.row, c.column, width), c.shown);
     EXPECT_EQ(e.ctx->state.testFileName, "T1.MAS");
     EXPECT_EQ(savedPlan(dir).rows[1], (TestRow{3, 1, 1, 3}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, ClosingWhileTypingTest,
-    testing::Values(ClosingCase{"count", script(clickAt(kCountX, rowY(2))), "8", 8, 76, "  1 "},
-                    ClosingCase{"count_emptied", script(clickAt(kCountX, rowY(2))), "<Del>", 8, 76, "  1 "},
+    testing::Values(ClosingCase{"count", script(click(editorCountField(2))), "8", 8, 76, "  1 "},
+                    ClosingCase{"count_emptied", script(click(editorCountField(2))), "<Del>", 8, 76, "  1 "},
                     ClosingCase{"name", script(kNameField), "<Del><Del>NEW", 2, 65, "T1.MAS      "}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
-    ScratchDirectory dir;
-    EditorScene e(script("wait 0.1\n" + clickAt(exerciseX(6), rowY(8)) + kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>") +
+    TempDir dir;
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(6, 8)) + kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>") +
                       script("wait 0.5\nshot asked\n" + kNo + "shot back\n" + kSave),
-                  dir.path, {0.6});
+                  dir.path(), {0.6});
     EXPECT_FALSE(e.play());
     EXPECT_TRUE(warnsOfChanges(e.shot("asked")));
     EXPECT_EQ(cells(e.shot("back"), 2, 65, 12), "T1.MAS      ");
@@ -625,21 +611,21 @@ TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
 // A whole session: a plan built by clicks and typing, saved, started; the pupil answers;
 // the results and the grade are read from the screen.
 TEST(TestEditor, BuildSaveStartAnswerAndGrade) {
-    ScratchDirectory dir;
+    TempDir dir;
     const Steps steps =
-        script("wait 0.2\n" + clickAt(exerciseX(7), rowY(1)) + clickAt(levelX(3), rowY(1)) + clickAt(coefficientX(2), rowY(1)) +
-               clickAt(kCountX, rowY(1))) +
+        script("wait 0.2\n" + click(editorExerciseBox(7, 1)) + click(editorLevelBox(3, 1)) + click(editorCoefficientBox(2, 1)) +
+               click(editorCountField(1))) +
         keySequence("3<Enter>") +
-        script(clickAt(exerciseX(1), rowY(4)) + clickAt(levelX(10), rowY(4)) + clickAt(coefficientX(1), rowY(4)) +
-               clickAt(kCountX, rowY(4))) +
+        script(click(editorExerciseBox(1, 4)) + click(editorLevelBox(10, 4)) + click(editorCoefficientBox(1, 4)) +
+               click(editorCountField(4))) +
         keySequence("2<Enter>") +
         script(kSave + "shot saved\n" + kStart + "shot a1\n" +
                // the first exercise: right, wrong, right
                "click 300 200\nwait 0.1\nshot e1\nclick 100 100\nclick 500 100\nclick 100 100\nwait 0.3\nshot a2\n"
                // the second: right, right
-               "click 300 200\nwait 0.1\nshot e2\nclick 100 100\nclick 200 150\nwait 1\nshot final\n"
-               "click 50 330\n");
-    EditorScene e(steps, dir.path);
+               "click 300 200\nwait 0.1\nshot e2\nclick 100 100\nclick 200 150\nwait 1\nshot final\n" +
+               click(kQuitButton));
+    EditorScene e(steps, dir.path());
     EXPECT_TRUE(e.play());
 
     TestPlan plan;
@@ -668,12 +654,12 @@ TEST(TestEditor, BuildSaveStartAnswerAndGrade) {
 // The whole program from its command line: the click that leaves the title screen is no
 // click on the grid below it.
 TEST(TestEditor, TheTitleClickChangesNothing) {
-    ScratchDirectory dir;
+    TempDir dir;
     HeadlessOptions options;
-    options.script = "wait 0.2\n" + clickAt(levelX(5), rowY(5)) + "wait 0.3\n" + kQuit + "shot quit\n" + kYes;
+    options.script = "wait 0.2\n" + click(editorLevelBox(5, 5)) + "wait 0.3\n" + kQuit + "shot quit\n" + kYes;
     options.commandTail = "test1";
     options.seed = 7;
-    options.directory = dir.path;
+    options.directory = dir.path();
     const HeadlessResult result = runHeadless(options);
     EXPECT_EQ(result.exitStatus, 0);
     ASSERT_EQ(result.shots.size(), 1u);

@@ -198,8 +198,8 @@ TestPlan randomPlan(std::mt19937& random) {
 }
 
 TEST(TestFile, RandomPlansSurviveTheFileUnchanged) {
-    ScratchDirectory dir;
-    Scene scene("", dir.path);
+    TempDir dir;
+    Scene scene("", dir.path());
     std::mt19937 random(20240611);
     for (int i = 0; i < 50; ++i) {
         const TestPlan plan = randomPlan(random);
@@ -208,7 +208,7 @@ TEST(TestFile, RandomPlansSurviveTheFileUnchanged) {
     }
     // Only the file itself is left: the temporary file was renamed over it.
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_EQ(entry.path().filename(), "R.MAS");
         ++entries;
     }
@@ -216,8 +216,8 @@ TEST(TestFile, RandomPlansSurviveTheFileUnchanged) {
 }
 
 TEST(TestFile, ReadFindsTheFileWithoutRegardToCase) {
-    ScratchDirectory dir;
-    Scene scene("", dir.path);
+    TempDir dir;
+    Scene scene("", dir.path());
     const TestPlan plan = rows({{3, {5, 6, 7, 1}}});
     writeFileText(dir.file("test1.mas"), bytesText(testFileBytes(plan)));
     EXPECT_EQ(readTestFile(*scene.ctx, "TEST1.MAS"), plan);
@@ -225,8 +225,8 @@ TEST(TestFile, ReadFindsTheFileWithoutRegardToCase) {
 }
 
 TEST(TestFile, AFailedWriteLeavesTheOldFileWhole) {
-    ScratchDirectory dir;
-    Scene scene("", dir.path);
+    TempDir dir;
+    Scene scene("", dir.path());
     const std::string old = "KVX\r\n1 2 3 1\r\n";
     writeFileText(dir.file("T.MAS"), old);
     // A read-only file is not replaced.

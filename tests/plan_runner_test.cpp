@@ -11,6 +11,7 @@
 #include "shell/startup.h"
 #include "teacher/plan_runner.h"
 #include "teacher_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ TEST(TestRunner, RunsTheFilledRowsWithAnnouncementsResultsAndGrade) {
         "wait 0.3\nshot a1\n"
         "click 100 100\nwait 0.1\nshot e1\nclick 100 100\nwait 0.3\nshot a2\n"
         "click 500 100\nwait 0.1\nshot e2\n"
-        "click 10 10\nclick 600 10\nclick 300 200\nclick 320 200\nclick 0 0\nwait 1\nshot final\n"
-        "click 50 330\n");
+        "click 10 10\nclick 600 10\nclick 300 200\nclick 320 200\nclick 0 0\nwait 1\nshot final\n" +
+        click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
 
     const Page& a1 = run.shot("a1");
@@ -71,8 +72,8 @@ TEST(TestRunner, AnyClickButQuitRunsTheTestAgainWithFreshResults) {
     plan.rows[0] = {3, 5, 2, 3};
     RunnerScene run(
         "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nwait 1\nshot pass1\n"
-        "click 300 200\nwait 0.2\nshot again\nclick 100 100\nwait 0.1\nshot e\nclick 100 100\nclick 500 100\nwait 1\nshot pass2\n"
-        "click 50 330\n");
+        "click 300 200\nwait 0.2\nshot again\nclick 100 100\nwait 0.1\nshot e\nclick 100 100\nclick 500 100\nwait 1\nshot pass2\n" +
+        click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     EXPECT_EQ(cells(run.shot("pass1"), 1, 35, 11), " 6   /   6 ");
     EXPECT_EQ(cells(run.shot("pass1"), 3, 62, 7), "20 / 20");
@@ -88,7 +89,7 @@ TEST(TestRunner, AnyClickButQuitRunsTheTestAgainWithFreshResults) {
 TEST(TestRunner, AnExerciseLeftEarlyKeepsItsPointsOutOfTheFullCount) {
     TestPlan plan;
     plan.rows[8] = {4, 1, 4, 3};
-    RunnerScene run("wait 0.2\nclick 100 100\nclick 100 100\nclick 100 320\nwait 1\nshot final\nclick 50 330\n");
+    RunnerScene run("wait 0.2\nclick 100 100\nclick 100 100\nclick 100 320\nwait 1\nshot final\n" + click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     EXPECT_EQ(cells(run.shot("final"), 1, 35, 11), " 3   /   12");
     EXPECT_EQ(cells(run.shot("final"), 3, 62, 7), " 5 / 20");
@@ -101,7 +102,7 @@ TEST(TestRunner, AHeldButtonStartsNothing) {
     // exercise (its last answer): the announcement and the final screen wait for a new click.
     RunnerScene run(
         "move 100 100\ndown\nwait 0.5\nshot held\nup\nwait 0.1\nclick 100 100\nwait 0.1\nshot started\n"
-        "move 300 200\ndown\nwait 2\nshot final\nup\nwait 0.1\nclick 50 330\n");
+        "move 300 200\ndown\nwait 2\nshot final\nup\nwait 0.1\n" + click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     EXPECT_EQ(cells(run.shot("held"), 2, 2, 8), " HAUTEUR");
     EXPECT_EQ(cells(run.shot("started"), 1, 1, 10), "EXERCISE B");
@@ -161,14 +162,14 @@ class FinalScreenTest : public testing::TestWithParam<FinalScreenCase> {};
 
 TEST_P(FinalScreenTest, ShowsTheGradeAndPlacesThePicture) {
     const auto& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     writeImageFile(dir.file("KORVEX17.KVX"), 16, 8, 5);
     TestPlan plan;
     for (size_t i = 0; i < c.rows.size(); ++i) plan.rows[i] = c.rows[i];
     std::string script = "wait 0.2\n";
     for (size_t i = 0; i < c.rows.size(); ++i) script += "click 100 100\nwait 0.1\n";
-    script += "wait 1\nshot final\nclick 50 330\n";
-    RunnerScene run(script, dir.path);
+    script += "wait 1\nshot final\n" + click(kQuitButton);
+    RunnerScene run(script, dir.path());
     ASSERT_EQ(run.scene.ctx->state.presentFlags[17], 1);
     ASSERT_TRUE(run.play(plan, kScoringExercises));
     const Page& final = run.shot("final");
@@ -230,18 +231,18 @@ TEST(TestRunner, ALandedExerciseAsksTheRowsQuestionsAndReturns) {
     plan.rows[2] = {7, kLevel, 2, 2};
     // The first question answered right, the second with a click beside the list.
     RunnerScene run("wait 0.2\nclick 300 200\nwait 0.5\nmove " + atEntry + "\nwait 0.2\nclick " + atEntry +
-                    "\nwait 3\nclick 600 200\nwait 4\nshot final\nclick 50 330\n");
-    ASSERT_TRUE(run.play(plan, kTestExercises));
+                    "\nwait 3\nclick 600 200\nwait 4\nshot final\n" + click(kQuitButton));
+    ASSERT_TRUE(run.play(plan, kExercises));
     EXPECT_EQ(cells(run.shot("final"), 1, 2, 44), " INTERVALLES      niveau  3       2   /   4 ");
     EXPECT_EQ(cells(run.shot("final"), 3, 62, 7), "10 / 20");
 }
 
 TEST(TestRunner, EnglishLabels) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("config.KVX"), "");
     TestPlan plan;
     plan.rows[0] = {4, 2, 3, 1};
-    RunnerScene run("wait 0.2\nshot a\nclick 100 100\nwait 1\nshot final\nclick 50 330\n", dir.path);
+    RunnerScene run("wait 0.2\nshot a\nclick 100 100\nwait 1\nshot final\n" + click(kQuitButton), dir.path());
     ASSERT_TRUE(run.play(plan, kScoringExercises));
     EXPECT_EQ(cells(run.shot("a"), 2, 2, 26), " WRONG MELODY     level  1");
     EXPECT_EQ(cells(run.shot("a"), 3, 2, 12), " 3 questions");

@@ -17,6 +17,7 @@
 #include "shell/startup.h"
 #include "teacher/results_file.h"
 #include "teacher_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int pixel(const Page& page, int x, int y) {
 std::string finalScreenScript(int rows) {
     std::string script = "wait 0.2\n";
     for (int i = 0; i < rows; ++i) script += "click 100 100\nwait 0.1\n";
-    return script + "wait 1\nshot final\nclick 50 330\n";
+    return script + "wait 1\nshot final\n" + click(kQuitButton);
 }
 
 TestPlan twoRowPlan() {
@@ -81,8 +82,8 @@ const std::string kTwoRowRecord =
     ",,,,,,,,,,,,,,,,,,,,4,8,10\r\n";
 
 TEST(Results, TheFinalScreenAppendsTheRecordWithTheHeaderToANewFile) {
-    ScratchDirectory dir;
-    ResultsScene run(finalScreenScript(2), dir.path);
+    TempDir dir;
+    ResultsScene run(finalScreenScript(2), dir.path());
     ASSERT_TRUE(run.play(twoRowPlan()));
     EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), kFrenchHeader + kTwoRowRecord);
     const Page& final = run.shot("final");
@@ -92,8 +93,8 @@ TEST(Results, TheFinalScreenAppendsTheRecordWithTheHeaderToANewFile) {
 }
 
 TEST(Results, EachRecordWrittenIsToldToTheFrontEnd) {
-    ScratchDirectory dir;
-    ResultsScene run(finalScreenScript(2), dir.path);
+    TempDir dir;
+    ResultsScene run(finalScreenScript(2), dir.path());
     std::vector<std::string> written;
     run.ctx().platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
     ASSERT_TRUE(run.play(twoRowPlan()));
@@ -102,14 +103,14 @@ TEST(Results, EachRecordWrittenIsToldToTheFrontEnd) {
 }
 
 TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
-    ScratchDirectory dir;
+    TempDir dir;
     TestPlan plan;
     plan.rows[4] = {5, 2, 2, 3};
     // Pass 1: both answers right; a click beside QUIT runs the test again; pass 2: one right.
     ResultsScene run(
         "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nwait 1\nclick 300 200\nwait 0.2\n"
-        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\nclick 50 330\n",
-        dir.path, {kFriday, kMonday});
+        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\n" + click(kQuitButton),
+        dir.path(), {kFriday, kMonday});
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     const std::string rows1to4 = ",,,,,,,,,,,,,,,,";
     const std::string rows6to9 = ",,,,,,,,,,,,,,,,";
@@ -188,9 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Results, HeaderInTheProgramsLanguage) {
     EXPECT_EQ(resultsHeader(false), kFrenchHeader);
     EXPECT_EQ(resultsHeader(true), kEnglishHeader);
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("config.KVX"), "");
-    ResultsScene run(finalScreenScript(2), dir.path);
+    ResultsScene run(finalScreenScript(2), dir.path());
     ASSERT_TRUE(run.play(twoRowPlan()));
     EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), kEnglishHeader + kTwoRowRecord);
 }
@@ -220,14 +221,14 @@ class ExistingFileTest : public testing::TestWithParam<ExistingCase> {};
 // that file is empty (made ready by the teacher), and the file keeps its permission bits.
 TEST_P(ExistingFileTest, RecordAppended) {
     const auto& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file(c.fileName), c.content);
     ::chmod(dir.file(c.fileName).c_str(), c.mode);
-    ResultsScene run(finalScreenScript(2), dir.path);
+    ResultsScene run(finalScreenScript(2), dir.path());
     ASSERT_TRUE(run.play(twoRowPlan()));
     EXPECT_EQ(readFileText(dir.file(c.fileName)), c.content + (c.content.empty() ? kFrenchHeader : "") + kTwoRowRecord);
     EXPECT_EQ(permissionBits(dir.file(c.fileName)), c.mode);
-    const auto files = std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator());
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
     EXPECT_EQ(files, 1);  // no second file of another case
 }
 
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct FailureCase {
     const char* name;
-    std::function<void(const ScratchDirectory&)> prepare;
+    std::function<void(const TempDir&)> prepare;
     const char* reason;  // as stderr gives it
 };
 
@@ -255,18 +256,18 @@ class FailureTest : public testing::TestWithParam<FailureCase> {};
 // Nothing is written, the final screen says so under the totals and still works, and stderr
 // names the file and the reason.
 TEST_P(FailureTest, FinalScreenStillWorks) {
-    ScratchDirectory dir;
+    TempDir dir;
     GetParam().prepare(dir);
     const auto before = std::filesystem::status(dir.file("TEST1.CSV")).type();
     TestPlan plan;
     plan.rows[2] = {3, 4, 5, 2};
     ResultsScene run("wait 0.2\nclick 100 100\nwait 1\nshot final\nclick 300 200\nwait 0.2\nshot again\n"
-                     "click 100 100\nwait 1\nclick 50 330\n",
-                     dir.path);
+                     "click 100 100\nwait 1\n" + click(kQuitButton),
+                     dir.path());
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);
     const std::string stderrText = testing::internal::GetCapturedStderr();
-    ::chmod(dir.path.c_str(), 0700);
+    ::chmod(dir.path().c_str(), 0700);
     EXPECT_TRUE(returned);  // QUIT still leaves
     const Page& final = run.shot("final");
     EXPECT_EQ(cells(final, 1, 2, 44), " MESURES          niveau  3       6   /   10");
@@ -279,8 +280,8 @@ TEST_P(FailureTest, FinalScreenStillWorks) {
     EXPECT_EQ(stderrText, said + said);  // once for each pass
 }
 
-void makeFolderReadOnly(const ScratchDirectory& dir) {
-    ::chmod(dir.path.c_str(), 0555);
+void makeFolderReadOnly(const TempDir& dir) {
+    ::chmod(dir.path().c_str(), 0555);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,17 +289,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"read_only_folder", makeFolderReadOnly, "the folder is read-only"},
         FailureCase{"read_only_file",
-                    [](const ScratchDirectory& dir) {
+                    [](const TempDir& dir) {
                         writeFileText(dir.file("TEST1.CSV"), "old\r\n");
                         ::chmod(dir.file("TEST1.CSV").c_str(), 0444);
                     },
                     "the file is read-only"},
-        FailureCase{"fifo", [](const ScratchDirectory& dir) { ::mkfifo(dir.file("TEST1.CSV").c_str(), 0666); },
+        FailureCase{"fifo", [](const TempDir& dir) { ::mkfifo(dir.file("TEST1.CSV").c_str(), 0666); },
                     "it is not a regular file"},
-        FailureCase{"folder", [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("TEST1.CSV")); },
+        FailureCase{"folder", [](const TempDir& dir) { std::filesystem::create_directory(dir.file("TEST1.CSV")); },
                     "it is not a regular file"},
         FailureCase{"link",
-                    [](const ScratchDirectory& dir) {
+                    [](const TempDir& dir) {
                         writeFileText(dir.file("OTHER"), "x");
                         std::filesystem::create_symlink("OTHER", dir.file("TEST1.CSV"));
                     },
@@ -306,10 +307,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(Results, ALinkedFileIsLeftAlone) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("OTHER"), "x");
     std::filesystem::create_symlink("OTHER", dir.file("TEST1.CSV"));
-    ResultsScene run(finalScreenScript(2), dir.path);
+    ResultsScene run(finalScreenScript(2), dir.path());
     testing::internal::CaptureStderr();
     ASSERT_TRUE(run.play(twoRowPlan()));
     testing::internal::GetCapturedStderr();
@@ -319,16 +320,16 @@ TEST(Results, ALinkedFileIsLeftAlone) {
 // Nine rows put the totals on the panel's last text row: the line stands left of them, in
 // English with config.KVX.
 TEST(Results, TheLineBesideTheTotalsOfNineRowsInEnglish) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("config.KVX"), "");
     makeFolderReadOnly(dir);
     TestPlan plan;
     for (auto& row : plan.rows) row = {2, 2, 1, 1};
-    ResultsScene run(finalScreenScript(9), dir.path);
+    ResultsScene run(finalScreenScript(9), dir.path());
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);
     testing::internal::GetCapturedStderr();
-    ::chmod(dir.path.c_str(), 0700);
+    ::chmod(dir.path().c_str(), 0700);
     ASSERT_TRUE(returned);
     const Page& final = run.shot("final");
     EXPECT_EQ(cells(final, 10, 30, 20), "____________________");
@@ -339,7 +340,7 @@ TEST(Results, TheLineBesideTheTotalsOfNineRowsInEnglish) {
 
 // A file that another machine keeps locked: the final screen comes after the wait, with the line.
 TEST(Results, ALockHeldThroughTheWaitIsNotWaitedForLonger) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("TEST1.CSV"), "old\r\n");
     const int holder = ::open(dir.file("TEST1.CSV").c_str(), O_RDWR);
     struct flock lock {};
@@ -348,7 +349,7 @@ TEST(Results, ALockHeldThroughTheWaitIsNotWaitedForLonger) {
     ASSERT_EQ(::fcntl(holder, F_SETLK, &lock), 0);
     TestPlan plan;
     plan.rows[0] = {2, 2, 1, 1};
-    ResultsScene run(finalScreenScript(1), dir.path);
+    ResultsScene run(finalScreenScript(1), dir.path());
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);
     const std::string stderrText = testing::internal::GetCapturedStderr();
@@ -363,18 +364,18 @@ TEST(Results, ALockHeldThroughTheWaitIsNotWaitedForLonger) {
 // A full disk, as a write beyond the file-size limit (EFBIG): the part of the record that was
 // written is taken back, and the final screen says that the result was not recorded. Runs in
 // a child process of its own, which exits with 0 when both held.
-void runWithAFullDisk(const ScratchDirectory& dir, const std::string& old) {
+void runWithAFullDisk(const TempDir& dir, const std::string& old) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{old.size() + 20, old.size() + 20};  // 20 bytes of the record fit
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    ResultsScene run(finalScreenScript(2), dir.path);
+    ResultsScene run(finalScreenScript(2), dir.path());
     run.play(twoRowPlan());
     const bool shown = cells(run.shot("final"), 6, 1, 26) == " Résultat non enregistré  ";
     std::exit(shown && readFileText(dir.file("TEST1.CSV")) == old ? 0 : 1);
 }
 
 TEST(ResultsDeathTest, AFailingWriteLeavesTheFileAsItWas) {
-    ScratchDirectory dir;
+    TempDir dir;
     writeFileText(dir.file("TEST1.CSV"), kFrenchHeader);
     EXPECT_EXIT(runWithAFullDisk(dir, kFrenchHeader), testing::ExitedWithCode(0),
                 "result not recorded in .*/TEST1.CSV: File too large");

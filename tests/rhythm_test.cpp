@@ -103,9 +103,8 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RhythmBoxTest,
 // The exercise draws every box of its level, black on the white screen.
 TEST(RhythmScreen, DrawsEveryBoxOfTheLevel) {
     for (const int level : {1, 5, 10}) {
-        Scene scene("wait 0.1\n");
-        prepareExercise(scene);
-        scene.play([&](Context& c) { rhythmExercise(c, level); });
+        ExerciseScene run("wait 0.1\n", rhythmExercise, level, 7);
+        Scene& scene = run.scene;
         const Context& ctx = *scene.ctx;
         const int n = buildRhythmTable(level).n;
         const auto boxes = rhythmBoxes(n);
@@ -293,9 +292,8 @@ TEST_P(RhythmQuestionTest, PlaysTheRhythmOfTheAnswerBoxAndShowsThatBox) {
     w.wait(0.1).line("text answering");
     w.wait(0.3).click((other.left + other.right) / 2, (other.top + other.bottom) / 2);
     w.wait(0.5);
-    Scene scene(w.text);
-    prepareExercise(scene, c.seed);
-    scene.play([&](Context& x) { rhythmExercise(x, c.level); });
+    ExerciseScene run(w.text, rhythmExercise, c.level, c.seed);
+    Scene& scene = run.scene;
 
     Scene reference("wait 100\n");
     playRhythm(*reference.ctx, table.rhythms[answer]);
@@ -330,9 +328,8 @@ TEST(RhythmExercise, TheInversionStaysUntilTheNextClickAtThePrompt) {
         w.wait(0.3).click(kStartX, kButtonY).wait(1.8);
         w.click((box.left + box.right) / 2, (box.top + box.bottom) / 2).wait(1.5).line("shot judged");
         w.click(x, y).wait(0.1);
-        Scene scene(w.text);
-        prepareExercise(scene, 7);
-        scene.play([&](Context& c) { rhythmExercise(c, 1); });
+        ExerciseScene run(w.text, rhythmExercise, 1, 7);
+        Scene& scene = run.scene;
         ASSERT_EQ(scene.device.shots.size(), 1u);
         const Page& judged = scene.device.shots[0].page;
         EXPECT_EQ(judged[(box.top + 1) * kScreenWidth + box.left + 1], 0) << "inverted before the click";
@@ -351,9 +348,8 @@ TEST(RhythmExercise, ThePromptWaitsForTheAnswersPressToBeReleased) {
     w.wait(0.3).click(kStartX, kButtonY).wait(1.8);
     w.line("move " + std::to_string(box.left + 5) + " " + std::to_string(box.top + 5)).line("down").wait(0.1);
     w.line("move " + std::to_string(kStartX) + " " + std::to_string(kButtonY)).wait(0.5).line("up").wait(1.0);
-    Scene scene(w.text);
-    prepareExercise(scene, 7);
-    scene.play([&](Context& c) { rhythmExercise(c, 1); });
+    ExerciseScene run(w.text, rhythmExercise, 1, 7);
+    Scene& scene = run.scene;
     EXPECT_EQ(countTones(scene.device.tones, 440), static_cast<int>(reference.device.tones.size()));  // one playing
     EXPECT_EQ(cellText(*scene.ctx, 23, 16, 8), " DEPART ");
     EXPECT_EQ(cellText(*scene.ctx, 25, 1, 5).substr(2, 2), "/1");

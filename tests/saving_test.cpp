@@ -18,6 +18,7 @@
 #include "teacher/plan_editor.h"
 #include "teacher/plan_file.h"
 #include "teacher_support.h"
+#include "screen_places.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ namespace fs = std::filesystem;
 
 // The editor on T1.MAS: G in row 3, SAVE, level 5 in row 3, SAVE, QUIT.
 const std::string kSaveTwice =
-    "wait 0.1\nclick 210 132\nclick 320 328\nwait 0.1\nshot first\n"
-    "click 340 132\nclick 320 328\nwait 0.1\nshot second\nclick 570 328\nwait 0.2\nshot quit\n";
+    "wait 0.1\nclick 210 132\n" + click(kEditorSaveButton) + "wait 0.1\nshot first\n"
+    "click 340 132\n" + click(kEditorSaveButton) + "wait 0.1\nshot second\n" + click(kEditorQuitButton) + "wait 0.2\nshot quit\n";
 
 struct EditorRun {
     std::string firstMessage, secondMessage;  // what SAVE said beside its button
@@ -129,9 +130,9 @@ const std::string kPartialPlan = "KVX\r\n7 3 10 2\r\n";  // stops in row 2
 
 struct FileCase {
     const char* name;
-    std::function<void(const ScratchDirectory&)> plant;
+    std::function<void(const TempDir&)> plant;
     bool written;  // SAVE writes the plan (else it says "Fichier non écrit")
-    std::function<void(const ScratchDirectory&)> check;
+    std::function<void(const TempDir&)> check;
 };
 
 void PrintTo(const FileCase& c, std::ostream* os) {
@@ -142,16 +143,16 @@ class SaveFileTest : public testing::TestWithParam<FileCase> {};
 
 TEST_P(SaveFileTest, WritesOnlyThePlanItsOwnWay) {
     const FileCase& c = GetParam();
-    ScratchDirectory dir;
+    TempDir dir;
     c.plant(dir);
-    const EditorRun run = runEditor(dir.path, kSaveTwice);
+    const EditorRun run = runEditor(dir.path(), kSaveTwice);
     const std::string refused = "Fichier non écrit";
     EXPECT_EQ(run.firstMessage == refused, !c.written) << run.firstMessage;
     EXPECT_EQ(run.secondMessage == refused, !c.written) << run.secondMessage;
     EXPECT_EQ(run.warnsAtQuit, !c.written);
     c.check(dir);
     // No temporary file of this process stays behind, anywhere.
-    for (const auto& e : fs::recursive_directory_iterator(dir.path)) {
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
         const std::string name = e.path().filename().string();
         for (const char* plan : {"T1.MAS", "T1.BAK"}) EXPECT_NE(name.rfind(temporaryNamePrefix(plan, ::getpid()), 0), 0u) << name;
     }
@@ -160,64 +161,64 @@ TEST_P(SaveFileTest, WritesOnlyThePlanItsOwnWay) {
 INSTANTIATE_TEST_SUITE_P(
     Files, SaveFileTest,
     testing::Values(
-        FileCase{"new_plan", [](const ScratchDirectory&) {}, true,
-                 [](const ScratchDirectory& d) {
+        FileCase{"new_plan", [](const TempDir&) {}, true,
+                 [](const TempDir& d) {
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                      EXPECT_EQ(modeOf(d.file("T1.MAS")), creationMode());
-                     EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"});
+                     EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                  }},
         FileCase{"link_at_the_old_temporary_name",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      fs::create_directory(d.file("other"));
                      file(d.file("other/victim"), "not a plan");
                      fs::create_symlink(d.file("other/victim"), d.file("T1.MAS.tmp"));
                  },
                  true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("other/victim")), "not a plan");
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS.tmp"), d.file("other/victim")));
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
-        FileCase{"fifo_at_the_old_temporary_name", [](const ScratchDirectory& d) { ::mkfifo(d.file("T1.MAS.tmp").c_str(), 0644); },
+        FileCase{"fifo_at_the_old_temporary_name", [](const TempDir& d) { ::mkfifo(d.file("T1.MAS.tmp").c_str(), 0644); },
                  true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_TRUE(isFifo(d.file("T1.MAS.tmp")));
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
-        FileCase{"read_only_plan", [](const ScratchDirectory& d) { file(d.file("T1.MAS"), text(ownPlan()), 0444); }, false,
-                 [](const ScratchDirectory& d) {
+        FileCase{"read_only_plan", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0444); }, false,
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.MAS")), text(ownPlan()));
                      EXPECT_EQ(modeOf(d.file("T1.MAS")), 0444u);
-                     EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"});
+                     EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                  }},
-        FileCase{"plan_0640_stays_0640", [](const ScratchDirectory& d) { file(d.file("T1.MAS"), text(ownPlan()), 0640); }, true,
-                 [](const ScratchDirectory& d) {
+        FileCase{"plan_0640_stays_0640", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0640); }, true,
+                 [](const TempDir& d) {
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                      EXPECT_EQ(modeOf(d.file("T1.MAS")), 0640u);
                  }},
-        FileCase{"plan_0664_stays_0664", [](const ScratchDirectory& d) { file(d.file("T1.MAS"), text(ownPlan()), 0664); }, true,
-                 [](const ScratchDirectory& d) {
+        FileCase{"plan_0664_stays_0664", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0664); }, true,
+                 [](const TempDir& d) {
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                      EXPECT_EQ(planIn(d.file("T1.MAS")).rows[0], ownPlan().rows[0]);
                      EXPECT_EQ(modeOf(d.file("T1.MAS")), 0664u);
                  }},
         FileCase{"symlinked_plan",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      fs::create_directory(d.file("term1"));
                      file(d.file("term1/T1.MAS"), text(ownPlan()), 0640);
                      fs::create_symlink("term1/T1.MAS", d.file("T1.MAS"));
                  },
                  true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "term1/T1.MAS"));
                      EXPECT_TRUE(rowThreeSaved(d.file("term1/T1.MAS")));
                      EXPECT_EQ(planIn(d.file("term1/T1.MAS")).rows[0], ownPlan().rows[0]);
                      EXPECT_EQ(modeOf(d.file("term1/T1.MAS")), 0640u);
                      EXPECT_EQ(entries(d.file("term1")), std::set<std::string>{"T1.MAS"});
-                     EXPECT_EQ(entries(d.path), (std::set<std::string>{"T1.MAS", "term1"}));
+                     EXPECT_EQ(entries(d.path()), (std::set<std::string>{"T1.MAS", "term1"}));
                  }},
         FileCase{"chain_of_relative_links",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      fs::create_directory(d.file("a"));
                      fs::create_directory(d.file("b"));
                      file(d.file("b/T1.MAS"), text(ownPlan()));
@@ -225,114 +226,114 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_symlink("a/L", d.file("T1.MAS"));
                  },
                  true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "a/L"));
                      EXPECT_TRUE(isLinkTo(d.file("a/L"), "../b/T1.MAS"));
                      EXPECT_TRUE(rowThreeSaved(d.file("b/T1.MAS")));
                  }},
         FileCase{"link_to_a_read_only_plan",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      fs::create_directory(d.file("term1"));
                      file(d.file("term1/T1.MAS"), text(ownPlan()), 0444);
                      fs::create_symlink("term1/T1.MAS", d.file("T1.MAS"));
                  },
                  false,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("term1/T1.MAS")), text(ownPlan()));
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "term1/T1.MAS"));
                  }},
         FileCase{"dangling_link",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      fs::create_directory(d.file("term2"));
                      fs::create_symlink("term2/T1.MAS", d.file("T1.MAS"));
                  },
                  false,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_TRUE(entries(d.file("term2")).empty());
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "term2/T1.MAS"));
                  }},
-        FileCase{"looping_link", [](const ScratchDirectory& d) { fs::create_symlink("T1.MAS", d.file("T1.MAS")); }, false,
-                 [](const ScratchDirectory& d) { EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "T1.MAS")); }},
-        FileCase{"fifo_plan", [](const ScratchDirectory& d) { ::mkfifo(d.file("T1.MAS").c_str(), 0644); }, false,
-                 [](const ScratchDirectory& d) {
+        FileCase{"looping_link", [](const TempDir& d) { fs::create_symlink("T1.MAS", d.file("T1.MAS")); }, false,
+                 [](const TempDir& d) { EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "T1.MAS")); }},
+        FileCase{"fifo_plan", [](const TempDir& d) { ::mkfifo(d.file("T1.MAS").c_str(), 0644); }, false,
+                 [](const TempDir& d) {
                      EXPECT_TRUE(isFifo(d.file("T1.MAS")));
-                     EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"});
+                     EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                  }},
-        FileCase{"link_to_a_device", [](const ScratchDirectory& d) { fs::create_symlink("/dev/null", d.file("T1.MAS")); }, false,
-                 [](const ScratchDirectory& d) { EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "/dev/null")); }},
-        FileCase{"directory_plan", [](const ScratchDirectory& d) { fs::create_directory(d.file("T1.MAS")); }, false,
-                 [](const ScratchDirectory& d) { EXPECT_TRUE(fs::is_directory(d.file("T1.MAS"))); }},
+        FileCase{"link_to_a_device", [](const TempDir& d) { fs::create_symlink("/dev/null", d.file("T1.MAS")); }, false,
+                 [](const TempDir& d) { EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "/dev/null")); }},
+        FileCase{"directory_plan", [](const TempDir& d) { fs::create_directory(d.file("T1.MAS")); }, false,
+                 [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d.file("T1.MAS"))); }},
         // A plan that does not read whole is kept as T1.BAK before SAVE first replaces it.
-        FileCase{"partial_plan_kept_as_bak", [](const ScratchDirectory& d) { file(d.file("T1.MAS"), kPartialPlan, 0640); }, true,
-                 [](const ScratchDirectory& d) {
+        FileCase{"partial_plan_kept_as_bak", [](const TempDir& d) { file(d.file("T1.MAS"), kPartialPlan, 0640); }, true,
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), kPartialPlan);
                      EXPECT_EQ(modeOf(d.file("T1.BAK")), 0640u);
                      EXPECT_EQ(planIn(d.file("T1.MAS")).rows[0], (TestRow{7, 3, 10, 2}));
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
         FileCase{"other_header_kept_as_bak",
-                 [](const ScratchDirectory& d) { file(d.file("T1.MAS"), "Plan de M. Martin\r\n1 2 3 1\r\n"); }, true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) { file(d.file("T1.MAS"), "Plan de M. Martin\r\n1 2 3 1\r\n"); }, true,
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), "Plan de M. Martin\r\n1 2 3 1\r\n");
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
         FileCase{"word_item_kept_as_bak",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      std::string t = text(ownPlan());
                      t.replace(t.find(" 3 "), 3, " trois ");
                      file(d.file("T1.MAS"), t);
                  },
-                 true, [](const ScratchDirectory& d) { EXPECT_NE(readFileText(d.file("T1.BAK")).find("trois"), std::string::npos); }},
+                 true, [](const TempDir& d) { EXPECT_NE(readFileText(d.file("T1.BAK")).find("trois"), std::string::npos); }},
         FileCase{"more_after_the_plan_kept_as_bak",
-                 [](const ScratchDirectory& d) { file(d.file("T1.MAS"), text(ownPlan()) + "5 5 5 5\r\n"); }, true,
-                 [](const ScratchDirectory& d) { EXPECT_EQ(readFileText(d.file("T1.BAK")), text(ownPlan()) + "5 5 5 5\r\n"); }},
-        FileCase{"whole_plan_no_bak", [](const ScratchDirectory& d) { file(d.file("T1.MAS"), text(ownPlan())); }, true,
-                 [](const ScratchDirectory& d) {
-                     EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"});
+                 [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()) + "5 5 5 5\r\n"); }, true,
+                 [](const TempDir& d) { EXPECT_EQ(readFileText(d.file("T1.BAK")), text(ownPlan()) + "5 5 5 5\r\n"); }},
+        FileCase{"whole_plan_no_bak", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan())); }, true,
+                 [](const TempDir& d) {
+                     EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
         // Read whole: a header with blanks and a tab after it, leading zeros, an empty item.
         FileCase{"hand_written_whole_plan_no_bak",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      std::string t = "KVX \t\r\n0007,0003,,+02\r\n0002 0001 -0005 01\r\n";
                      for (int row = 3; row <= 9; ++row) t += "0 1 1 3\r\n";
                      file(d.file("T1.MAS"), t);
                  },
                  true,
-                 [](const ScratchDirectory& d) {
-                     EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"});
+                 [](const TempDir& d) {
+                     EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                      EXPECT_EQ(planIn(d.file("T1.MAS")).rows[0], (TestRow{7, 3, 0, 2}));
                      EXPECT_EQ(planIn(d.file("T1.MAS")).rows[1], (TestRow{2, 1, -5, 1}));
                  }},
         FileCase{"old_bak_replaced",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      file(d.file("T1.BAK"), "an older backup");
                      file(d.file("T1.MAS"), kPartialPlan);
                  },
-                 true, [](const ScratchDirectory& d) { EXPECT_EQ(readFileText(d.file("T1.BAK")), kPartialPlan); }},
+                 true, [](const TempDir& d) { EXPECT_EQ(readFileText(d.file("T1.BAK")), kPartialPlan); }},
         FileCase{"read_only_bak",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      file(d.file("T1.BAK"), "an older backup", 0444);
                      file(d.file("T1.MAS"), kPartialPlan);
                  },
                  false,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), "an older backup");
                      EXPECT_EQ(readFileText(d.file("T1.MAS")), kPartialPlan);
                  }},
-        FileCase{"read_only_partial_plan", [](const ScratchDirectory& d) { file(d.file("T1.MAS"), kPartialPlan, 0444); }, false,
-                 [](const ScratchDirectory& d) {
+        FileCase{"read_only_partial_plan", [](const TempDir& d) { file(d.file("T1.MAS"), kPartialPlan, 0444); }, false,
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.MAS")), kPartialPlan);
-                     EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"});
+                     EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                  }},
         FileCase{"symlinked_partial_plan",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      fs::create_directory(d.file("term1"));
                      file(d.file("term1/T1.MAS"), kPartialPlan);
                      fs::create_symlink("term1/T1.MAS", d.file("T1.MAS"));
                  },
                  true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), kPartialPlan);
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "term1/T1.MAS"));
                      EXPECT_TRUE(rowThreeSaved(d.file("term1/T1.MAS")));
@@ -340,45 +341,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Leftovers of a save that was killed: only this plan's, of this host, of an ended
         // process, plain files of this user, are removed.
         FileCase{"leftover_of_an_ended_save_removed",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      file(d.file(leftoverName("T1.MAS", endedProcess())), "half a pl");
                      file(d.file("T1.MAS"), text(ownPlan()));
                  },
-                 true, [](const ScratchDirectory& d) { EXPECT_EQ(entries(d.path), std::set<std::string>{"T1.MAS"}); }},
-        FileCase{"leftover_of_a_running_save_kept", [](const ScratchDirectory& d) { file(d.file(leftoverName("T1.MAS", ::getppid())), "x"); },
+                 true, [](const TempDir& d) { EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"}); }},
+        FileCase{"leftover_of_a_running_save_kept", [](const TempDir& d) { file(d.file(leftoverName("T1.MAS", ::getppid())), "x"); },
                  true,
-                 [](const ScratchDirectory& d) {
-                     EXPECT_EQ(entries(d.path), (std::set<std::string>{"T1.MAS", leftoverName("T1.MAS", ::getppid())}));
+                 [](const TempDir& d) {
+                     EXPECT_EQ(entries(d.path()), (std::set<std::string>{"T1.MAS", leftoverName("T1.MAS", ::getppid())}));
                  }},
         FileCase{"leftover_of_another_plan_kept",
-                 [](const ScratchDirectory& d) { file(d.file(leftoverName("T2.MAS", endedProcess())), "x"); }, true,
-                 [](const ScratchDirectory& d) { EXPECT_EQ(entries(d.path).size(), 2u); }},
+                 [](const TempDir& d) { file(d.file(leftoverName("T2.MAS", endedProcess())), "x"); }, true,
+                 [](const TempDir& d) { EXPECT_EQ(entries(d.path()).size(), 2u); }},
         FileCase{"leftover_of_another_host_kept",
-                 [](const ScratchDirectory& d) { file(d.file(".T1.MAS.another-host." + std::to_string(endedProcess()) + ".Ab3dE9"), "x"); },
-                 true, [](const ScratchDirectory& d) { EXPECT_EQ(entries(d.path).size(), 2u); }},
+                 [](const TempDir& d) { file(d.file(".T1.MAS.another-host." + std::to_string(endedProcess()) + ".Ab3dE9"), "x"); },
+                 true, [](const TempDir& d) { EXPECT_EQ(entries(d.path()).size(), 2u); }},
         FileCase{"leftover_name_on_a_link_kept",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      file(d.file("victim"), "not a plan");
                      fs::create_symlink("victim", d.file(leftoverName("T1.MAS", endedProcess())));
                  },
                  true,
-                 [](const ScratchDirectory& d) {
-                     EXPECT_EQ(entries(d.path).size(), 3u);
+                 [](const TempDir& d) {
+                     EXPECT_EQ(entries(d.path()).size(), 3u);
                      EXPECT_EQ(readFileText(d.file("victim")), "not a plan");
                  }},
         FileCase{"leftover_name_on_a_directory_kept",
-                 [](const ScratchDirectory& d) { fs::create_directory(d.file(leftoverName("T1.MAS", endedProcess()))); }, true,
-                 [](const ScratchDirectory& d) { EXPECT_EQ(entries(d.path).size(), 2u); }},
+                 [](const TempDir& d) { fs::create_directory(d.file(leftoverName("T1.MAS", endedProcess()))); }, true,
+                 [](const TempDir& d) { EXPECT_EQ(entries(d.path()).size(), 2u); }},
         FileCase{"leftover_of_another_user_kept",
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      const std::string name = d.file(leftoverName("T1.MAS", endedProcess()));
                      file(name, "x");
                      if (::geteuid() == 0 && ::chown(name.c_str(), 4321, 4321) != 0) ADD_FAILURE() << "chown";
                  },
                  true,
-                 [](const ScratchDirectory& d) {
+                 [](const TempDir& d) {
                      if (::geteuid() != 0) return;  // only root can give a file away
-                     EXPECT_EQ(entries(d.path).size(), 2u);
+                     EXPECT_EQ(entries(d.path()).size(), 2u);
                  }}),
     [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
@@ -421,10 +422,10 @@ struct PressCase {
 class SavePressTest : public testing::TestWithParam<PressCase> {};
 
 TEST_P(SavePressTest, OnePressSavesOnce) {
-    ScratchDirectory dir;
+    TempDir dir;
     WriteCountingDevice device(parseScript("wait 0.1\nclick 210 132\n" + GetParam().script + "wait 0.2\n"), dir.file("T1.MAS"));
     Context ctx(device);
-    ctx.platform.directory = dir.path;
+    ctx.platform.directory = dir.path();
     startUp(ctx, "T1", 7.0);
     try {
         testEditor(ctx, kClickingExercises);
@@ -435,11 +436,11 @@ TEST_P(SavePressTest, OnePressSavesOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, SavePressTest,
-                         testing::Values(PressCase{"click", "click 320 328\n", 1},
-                                         PressCase{"held_3_s", "move 320 328\ndown\nwait 3\nup\n", 1},
-                                         PressCase{"held_then_clicked", "move 320 328\ndown\nwait 0.5\nup\nwait 0.1\nclick 320 328\n", 2},
-                                         PressCase{"enter", "move 320 328\nwait 0.1\nkey Enter\n", 1},
-                                         PressCase{"two_clicks", "click 320 328\nwait 0.1\nclick 330 330\n", 2}),
+                         testing::Values(PressCase{"click", click(kEditorSaveButton), 1},
+                                         PressCase{"held_3_s", moveTo(kEditorSaveButton) + "down\nwait 3\nup\n", 1},
+                                         PressCase{"held_then_clicked", moveTo(kEditorSaveButton) + "down\nwait 0.5\nup\nwait 0.1\n" + click(kEditorSaveButton), 2},
+                                         PressCase{"enter", moveTo(kEditorSaveButton) + "wait 0.1\nkey Enter\n", 1},
+                                         PressCase{"two_clicks", click(kEditorSaveButton) + "wait 0.1\nclick 330 330\n", 2}),
                          [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // Saves without end in a child process, killed by each signal at many points of its saves:
@@ -449,7 +450,7 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
     alarm(60);
     for (int round = 0; round < 60; ++round) {
         const int sig = signals[round % 3];
-        ScratchDirectory dir;
+        TempDir dir;
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
@@ -458,7 +459,7 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
             ::close(ready[0]);
             HeadlessDevice device;
             Context ctx(device);
-            ctx.platform.directory = dir.path;
+            ctx.platform.directory = dir.path();
             TestPlan plan = ownPlan();
             for (int n = 0;; ++n) {
                 plan.rows[1].questionCount = static_cast<int16_t>(n % 99);
@@ -475,7 +476,7 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
         int status = 0;
         ::waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "round " << round << " status " << status;
-        EXPECT_EQ(entries(dir.path), std::set<std::string>{"T1.MAS"}) << "round " << round;
+        EXPECT_EQ(entries(dir.path()), std::set<std::string>{"T1.MAS"}) << "round " << round;
         EXPECT_EQ(planIn(dir.file("T1.MAS")).rows[0], ownPlan().rows[0]);
     }
     alarm(0);
@@ -485,16 +486,16 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
 // signal meant for the program must not end it through that thread in the middle of a save.
 TEST(Saving, ASignalDuringSaveInTheProgramLeavesNoTemporaryFile) {
     std::string script = "wait 0.2\nclick 210 132\n";
-    for (int i = 0; i < 3000; ++i) script += "click 320 328\n";
+    for (int i = 0; i < 3000; ++i) script += click(kEditorSaveButton);
     alarm(120);
     for (int round = 0; round < 12; ++round) {
         const int sig = round % 2 ? SIGTERM : SIGHUP;
-        ScratchDirectory dir;
+        TempDir dir;
         writeFileText(dir.file("s.txt"), script);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (::chdir(dir.path.c_str()) != 0) ::_exit(120);
+            if (::chdir(dir.path().c_str()) != 0) ::_exit(120);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
@@ -509,7 +510,7 @@ TEST(Saving, ASignalDuringSaveInTheProgramLeavesNoTemporaryFile) {
         // Ended by the signal, or by the program's own answer to it.
         EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "round " << round << " status " << status;
-        std::set<std::string> left = entries(dir.path);
+        std::set<std::string> left = entries(dir.path());
         left.erase("T1.MAS.save");  // an emergency copy of unsaved changes is no leftover
         EXPECT_EQ(left, (std::set<std::string>{"T1.MAS", "s.txt"})) << "round " << round;
     }

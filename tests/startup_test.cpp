@@ -107,6 +107,29 @@ INSTANTIATE_TEST_SUITE_P(
         // A malformed image file counts as missing, so no stale picture is drawn for it.
         PresenceCase{{"KORVEX4.KVX"}, "", false, {4}, {"KORVEX5.KVX", "KORVEX6.KVX"}}));
 
+// The notes C4 D4 E4 F4 G4 A4 B4 C5 D5 E5 of equal temperament (A4 = 440 Hz), each to the
+// nearest hertz, in either language.
+TEST(StartUp, SetsTheTenNoteFrequencies) {
+    struct Note {
+        const char* name;
+        int midiNumber;
+        int16_t frequency_hz;
+    };
+    constexpr Note kNotes[10] = {{"C4", 60, 262}, {"D4", 62, 294}, {"E4", 64, 330}, {"F4", 65, 349}, {"G4", 67, 392},
+                                 {"A4", 69, 440}, {"B4", 71, 494}, {"C5", 72, 523}, {"D5", 74, 587}, {"E5", 76, 659}};
+    for (const bool english : {false, true}) {
+        TempDir dir;
+        if (english) dir.write("config.KVX", "");
+        Scene scene("", dir.path());
+        startUp(*scene.ctx, "", 1.0);
+        for (size_t n = 0; n < 10; ++n) {
+            const Note& note = kNotes[n];
+            EXPECT_EQ(scene.ctx->state.noteFrequencies[n], note.frequency_hz) << note.name << (english ? " in English" : "");
+            EXPECT_EQ(std::lround(440.0 * std::pow(2.0, (note.midiNumber - 69) / 12.0)), note.frequency_hz) << note.name;
+        }
+    }
+}
+
 TEST(TitleScreen, TextsAndImagesInPlace) {
     TempDir dir;
     dir.write("KORVEX1.KVX", solidImageFile(20, 10, 9));

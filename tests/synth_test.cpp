@@ -1,7 +1,8 @@
 // The square-wave synthesiser: clean spectra over the whole band, silence for what cannot be
-// played, and a wave that runs on across a change of frequency.
+// played, a wave that runs on across a change of frequency, and its ramps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "../bench/sound_measures.h"
@@ -83,5 +84,44 @@ TEST(Synth, RampsStayShortAndTheLevelModerate) {
     for (size_t i = 4900 + synth.rampSamples - 1; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
     EXPECT_TRUE(synthQuiet(synth));
 }
+
+// A tone's edges: its level (a fifth of full scale) is reached in 48 equal steps, one a sample
+// (1 ms at 48 kHz), from its first sample on, and left in 48 such steps from the sample after its
+// end, whether it ends by its length or is silenced. The 52 Hz tone starts in the middle of its
+// wave's high half and ends there after five periods, so that over both ramps the band-limited
+// square stands at its height (within a fifth of a step).
+struct RampCase {
+    const char* name;
+    bool silenced;
+};
+
+class SynthRamps : public testing::TestWithParam<RampCase> {};
+
+TEST_P(SynthRamps, AttackAndReleaseSampleBySample) {
+    constexpr int kStart = 100, kLength = 4615, kEnd = kStart + kLength, kSteps = 48;
+    constexpr double kLevel = 0.2 * 32767;
+    Synth synth;
+    synth.sampleRate_hz = kRate;
+    if (GetParam().silenced) {
+        synthStartTone(synth, kStart, 3 * kLength, 52);
+        synthSilence(synth, kEnd);
+    } else {
+        synthStartTone(synth, kStart, kLength, 52);
+    }
+    std::vector<int16_t> out(kEnd + 1000);
+    synthRender(synth, out.data(), out.size());
+    for (int i = 0; i < kStart; ++i) ASSERT_EQ(out[i], 0) << i;
+    for (int i = 0; i < kSteps; ++i)
+        EXPECT_NEAR(out[kStart + i] / kLevel, (i + 1.0) / kSteps, 0.2 / kSteps) << "attack sample " << i;
+    for (int i = kStart + kSteps; i < kStart + 150; ++i) EXPECT_NEAR(out[i] / kLevel, 1.0, 0.2 / kSteps) << i;
+    for (int i = kEnd - 100; i < kEnd; ++i) EXPECT_NEAR(out[i] / kLevel, 1.0, 0.2 / kSteps) << i;
+    for (int j = 0; j < kSteps; ++j)
+        EXPECT_NEAR(out[kEnd + j] / kLevel, (kSteps - 1.0 - j) / kSteps, 0.2 / kSteps) << "release sample " << j;
+    for (size_t i = kEnd + kSteps - 1; i < out.size(); ++i) ASSERT_EQ(out[i], 0) << i;
+    EXPECT_TRUE(synthQuiet(synth));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SynthRamps, testing::Values(RampCase{"by_its_length", false}, RampCase{"silenced", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,8 +1,6 @@
 #pragma once
-// Helpers for the tests of the teacher's tests: a scratch directory, files, text cells, and
-// key sequences for the field editor.
-
-#include <stdlib.h>
+// Helpers for the tests of the teacher's tests: files, and key sequences for the field editor
+// (the temporary directory is test_support.h's, the text cells screen_reading.h's).
 
 #include <filesystem>
 #include <fstream>
@@ -20,21 +18,8 @@
 #include "platform/input.h"
 #include "shell/startup.h"
 #include "teacher/plan_runner.h"
+#include "screen_reading.h"
 #include "test_support.h"
-
-// A fresh directory under the system's temporary directory, removed with everything in it.
-struct ScratchDirectory {
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvex-teacher-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~ScratchDirectory() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string file(std::string_view name) const { return path + "/" + std::string(name); }
-    std::string path;
-};
 
 inline std::string readFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,17 +29,6 @@ inline std::string readFileText(const std::string& path) {
 inline void writeFileText(const std::string& path, std::string_view text) {
     std::ofstream out(path, std::ios::binary);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// length cells of a text row (1-based row and column) read back from the page, as UTF-8.
-inline std::string cells(const Page& page, int row, int column, int length) {
-    const std::u32string line = decodeUtf8(readTextRows(page)[static_cast<size_t>(row - 1)]);
-    std::string out;
-    for (int c = column; c < column + length; ++c) {
-        const size_t i = static_cast<size_t>(c - 1);
-        appendUtf8(out, i < line.size() ? line[i] : U' ');
-    }
-    return out;
 }
 
 // Script steps for a key sequence: each character is one key, and <Home>, <End>, <Left>,

@@ -17,10 +17,9 @@
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "test_support.h"
+#include "screen_places.h"
 
 namespace {
-
-constexpr std::array<int16_t, 10> kFrequencies = {262, 294, 330, 349, 392, 440, 494, 523, 587, 659};
 
 WrongNoteQuestion predict(double seed, int level) {
     Scene scratch;
@@ -28,10 +27,46 @@ WrongNoteQuestion predict(double seed, int level) {
     return chooseWrongNoteQuestion(*scratch.ctx, level);
 }
 
+// Each letter of the tunes: its note value's beats, the length of its tone in clock ticks (0 for
+// a rest), its time slot and its advance on the staff.
+struct MelodyLetter {
+    char letter;
+    const char* value;
+    int beats, toneTicks;
+    double slot_s;
+    int step_px;
+    bool rest;
+};
+constexpr MelodyLetter kMelodyLetters[] = {
+    {'N', "quarter note", 1, 1, 0.5, 25, false}, {'B', "half note", 2, 10, 1.0, 25, false},
+    {'.', "dotted half note", 3, 12, 1.5, 35, false}, {'R', "whole note", 4, 15, 2.0, 25, false},
+    {'S', "quarter rest", 1, 0, 0.5, 25, true},   {'P', "half rest", 2, 0, 1.0, 25, true},
+};
+
+const MelodyLetter& letterOf(const std::string& tune, int k) {
+    const char letter = melodyLetter(tune, k);
+    for (const MelodyLetter& l : kMelodyLetters)
+        if (l.letter == letter) return l;
+    ADD_FAILURE() << "no note value " << letter;
+    static const MelodyLetter none{};
+    return none;
+}
+
 double playingTime(const std::string& tune) {
     double t = 0;
-    for (int k = 1; k <= melodyNoteCount(tune); ++k) t += noteValueOf(melodyLetter(tune, k)).slot_s;
+    for (int k = 1; k <= melodyNoteCount(tune); ++k) t += letterOf(tune, k).slot_s;
     return t;
+}
+
+TEST(MelodyLetters, BeatsToneAndSlotOfEachNoteValue) {
+    for (const MelodyLetter& l : kMelodyLetters) {
+        const NoteValue value = noteValueOf(l.letter);
+        EXPECT_EQ(value.beats, l.beats) << l.value;
+        EXPECT_EQ(value.toneTicks, l.toneTicks) << l.value;
+        EXPECT_EQ(value.slot_s, l.slot_s) << l.value;
+        EXPECT_EQ(value.step, l.step_px) << l.value;
+        EXPECT_EQ(value.rest, l.rest) << l.value;
+    }
 }
 
 std::string num(double v) {
@@ -42,7 +77,7 @@ std::string num(double v) {
 
 // The script's start: wait, click the start button, and wait for the tune to be played.
 std::string startAndListen(const WrongNoteQuestion& q) {
-    return "wait 0.2\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) + "\n";
+    return "wait 0.2\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) + "\n";
 }
 
 std::string centreOf(const NoteCell& c) {
@@ -51,15 +86,6 @@ std::string centreOf(const NoteCell& c) {
 
 int at(const Page& page, int x, int y) {
     return page[static_cast<size_t>(y * kScreenWidth + x)];
-}
-
-void prepare(Context& ctx, double seed) {
-    ctx.state.noteFrequencies = kFrequencies;
-    seedRandom(ctx, seed);
-}
-
-void prepare(Scene& scene, double seed) {
-    prepare(*scene.ctx, seed);
 }
 
 struct MelodyCase {
@@ -81,7 +107,7 @@ TEST_P(StoredMelodies, FillWholeBarsAndFitTheTwoStaves) {
     // Every note is a known value; no note runs over a bar line; the last one closes a bar.
     int beats = 0;
     for (int k = 1; k <= c.notes; ++k) {
-        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        const MelodyLetter& value = letterOf(tune, k);
         ASSERT_GT(value.beats, 0) << "note " << k;
         const char digit = tune[static_cast<size_t>(2 * k)];
         ASSERT_TRUE(digit >= '0' && digit <= '9') << "note " << k;
@@ -113,7 +139,7 @@ TEST_P(StoredMelodies, FillWholeBarsAndFitTheTwoStaves) {
                 EXPECT_GE(cell.boxLeft, before.boxRight) << "note " << k;
             }
         }
-        beats += noteValueOf(melodyLetter(tune, k)).beats;
+        beats += letterOf(tune, k).beats;
         if (beats == c.metre) {
             beats = 0;
             EXPECT_LE(cell.boxRight + 5, staffRight) << "bar line after note " << k;
@@ -203,7 +229,7 @@ TEST_P(WrongNoteRules, HoldOverManyQuestions) {
     size_t soundingNotes = 0;
     for (int m = 1; m <= rule.melodies; ++m)
         for (int k = 1; k <= melodyNoteCount(melodyString(m)); ++k)
-            soundingNotes += !noteValueOf(melodyLetter(melodyString(m), k)).rest;
+            soundingNotes += !letterOf(std::string(melodyString(m)), k).rest;
     EXPECT_EQ(wrongNotes.size(), soundingNotes);
 }
 
@@ -220,10 +246,10 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     while (predict(seed, 8).working.find('S') == std::string::npos) ++seed;
     const WrongNoteQuestion q = predict(seed, 8);
     const double half = playingTime(q.working) / 2;
-    Scene scene("wait 0.2\nclick 150 330\nwait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
-                "\nshot played\n");
-    prepare(scene, seed);
-    scene.play([](Context& c) { wrongNoteExercise(c, 8); });
+    const std::string script = "wait 0.2\n" + click(kStartButton) + "wait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
+                               "\nshot played\n";
+    ExerciseScene run(script, wrongNoteExercise, 8, seed);
+    Scene& scene = run.scene;
 
     const auto& tones = scene.device.tones;
     const std::string& tune = q.working;
@@ -232,13 +258,13 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     ASSERT_FALSE(tones.empty());
     const double first = tones[0].start_s;
     for (int k = 1; k <= melodyNoteCount(tune); ++k) {
-        const NoteValue value = noteValueOf(melodyLetter(tune, k));
+        const MelodyLetter& value = letterOf(tune, k);
         if (!value.rest) {
             if (firstSlot < 0) firstSlot = slotStart;
             ASSERT_LT(next, tones.size());
             const ToneRecord& tone = tones[next++];
             const int pitch = k == q.wrongNote ? q.wrongPitch : melodyDigit(tune, k);
-            EXPECT_EQ(tone.frequency_hz, kFrequencies[static_cast<size_t>(pitch)]) << "note " << k;
+            EXPECT_EQ(tone.frequency_hz, kNoteFrequencies_hz[static_cast<size_t>(pitch)]) << "note " << k;
             EXPECT_NEAR(tone.start_s - first, slotStart - firstSlot, 1e-9) << "note " << k;
             EXPECT_NEAR(tone.length_s, value.toneTicks / 18.2, 1e-9) << "note " << k;
         }
@@ -263,14 +289,14 @@ TEST(WrongNoteExercise, LateWaitsDoNotAddUp) {
     const WrongNoteQuestion q = predict(seed, 8);
     LateDevice device(0.004, startAndListen(q));
     Context ctx(device);
-    prepare(ctx, seed);
+    prepareExercise(ctx, seed);
     playOn(ctx, [](Context& c) { wrongNoteExercise(c, 8); });
     const auto& tones = device.tones;
     ASSERT_FALSE(tones.empty());
     size_t next = 0;
     double slotStart = 0, firstSlot = -1;
     for (int k = 1; k <= melodyNoteCount(q.working); ++k) {
-        const NoteValue value = noteValueOf(melodyLetter(q.working, k));
+        const MelodyLetter& value = letterOf(q.working, k);
         if (!value.rest) {
             if (firstSlot < 0) firstSlot = slotStart;
             ASSERT_LT(next, tones.size());
@@ -292,12 +318,11 @@ TEST(WrongNoteExercise, RightThenWrongClick) {
     const std::vector<NoteCell> cells1 = layOutMelody(q1.working), cells2 = layOutMelody(q2.working);
     const NoteCell right = cells1[static_cast<size_t>(q1.wrongNote - 1)];
     const int other = q2.wrongNote == 1 ? 2 : 1;
-    Scene scene(startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
-                startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n");
-    prepare(scene, seed);
-    scene.ctx->state.testMode = 1;
-    scene.ctx->state.testQuestionCount = 2;
-    ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 1); }));
+    const std::string script = startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
+                               startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
+    ExerciseScene run(script, wrongNoteExercise, 1, seed, inTestMode(2));
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
 
     const auto& tones = scene.device.tones;
@@ -332,12 +357,13 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
     const std::vector<NoteCell> layout = layOutMelody(q.working);
     const NoteCell a = layout[1], b = layout[2];
     const std::string between = num((a.boxLeft + a.boxRight) / 2) + " " + num(a.boxBottom + 5);  // under the note
-    Scene scene(startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
-                "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
-                "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
-                "\nwait 0.3\nshot clickedBetween\n");
-    prepare(scene, seed);
-    EXPECT_FALSE(scene.play([](Context& c) { wrongNoteExercise(c, 3); }));
+    const std::string script = startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
+                               "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
+                               "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
+                               "\nwait 0.3\nshot clickedBetween\n";
+    ExerciseScene run(script, wrongNoteExercise, 3, seed);
+    Scene& scene = run.scene;
+    EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.shots.size(), 6u);
     const Page& bare = scene.device.shots[0].page;
     auto framedOnly = [&](const Page& page, const NoteCell& c) {
@@ -364,10 +390,11 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
 TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
     const double seed = 21;
     const WrongNoteQuestion q = predict(seed, 6);
-    Scene scene(startAndListen(q) + "shot first\nclick 150 330\nwait " + num(playingTime(q.working) + 0.5) +
-                "\nshot second\nclick 50 330\nwait 0.5\n");
-    prepare(scene, seed);
-    ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 6); }));
+    const std::string script = startAndListen(q) + "shot first\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) +
+                               "\nshot second\n" + click(kQuitButton) + "wait 0.5\n";
+    ExerciseScene run(script, wrongNoteExercise, 6, seed);
+    Scene& scene = run.scene;
+    ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     const auto& tones = scene.device.tones;
     ASSERT_EQ(tones.size() % 2, 0u);
@@ -387,9 +414,10 @@ TEST(WrongNoteExercise, QuitLeavesWithoutCounting) {
     for (const bool listened : {false, true}) {
         const double seed = 2;
         const WrongNoteQuestion q = predict(seed, 10);
-        Scene scene((listened ? startAndListen(q) : std::string("wait 0.3\n")) + "click 50 330\nwait 0.5\n");
-        prepare(scene, seed);
-        ASSERT_TRUE(scene.play([](Context& c) { wrongNoteExercise(c, 10); }));
+        const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + click(kQuitButton) + "wait 0.5\n";
+        ExerciseScene run(script, wrongNoteExercise, 10, seed);
+        Scene& scene = run.scene;
+        ASSERT_TRUE(run.returned);
         EXPECT_EQ(scene.ctx->state.correctCount, 0);
         for (const ToneRecord& tone : scene.device.tones) EXPECT_NE(tone.frequency_hz, 100);
     }
@@ -401,9 +429,9 @@ TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
     seedRandom(*probe.ctx, seed);
     const WrongNoteQuestion q1 = chooseWrongNoteQuestion(*probe.ctx, 2);
     const NoteCell right = layOutMelody(q1.working)[static_cast<size_t>(q1.wrongNote - 1)];
-    Scene scene("wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n");
-    prepare(scene, seed);
-    scene.play([](Context& c) { wrongNoteExercise(c, 2); });
+    const std::string script = "wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n";
+    ExerciseScene run(script, wrongNoteExercise, 2, seed);
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 2u);
     const Page& first = scene.device.shots[0].page;
     for (int y = 14 * 24; y < 14 * 25; ++y)
@@ -415,10 +443,9 @@ TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
 TEST(WrongNoteExercise, MascotJumpsAndKeepsTheStrip) {
     TempDir dir;
     dir.write("KORVEX12.KVX", solidImageFile(16, 8, 5));
-    Scene scene("wait 1\nshot before\nwait 1.1\nshot jumped\nwait 0.3\nshot back\n", dir.path());
-    prepare(scene, 3);
-    scene.ctx->state.presentFlags[12] = 1;
-    scene.play([](Context& c) { wrongNoteExercise(c, 1); });
+    const std::string script = "wait 1\nshot before\nwait 1.1\nshot jumped\nwait 0.3\nshot back\n";
+    ExerciseScene run(script, wrongNoteExercise, 1, 3, withPictures(dir.path(), {12}));
+    Scene& scene = run.scene;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& before = scene.device.shots[0].page;
     const Page& jumped = scene.device.shots[1].page;

@@ -27,8 +27,22 @@ using frontend::kArrowHeight;
 using frontend::kArrowWidth;
 const std::array<uint32_t, kArrowWidth * kArrowHeight> kArrow = frontend::arrowPixels();
 
-// The PC key of an SDL key (the keypad's keys as themselves: Num Lock decides what they do).
-frontend::PcKey pcKey(SDL_Keycode sym) {
+uint32_t argb(const Rgb& c) {
+    return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+}
+
+int buttonBit(uint8_t sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+frontend::PcKey pcKeyOfSdlKey(int32_t sym) {
     using frontend::PcKey;
     switch (sym) {
         case SDLK_RETURN: return PcKey::Enter;
@@ -54,21 +68,6 @@ frontend::PcKey pcKey(SDL_Keycode sym) {
     if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (sym - SDLK_F1));
     return PcKey::Other;
 }
-
-uint32_t argb(const Rgb& c) {
-    return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-}
-
-int buttonBit(uint8_t sdlButton) {
-    switch (sdlButton) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        default: return 0;
-    }
-}
-
-}  // namespace
 
 DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quiet_NaN()) {
 #ifdef __linux__
@@ -218,7 +217,7 @@ void DesktopDevice::handleKeyDown(const SDL_KeyboardEvent& key) {
     modifiers.ctrl = ctrl;
     modifiers.alt = alt;
     modifiers.numLock = numLock;
-    keyboard_.keyDown(pcKey(sym), modifiers, key.repeat != 0);  // printable keys arrive as text
+    keyboard_.keyDown(pcKeyOfSdlKey(sym), modifiers, key.repeat != 0);  // printable keys arrive as text
 }
 
 void DesktopDevice::pointerFromWindow(int x, int y) {

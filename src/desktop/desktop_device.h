@@ -25,6 +25,10 @@ struct SDL_Surface;
 struct SDL_KeyboardEvent;
 struct SDL_Rect;
 
+// The PC key of an SDL key code (SDL_Keycode): the keypad's keys as themselves, Num Lock deciding
+// what they do; PcKey::Other for a key that arrives as typed text or that the program does not read.
+frontend::PcKey pcKeyOfSdlKey(int32_t sdlKeycode);
+
 struct DesktopError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };

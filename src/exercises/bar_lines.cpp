@@ -51,6 +51,7 @@ ExerciseLayout barLinesLayout() {
     layout.quitLabelColumn = 59;
     layout.scoreRow = 25;
     layout.scoreColumn = 40;
+    layout.scoreWithNextQuestion = true;
     layout.boxSaveArea = kColumnStart;
     return layout;
 }
@@ -73,19 +74,11 @@ BarQuestion pickScore(Context& ctx, int level, int beatsPerBar) {
     return q;
 }
 
+// The rests stand above the notes' line, the quarter rest by 5 pixels, the half rest by 15.
+constexpr NoteLetterStyle kLetterStyle{5, 15, kBackground};
+
 void drawBarLetter(Context& ctx, char letter, int x, int y) {
-    switch (letter) {
-        case 'N': drawQuarterNote(ctx, x, y, 5); break;
-        case 'B': drawHalfNote(ctx, x, y, 5); break;
-        case 'C': drawEighthPair(ctx, x, y, 5); break;
-        case 'T': drawEighthTriplet(ctx, x, y, 5); break;
-        case 'R': drawWholeNote(ctx, x, y); break;
-        case 'S': drawQuarterRest(ctx, x, y - 5, 5); break;
-        case 'P': drawHalfRest(ctx, x, y - 15, 5); break;
-        case '.': drawDottedHalfNote(ctx, x, y); break;
-        default: return;
-    }
-    if (letter == 'B' || letter == '.' || letter == 'R') drawLine(ctx, x + 1, y - 5, x + 9, y - 5, kBackground);
+    drawNoteLetter(ctx, letter, x, y, 5, kLetterStyle);
 }
 
 void drawStaves(Context& ctx, int staffImage) {
@@ -115,9 +108,7 @@ void paintQuestion(Context& ctx, ExerciseRun& run, const BarQuestion& q, const B
     if (run.questionsAsked != 0) showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
     drawQuitButton(ctx, run.layout.quitLeft, run.layout.top, run.layout.quitLabelRow, run.layout.quitLabelColumn);
     drawStaves(ctx, staffImage);
-    loadImage(ctx, run.layout.mascotImage, 1);
-    if (ctx.state.presentFlags[run.layout.mascotImage])
-        putImage(ctx, run.layout.mascotX, run.layout.mascotY, 1, PutMode::Copy);
+    putImageIfPresent(ctx, run.layout.mascotImage, run.layout.mascotX, run.layout.mascotY);
     loadImage(ctx, run.layout.blinkImage, 1);
     writeScore(ctx, run, layout);
 }
@@ -170,31 +161,25 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
         wakeBy(ctx, nextBlinkTime(run));
         pollInput(ctx);
         blinkIfDue(ctx, run);
-        const int16_t buttons = ctx.state.pointer.buttons;
+        const bool clicked = leftButtonAlone(ctx);
         const size_t k = placeUnderPointer(ctx, p);
         updateTrialLine(ctx, p, k);
-        if (buttons != 1) continue;
+        if (!clicked) continue;
         hidePointer(ctx);
-        if (pointInRect(ctx, 443, 534, 319, 339)) return Outcome::Quit;
+        // Here QUIT answers inside its outline only.
+        if (inAnswerBox(ctx, insideBy(quitButtonBox(run.layout), 1))) return Outcome::Quit;
         if (k == 0) {
             showPointer(ctx);
             waitForRelease(ctx);
             continue;
         }
         const BarGap g = p.open[k - 1];
-        if (g.barLineHere == 0) {
-            wrongAnswerSound(ctx);
-            return Outcome::Wrong;
-        }
+        if (g.barLineHere == 0) return Outcome::Wrong;
         rightAnswerSound(ctx);
         p.previewShown = false;
         ++p.found;
         drawLine(ctx, g.placeX, g.bottomY - 40, g.placeX, g.bottomY, kBarLineColour);
-        if (p.found == level) {
-            playTone(ctx, 500, 2);
-            ++ctx.state.correctCount;
-            return Outcome::Right;
-        }
+        if (p.found == level) return Outcome::Right;
         p.open.erase(p.open.begin() + static_cast<std::ptrdiff_t>(k - 1));
         showPointer(ctx);
         waitForRelease(ctx);
@@ -274,7 +259,8 @@ void barLinesExercise(Context& ctx, int level) {
         paintQuestion(ctx, run, q, layout);
         const Outcome outcome = placeBarLines(ctx, run, level, layout);
         if (outcome == Outcome::Quit) return;
-        ++run.questionsAsked;
+        judgeAnswer(ctx, outcome == Outcome::Right, completeAnswerSound);
+        countQuestion(ctx, run);
         if (testModeStop(ctx, run)) return;
     }
 }

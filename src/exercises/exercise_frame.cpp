@@ -24,16 +24,13 @@ const char* actionLabelText(bool english, ActionLabel kind) {
 }  // namespace
 
 void drawQuitButton(Context& ctx, int left, int top, int labelRow, int labelColumn) {
-    fillShape(ctx, left, top, 0, "R93D22L93U22");
-    setPixel(ctx, left + 1, top + 1, 15);
-    drawPath(ctx, "R91D20L91U20");
+    drawOutlinedBox(ctx, left, top, kButtonWidth, kButtonHeight);
     printAt(ctx, labelRow, labelColumn, ctx.state.englishMode ? " QUIT " : "QUITTE");
 }
 
 void drawStartButton(Context& ctx, int top, int fillColour) {
-    fillBox(ctx, 105, top, 198, top + 22, fillColour);
-    setPixel(ctx, 106, top + 1, 4);
-    drawPath(ctx, "R91D20L91U20");
+    fillBox(ctx, kStartButtonLeft, top, kStartButtonLeft + kButtonWidth, top + kButtonHeight, fillColour);
+    drawRectangle(ctx, kStartButtonLeft + 1, top + 1, kButtonWidth - 2, kButtonHeight - 2, 4);
 }
 
 void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kind) {
@@ -43,24 +40,30 @@ void showActionLabel(Context& ctx, const ExerciseLayout& layout, ActionLabel kin
 void setUpExerciseScreen(Context& ctx, const ExerciseLayout& layout) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, layout.backgroundColour, layout.backgroundColour);
-    loadImage(ctx, layout.mascotImage, 1);
-    if (ctx.state.presentFlags[layout.mascotImage]) putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
+    putImageIfPresent(ctx, layout.mascotImage, layout.mascotX, layout.mascotY);
     loadImage(ctx, layout.blinkImage, 1);
     if (layout.startFillColour >= 0) drawStartButton(ctx, layout.top, layout.startFillColour);
     drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
 }
 
+// The blink stands between two polls of a waiting loop: a click made during it still counts.
 void blinkMascot(Context& ctx, const ExerciseRun& run) {
     const ExerciseLayout& layout = run.layout;
     const bool present = ctx.state.presentFlags[layout.blinkImage] != 0;
     if (!present && !layout.blinkWithoutImage) return;
     hidePointer(ctx);
-    savePage(ctx);
-    const double t0 = readClock(ctx);
-    if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
-    // The blink stands between two polls of a waiting loop: a click made during it still counts.
-    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);
-    restorePage(ctx);
+    if (layout.blinkJumps) {
+        const double t0_s = readClock(ctx);
+        putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
+        waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
+        putImage(ctx, layout.mascotX, layout.mascotY, 1, PutMode::Copy);
+    } else {
+        savePage(ctx);
+        const double t0_s = readClock(ctx);
+        if (present) putImage(ctx, layout.blinkX, layout.blinkY, 1, PutMode::Copy);
+        waitSecondsWithinLoop(ctx, t0_s, kBlinkLength_s);
+        restorePage(ctx);
+    }
     showPointer(ctx);
 }
 
@@ -88,7 +91,7 @@ void waitForClick(Context& ctx, ExerciseRun& run) {
         wakeBy(ctx, nextBlinkTime(run));
         pollInput(ctx);
         blinkIfDue(ctx, run);
-    } while (ctx.state.pointer.buttons != 1);
+    } while (!leftButtonAlone(ctx));
 }
 
 void waitForRelease(Context& ctx) {
@@ -96,8 +99,24 @@ void waitForRelease(Context& ctx) {
     while (ctx.state.pointer.buttons != 0);
 }
 
+void holdForSpanOrNewClick(Context& ctx, double span_s) {
+    const double t0_s = readClock(ctx);
+    bool released = false;
+    for (;;) {
+        wakeBy(ctx, t0_s + span_s);
+        pollInput(ctx);
+        if (readClock(ctx) - t0_s >= span_s) return;
+        if (!leftButtonAlone(ctx)) released = true;
+        else if (released) return;
+    }
+}
+
 void rightAnswerSound(Context& ctx) {
     playTone(ctx, 600, 2);
+}
+
+void completeAnswerSound(Context& ctx) {
+    playTone(ctx, 500, 2);
 }
 
 void wrongAnswerSound(Context& ctx) {
@@ -115,19 +134,42 @@ void restoreAnswerBox(Context& ctx, const ExerciseRun& run, const AnswerBox& box
 
 void countQuestion(Context& ctx, ExerciseRun& run) {
     ++run.questionsAsked;
-    showScore(ctx, run.layout.scoreRow, run.layout.scoreColumn, run.questionsAsked);
+    const ExerciseLayout& layout = run.layout;
+    if (!layout.scoreWithNextQuestion) showScore(ctx, layout.scoreRow, layout.scoreColumn, run.questionsAsked);
 }
 
 bool testModeStop(const Context& ctx, const ExerciseRun& run) {
     return ctx.state.testMode == 1 && ctx.state.testQuestionCount == run.questionsAsked;
 }
 
+namespace {
+
+AnswerBox buttonBox(int left, int top) {
+    return {static_cast<int16_t>(left), static_cast<int16_t>(left + kButtonWidth), static_cast<int16_t>(top),
+            static_cast<int16_t>(top + kButtonHeight)};
+}
+
+}  // namespace
+
+AnswerBox quitButtonBox(const ExerciseLayout& layout) {
+    return buttonBox(layout.quitLeft, layout.top);
+}
+
+AnswerBox startButtonBox(const ExerciseLayout& layout) {
+    return buttonBox(kStartButtonLeft, layout.top);
+}
+
+AnswerBox insideBy(const AnswerBox& box, int by) {
+    return {static_cast<int16_t>(box.left + by), static_cast<int16_t>(box.right - by),
+            static_cast<int16_t>(box.top + by), static_cast<int16_t>(box.bottom - by)};
+}
+
 bool inQuitButton(const Context& ctx, const ExerciseLayout& layout) {
-    return pointInRect(ctx, layout.quitLeft, layout.quitLeft + 93, layout.top, layout.top + 22);
+    return inAnswerBox(ctx, quitButtonBox(layout));
 }
 
 bool inStartButton(const Context& ctx, const ExerciseLayout& layout) {
-    return pointInRect(ctx, 105, 198, layout.top, layout.top + 22);
+    return inAnswerBox(ctx, startButtonBox(layout));
 }
 
 bool inAnswerBox(const Context& ctx, const AnswerBox& box) {
@@ -147,11 +189,82 @@ void outlineAnswerBox(Context& ctx, const AnswerBox& box) {
     drawLineTo(ctx, box.left, box.top, 0);
 }
 
-void judgeAnswer(Context& ctx, bool right) {
+void judgeAnswer(Context& ctx, bool right, void (*rightSound)(Context&)) {
     if (!right) {
         wrongAnswerSound(ctx);
         return;
     }
-    rightAnswerSound(ctx);
+    rightSound(ctx);
     ++ctx.state.correctCount;
+}
+
+namespace {
+
+void call(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+bool ownButtonClicked(const ExerciseSteps& steps) {
+    return steps.ownButton && steps.ownButton();
+}
+
+// The prompt: true once START is clicked, false for QUIT.
+bool promptForStart(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    const ExerciseLayout& layout = run.layout;
+    for (;;) {
+        setPointerPosition(ctx, layout.homeX, layout.homeY);
+        if (steps.showPromptLabels) steps.showPromptLabels();
+        else showActionLabel(ctx, layout, ActionLabel::Start);
+        showPointer(ctx);
+        if (steps.restartBlinkAtPrompt) restartBlinkTimer(ctx, run);
+        if (steps.releaseBeforePromptClick) waitForRelease(ctx);
+        waitForClick(ctx, run);
+        hidePointer(ctx);
+        call(steps.onPromptClick);
+        if (inQuitButton(ctx, layout)) return false;
+        if (ownButtonClicked(steps)) continue;
+        if (inStartButton(ctx, layout)) return true;
+    }
+}
+
+AnswerStep waitForAnswerClick(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    for (;;) {
+        showPointer(ctx);
+        if (steps.restartBlinkAtAnswer) restartBlinkTimer(ctx, run);
+        waitForRelease(ctx);  // the press that started the playing, or a click beside the answers
+        waitForClick(ctx, run);
+        hidePointer(ctx);
+        if (inQuitButton(ctx, run.layout)) return AnswerStep::Quit;
+        if (inStartButton(ctx, run.layout)) return AnswerStep::Replay;  // the BIS button
+        if (ownButtonClicked(steps)) continue;
+        const int answer = steps.answerAt ? steps.answerAt() : -1;
+        if (answer >= 0) return steps.takeAnswer ? steps.takeAnswer(answer) : AnswerStep::Answered;
+    }
+}
+
+// The playing and the wait for the answer, again after each BIS: false for QUIT.
+bool listenAndAnswer(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    for (bool replay = false;; replay = true) {
+        if (steps.beforePlaying) steps.beforePlaying(replay);
+        showActionLabel(ctx, run.layout, ActionLabel::Playing);
+        call(steps.play);
+        showActionLabel(ctx, run.layout, ActionLabel::Replay);
+        const AnswerStep step = steps.waitForAnswer ? steps.waitForAnswer() : waitForAnswerClick(ctx, run, steps);
+        if (step != AnswerStep::Replay) return step == AnswerStep::Answered;
+    }
+}
+
+}  // namespace
+
+void runExerciseLoop(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps) {
+    for (;;) {
+        call(steps.beforePrompt);
+        if (!promptForStart(ctx, run, steps)) return;
+        call(steps.onStart);
+        if (!listenAndAnswer(ctx, run, steps)) return;
+        call(steps.judge);
+        countQuestion(ctx, run);
+        if (testModeStop(ctx, run)) return;
+        call(steps.afterCount);
+    }
 }

@@ -40,6 +40,8 @@ constexpr int kBackgroundColour = 11;
 constexpr int kHighlightSave = 16000;  // imageBuffer element of the saved list block
 constexpr int kLowerNoteX = 150;
 constexpr int kUpperNoteX = 300;
+constexpr double kRightShown_s = 1.0;      // the pause after a right answer
+constexpr double kCorrectionSpan_s = 2.0;  // the right entry shown after a wrong one
 
 struct QualityWord {
     char code;
@@ -83,9 +85,10 @@ constexpr std::array<int, 3> kColumnRightRuleX = {154, 297, 451};
 AnswerBox entryBox(int c, int r) {
     AnswerBox box;
     box.left = static_cast<int16_t>(144 * c + 16);
-    box.right = static_cast<int16_t>(std::min(144 * c + 16 + 8 * 18, kColumnRightRuleX[static_cast<size_t>(c)] - 1));
-    box.top = static_cast<int16_t>(14 * r);
-    box.bottom = static_cast<int16_t>(14 * r + 14);
+    box.right = static_cast<int16_t>(
+        std::min(144 * c + 16 + kCellWidth * 18, kColumnRightRuleX[static_cast<size_t>(c)] - 1));
+    box.top = static_cast<int16_t>(kCellHeight * r);
+    box.bottom = static_cast<int16_t>(kCellHeight * r + kCellHeight);
     return box;
 }
 
@@ -108,9 +111,9 @@ ExerciseLayout intervalsLayout() {
 }
 
 void drawListBox(Context& ctx) {
-    fillShape(ctx, 8, 7, 0, "R446D140L446U140");
-    setPixel(ctx, 9, 8, 15);
-    drawPath(ctx, "R442D138L442U138");
+    // The white outline stops short of the black box's right edge, at x 451.
+    fillShape(ctx, 8, 7, 0, rectanglePath(446, 140));
+    drawRectangle(ctx, 9, 8, 442, 138, 15);
     drawLine(ctx, 154, 8, 154, 146, 15);
     drawLine(ctx, 297, 8, 297, 146, 15);
     for (int e = 1; e <= kIntervalEntries; ++e) {
@@ -122,11 +125,9 @@ void drawListBox(Context& ctx) {
 void setUpScreen(Context& ctx, const ExerciseLayout& layout) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, kBackgroundColour, kBackgroundColour);
-    loadImage(ctx, 22, 1);
-    if (ctx.state.presentFlags[22]) putImage(ctx, 413, 69, 1, PutMode::Copy);
+    putImageIfPresent(ctx, 22, 413, 69);
     drawListBox(ctx);
-    loadImage(ctx, 5, 1);
-    if (ctx.state.presentFlags[5]) putImage(ctx, 0, 165, 1, PutMode::Copy);
+    putImageIfPresent(ctx, 5, 0, 165);
     drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
 }
 
@@ -139,8 +140,8 @@ void drawQuestion(Context& ctx, const IntervalQuestion& q) {
 
 // The enabled entry under the pointer, 0 for none.
 int entryUnderPointer(const Context& ctx, int enabled) {
-    const int col = ctx.state.pointer.x / 8;
-    const int row = ctx.state.pointer.y / 14;
+    const int col = ctx.state.pointer.x / kCellWidth;
+    const int row = ctx.state.pointer.y / kCellHeight;
     if (col < 2 || col > 55 || row < 1 || row > 9) return 0;
     const int e = 9 * ((col - 2) / 18) + row;
     return e > enabled ? 0 : e;
@@ -164,28 +165,9 @@ int hoverUntilClick(Context& ctx, const ExerciseRun& run, int enabled) {
             showPointer(ctx);
         }
         hovered = e;
-    } while (ctx.state.pointer.buttons != 1);
+    } while (!leftButtonAlone(ctx));
     hidePointer(ctx);
     return hovered;
-}
-
-// The wrong answer's correction: the right entry inverted for 2.0 s or until a new press of
-// the left button (the answering press, still held, does not end it).
-void showRightEntry(Context& ctx, const ExerciseRun& run, int entry) {
-    invertAnswerBox(ctx, run, entryBox(entry));
-    wrongAnswerSound(ctx);
-    showPointer(ctx);
-    const double t0 = readClock(ctx);
-    bool released = false;
-    for (;;) {
-        wakeBy(ctx, t0 + 2.0);
-        pollInput(ctx);
-        if (readClock(ctx) - t0 >= 2.0) break;
-        if (ctx.state.pointer.buttons != 1) released = true;
-        else if (released) break;
-    }
-    hidePointer(ctx);
-    restoreAnswerBox(ctx, run, entryBox(entry));
 }
 
 }  // namespace
@@ -265,13 +247,17 @@ void intervalsExercise(Context& ctx, int level) {
         const int chosen = hoverUntilClick(ctx, run, enabled);
         if (inQuitButton(ctx, run.layout)) return;
         if (chosen != 0) restoreAnswerBox(ctx, run, entryBox(chosen));
-        if (chosen == q.answerEntry) {
-            rightAnswerSound(ctx);
-            ++ctx.state.correctCount;
-            const double t0 = readClock(ctx);
-            waitSeconds(ctx, t0, 1.0);
+        const bool right = chosen == q.answerEntry;
+        // A wrong answer's correction: the right entry inverted while the sound plays and after.
+        if (!right) invertAnswerBox(ctx, run, entryBox(q.answerEntry));
+        judgeAnswer(ctx, right);
+        if (right) {
+            waitSeconds(ctx, readClock(ctx), kRightShown_s);
         } else {
-            showRightEntry(ctx, run, q.answerEntry);
+            showPointer(ctx);
+            holdForSpanOrNewClick(ctx, kCorrectionSpan_s);
+            hidePointer(ctx);
+            restoreAnswerBox(ctx, run, entryBox(q.answerEntry));
         }
         countQuestion(ctx, run);
         if (testModeStop(ctx, run)) return;

@@ -10,6 +10,7 @@
 #include "exercises/exercises.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
+#include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
 #include "platform/input.h"
@@ -27,9 +28,7 @@ constexpr std::string_view kFrenchKeyNames =
 constexpr std::string_view kSharpOrder = "6374152";
 constexpr std::string_view kFlatOrder = "4736251";
 
-constexpr int kQuitLeft = 8, kQuitTop = 318;
-constexpr int kScoreRow = 24, kScoreColumn = 40;
-constexpr int kStandingColour = 15, kHighlightColour = 10;
+constexpr int kHighlightColour = 10;
 constexpr int kSignColour = 4;
 constexpr double kCorrectionSpan_s = 2.0;
 
@@ -63,13 +62,13 @@ const std::string& rowName(const KeyColumn& column, int row) {
 void printListName(Context& ctx, const KeyColumn& column, int row, int colour) {
     setTextColour(ctx, colour);
     printAt(ctx, row + 5, column.listColumn + 1, rowName(column, row));
-    setTextColour(ctx, kStandingColour);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 // Moves the green highlight of the column to the row.
 void highlightRow(Context& ctx, KeyColumn& column, int row) {
     if (column.highlighted != 0 && column.highlighted != row)
-        printListName(ctx, column, column.highlighted, kStandingColour);
+        printListName(ctx, column, column.highlighted, kStandingTextColour);
     printListName(ctx, column, row, kHighlightColour);
     column.highlighted = row;
 }
@@ -102,15 +101,17 @@ void pointInColumn(Context& ctx, KeyColumn& column, int cellColumn, int cellRow,
 void drawEntryScreen(Context& ctx) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, 15, 15);
-    loadImage(ctx, 23, 1);
-    if (ctx.state.presentFlags[23]) putImage(ctx, 419, 123, 1, PutMode::Copy);
-    loadImage(ctx, 24, 1);
-    if (ctx.state.presentFlags[24]) putImage(ctx, 405, 0, 1, PutMode::Copy);
+    putImageIfPresent(ctx, 23, 419, 123);
+    putImageIfPresent(ctx, 24, 405, 0);
 }
 
-void drawTable(Context& ctx) {
+// QUIT at the lower left, the score beside it.
+constexpr ExerciseLayout kLayout{
+    .top = 318, .quitLeft = 8, .quitLabelRow = 24, .quitLabelColumn = 5, .scoreRow = 24, .scoreColumn = 40};
+
+void drawTable(Context& ctx, const ExerciseLayout& layout) {
     const bool english = ctx.state.englishMode;
-    drawQuitButton(ctx, kQuitLeft, kQuitTop, 24, 5);
+    drawQuitButton(ctx, layout.quitLeft, layout.top, layout.quitLabelRow, layout.quitLabelColumn);
     fillShape(ctx, 64, 24, 13, "R80D42L80U42");
     printAt(ctx, 4, 10, english ? " MAJOR  " : " MAJEUR ");
     fillShape(ctx, 144, 24, 13, "R80D42L80U42");
@@ -124,12 +125,12 @@ void chooseRows(Context& ctx, KeyColumn& major, KeyColumn& minor, int count) {
     do {
         pollInput(ctx);
         const int16_t kept = ctx.state.pointer.buttons;
-        const int cellColumn = ctx.state.pointer.x / 8;
-        const int cellRow = ctx.state.pointer.y / 14;
+        const int cellColumn = ctx.state.pointer.x / kCellWidth;
+        const int cellRow = ctx.state.pointer.y / kCellHeight;
         pointInColumn(ctx, major, cellColumn, cellRow, count);
         pointInColumn(ctx, minor, cellColumn, cellRow, count);
         ctx.state.pointer.buttons = kept;
-    } while (ctx.state.pointer.buttons != 1);
+    } while (!leftButtonAlone(ctx));
 }
 
 bool columnWrong(const KeyColumn& column) {
@@ -140,20 +141,6 @@ void showCorrection(Context& ctx, KeyColumn& column) {
     if (!column.inUse) return;
     column.pointed = column.rows[0];
     highlightRow(ctx, column, column.rows[0]);
-}
-
-// The correction stays for its span or until a new press of the left button (a button still
-// held from the validating click does not end it).
-void holdCorrection(Context& ctx) {
-    const double t0 = readClock(ctx);
-    bool released = false;
-    for (;;) {
-        wakeBy(ctx, t0 + kCorrectionSpan_s);
-        pollInput(ctx);
-        if (readClock(ctx) - t0 >= kCorrectionSpan_s) return;
-        if (ctx.state.pointer.buttons != 1) released = true;
-        else if (released) return;
-    }
 }
 
 }  // namespace
@@ -244,9 +231,10 @@ void keySignatureExercise(Context& ctx, int level) {
     const KeyLists lists = shuffleKeyLists(ctx, params);
     major.rows = lists.major;
     minor.rows = lists.minor;
-    drawTable(ctx);
+    ExerciseRun run;
+    run.layout = kLayout;
+    drawTable(ctx, run.layout);
 
-    int16_t questionsAsked = 0;
     for (;;) {
         const int key = params.firstKey + randomBelow(ctx, params.count);
         for (KeyColumn* column : {&major, &minor}) {
@@ -260,21 +248,18 @@ void keySignatureExercise(Context& ctx, int level) {
         waitForRelease(ctx);
         chooseRows(ctx, major, minor, params.count);
         hidePointer(ctx);
-        if (pointInRect(ctx, kQuitLeft, kQuitLeft + 93, kQuitTop, kQuitTop + 22)) return;
+        if (inQuitButton(ctx, run.layout)) return;
 
-        if (!columnWrong(major) && !columnWrong(minor)) {
-            rightAnswerSound(ctx);
-            ++ctx.state.correctCount;
-        } else {
-            wrongAnswerSound(ctx);
+        const bool right = !columnWrong(major) && !columnWrong(minor);
+        judgeAnswer(ctx, right);
+        if (!right) {
             showCorrection(ctx, major);
             showCorrection(ctx, minor);
             showPointer(ctx);
-            holdCorrection(ctx);
+            holdForSpanOrNewClick(ctx, kCorrectionSpan_s);
             hidePointer(ctx);
         }
-        ++questionsAsked;
-        showScore(ctx, kScoreRow, kScoreColumn, questionsAsked);
-        if (ctx.state.testMode == 1 && ctx.state.testQuestionCount == questionsAsked) return;
+        countQuestion(ctx, run);
+        if (testModeStop(ctx, run)) return;
     }
 }

@@ -25,12 +25,12 @@ constexpr std::array<std::string_view, kMelodyCount> kMelodies = {
 };
 
 constexpr std::array<NoteValue, 6> kNoteValues = {{
-    {'N', 1, 1, 0.5, 25, false, false},   // quarter note
-    {'B', 2, 10, 1.0, 25, false, true},   // half note
-    {'.', 3, 12, 1.5, 35, false, true},   // dotted half note
-    {'R', 4, 15, 2.0, 25, false, true},   // whole note
-    {'S', 1, 0, 0.5, 25, true, false},    // quarter rest
-    {'P', 2, 0, 1.0, 25, true, false},    // half rest
+    {'N', 1, 1, 0.5, 25, false},   // quarter note
+    {'B', 2, 10, 1.0, 25, false},   // half note
+    {'.', 3, 12, 1.5, 35, false},   // dotted half note
+    {'R', 4, 15, 2.0, 25, false},   // whole note
+    {'S', 1, 0, 0.5, 25, true},    // quarter rest
+    {'P', 2, 0, 1.0, 25, true},    // half rest
 }};
 
 }  // namespace

@@ -16,7 +16,6 @@ struct NoteValue {
     double slot_s = 0;     // its share of the playing time
     int step = 25;         // horizontal advance on the staff, in pixels
     bool rest = false;
-    bool hollow = false;   // a hollow head, whose inside is cleared of the staff line
 };
 
 // The value of a letter; a letter that no tune uses has no beats, no tone and no time.

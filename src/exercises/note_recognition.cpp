@@ -70,9 +70,6 @@ struct Listening {
     bool answerRowSaved = false;  // the answer row's area is in the buffer, covered by boxes
 };
 
-// What a wait for a click ends in.
-enum class Outcome { Quit, Replay, Answer };
-
 int noteOf(char digit) {
     return std::clamp(digit - '0', 0, 9);
 }
@@ -81,8 +78,13 @@ void playNote(Context& ctx, int note, double ticks) {
     playTone(ctx, ctx.state.noteFrequencies[note], ticks);
 }
 
+// The A button: drawn over these pixels, it answers from one pixel inside its left, top and
+// right edges to one below its bottom.
+constexpr AnswerBox kReferenceButton{200, 250, 304, 324};
+
 bool inReferenceButton(const Context& ctx) {
-    return pointInRect(ctx, 201, 249, 305, 325);
+    const AnswerBox& b = kReferenceButton;
+    return pointInRect(ctx, b.left + 1, b.right - 1, b.top + 1, b.bottom + 1);
 }
 
 bool inStaffArea(const Context& ctx) {
@@ -106,10 +108,9 @@ void drawPlayableDots(Context& ctx, const Listening& l) {
 }
 
 void drawReferenceButton(Context& ctx) {
-    fillShape(ctx, 200, 304, 0, "R50D20L50U20");
+    const AnswerBox& b = kReferenceButton;
+    drawOutlinedBox(ctx, b.left, b.top, b.right - b.left, b.bottom - b.top);
     printInReferenceButton(ctx, ctx.state.englishMode ? "A " : "LA");
-    setPixel(ctx, 201, 305, 15);
-    drawPath(ctx, "R48D18L48U18");
 }
 
 void drawListeningStaff(Context& ctx) {
@@ -120,10 +121,7 @@ void drawListeningStaff(Context& ctx) {
 void paintScreen(Context& ctx, Listening& l) {
     clearScreen(ctx);
     floodFill(ctx, 0, 0, kBackgroundColour, kBackgroundColour);
-    for (const auto& image : kPaintedImages) {
-        loadImage(ctx, image.slot, 1);
-        if (ctx.state.presentFlags[image.slot]) putImage(ctx, image.x, image.y, 1, PutMode::Copy);
-    }
+    for (const auto& image : kPaintedImages) putImageIfPresent(ctx, image.slot, image.x, image.y);
     loadImage(ctx, kBlinkImage, 1);
     for (int j = 0; j < 10; ++j) {
         if (ctx.state.englishMode)
@@ -145,56 +143,28 @@ void putBackAnswerRow(Context& ctx, Listening& l) {
     l.answerRowSaved = false;
 }
 
-// Waits at the prompt until START (true) or QUIT (false).
-bool prompt(Context& ctx, Listening& l) {
+void showPromptLabels(Context& ctx, const Listening& l) {
     const ExerciseLayout& layout = l.run.layout;
-    for (;;) {
-        printAt(ctx, layout.startLabelRow, layout.startLabelColumn, ctx.state.englishMode ? " START  " : " DEPART ");
-        printInReferenceButton(ctx, ctx.state.englishMode ? " A " : "LA ");
-        setPointerPosition(ctx, layout.homeX, layout.homeY);
-        showPointer(ctx);
-        restartBlinkTimer(ctx, l.run);
-        waitForClick(ctx, l.run);
-        hidePointer(ctx);
-        if (l.answerRowSaved) putBackAnswerRow(ctx, l);
-        if (inQuitButton(ctx, layout)) return false;
-        if (inReferenceButton(ctx)) {
-            playReference(ctx);
-            continue;
-        }
-        if (inStartButton(ctx, layout)) return true;
-    }
+    printAt(ctx, layout.startLabelRow, layout.startLabelColumn, ctx.state.englishMode ? " START  " : " DEPART ");
+    printInReferenceButton(ctx, ctx.state.englishMode ? " A " : "LA ");
+}
+
+bool referenceClicked(Context& ctx) {
+    if (!inReferenceButton(ctx)) return false;
+    playReference(ctx);
+    return true;
 }
 
 // The notes of a question are a second apart, timed from one origin, the clock reading after
 // the first note starts: note k's second ends at k seconds from it, so that a wait that ends a
 // little late does not delay the notes after it.
 void listen(Context& ctx, const Listening& l) {
-    showActionLabel(ctx, l.run.layout, ActionLabel::Playing);
-    double origin = 0;
+    double origin_s = 0;
     for (size_t k = 0; k < l.question.size(); ++k) {
         stopTone(ctx);
         playNote(ctx, noteOf(l.question[k]), 4);
-        if (k == 0) origin = readClock(ctx);
-        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
-    }
-    showActionLabel(ctx, l.run.layout, ActionLabel::Replay);
-}
-
-// After the playing: waits for QUIT, START (replay) or a click on the staff (answer).
-Outcome waitToAnswer(Context& ctx, Listening& l) {
-    for (;;) {
-        showPointer(ctx);
-        waitForRelease(ctx);  // the press that started the playing, or a click beside the staff
-        waitForClick(ctx, l.run);
-        hidePointer(ctx);
-        if (inQuitButton(ctx, l.run.layout)) return Outcome::Quit;
-        if (inStartButton(ctx, l.run.layout)) return Outcome::Replay;
-        if (inReferenceButton(ctx)) {
-            playReference(ctx);
-            continue;
-        }
-        if (inStaffArea(ctx)) return Outcome::Answer;
+        if (k == 0) origin_s = readClock(ctx);
+        waitSeconds(ctx, origin_s, kNoteSpacing_s * static_cast<double>(k + 1));
     }
 }
 
@@ -202,15 +172,14 @@ void openAnswerRow(Context& ctx, Listening& l) {
     saveBlock(ctx, 60, 100, 340, 120, kAnswerRowSave);
     l.answerRowSaved = true;
     for (int i = 1; i <= static_cast<int>(l.question.size()); ++i) {
-        fillShape(ctx, 60 + 40 * i, 100, 0, "R40D20L40U20");
-        setPixel(ctx, 60 + 40 * i, 100, 15);
-        drawPath(ctx, "R40D20L40U20");
+        fillShape(ctx, 60 + 40 * i, 100, 0, rectanglePath(40, 20));
+        drawRectangle(ctx, 60 + 40 * i, 100, 40, 20, 15);
     }
     l.errorCount = 0;
 }
 
 // Takes the answer note by note into the boxes of the answer row.
-Outcome answer(Context& ctx, Listening& l) {
+AnswerStep answer(Context& ctx, Listening& l) {
     for (int i = 1; i <= static_cast<int>(l.question.size()); ++i) {
         for (;;) {
             showPointer(ctx);
@@ -218,16 +187,13 @@ Outcome answer(Context& ctx, Listening& l) {
             hidePointer(ctx);
             if (inQuitButton(ctx, l.run.layout)) {
                 putBackAnswerRow(ctx, l);
-                return Outcome::Quit;
+                return AnswerStep::Quit;
             }
             if (inStartButton(ctx, l.run.layout)) {
                 putBackAnswerRow(ctx, l);
-                return Outcome::Replay;
+                return AnswerStep::Replay;
             }
-            if (inReferenceButton(ctx)) {
-                playReference(ctx);
-                continue;
-            }
+            if (referenceClicked(ctx)) continue;
             if (inStaffArea(ctx)) break;
         }
         const int j = std::clamp((ctx.state.pointer.x - 14) / 38, 0, 9);
@@ -240,21 +206,21 @@ Outcome answer(Context& ctx, Listening& l) {
         waitForRelease(ctx);
         hidePointer(ctx);
     }
-    return Outcome::Answer;
+    return AnswerStep::Answered;
 }
 
 // Plays the question again, naming each note and marking it on the scale; the notes are a
 // second apart from one origin, as in the listening.
 void playCorrection(Context& ctx, const Listening& l) {
-    double origin = 0;
+    double origin_s = 0;
     for (size_t k = 0; k < l.question.size(); ++k) {
         const int d = noteOf(l.question[k]);
         stopTone(ctx);
         playNote(ctx, d, 4);
         printInReferenceButton(ctx, l.noteNames[d]);
-        if (k == 0) origin = readClock(ctx);
+        if (k == 0) origin_s = readClock(ctx);
         drawScaleDot(ctx, d, kCorrectionColour);
-        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(k + 1));
+        waitSeconds(ctx, origin_s, kNoteSpacing_s * static_cast<double>(k + 1));
         drawScaleDot(ctx, d, kCorrectedColour);
     }
 }
@@ -288,25 +254,28 @@ void noteRecognitionExercise(Context& ctx, int level) {
     l.run.layout = noteRecognitionLayout();
     l.level = std::clamp(level, 1, 10);
     paintScreen(ctx, l);
-    for (;;) {
-        if (!prompt(ctx, l)) return;
+    ExerciseSteps steps;
+    steps.showPromptLabels = [&] { showPromptLabels(ctx, l); };
+    steps.restartBlinkAtPrompt = true;
+    steps.onPromptClick = [&] {
+        if (l.answerRowSaved) putBackAnswerRow(ctx, l);
+    };
+    steps.ownButton = [&] { return referenceClicked(ctx); };
+    steps.onStart = [&] {
         drawPlayableDots(ctx, l);
         l.question = noteQuestion(ctx, l.level);
-        Outcome outcome;
-        do {
-            listen(ctx, l);
-            outcome = waitToAnswer(ctx, l);
-            if (outcome == Outcome::Answer) {
-                openAnswerRow(ctx, l);
-                outcome = answer(ctx, l);
-            }
-            if (outcome == Outcome::Quit) return;
-        } while (outcome == Outcome::Replay);
+    };
+    steps.play = [&] { listen(ctx, l); };
+    steps.answerAt = [&] { return inStaffArea(ctx) ? 0 : -1; };
+    steps.takeAnswer = [&](int) {
+        openAnswerRow(ctx, l);
+        return answer(ctx, l);
+    };
+    steps.judge = [&] {
         if (l.errorCount == 0)
             ++ctx.state.correctCount;
         else
             playCorrection(ctx, l);
-        countQuestion(ctx, l.run);
-        if (testModeStop(ctx, l.run)) return;
-    }
+    };
+    runExerciseLoop(ctx, l.run, steps);
 }

@@ -39,44 +39,6 @@ void drawQuestion(Context& ctx, ExerciseRun& run, const Boxes& boxes, const Cont
     }
 }
 
-// Prompting: true once START is clicked, false for QUIT. Every click draws the answer.
-bool waitForStart(Context& ctx, ExerciseRun& run, const ContourLevel& level) {
-    const ExerciseLayout& layout = run.layout;
-    showActionLabel(ctx, layout, ActionLabel::Start);
-    for (;;) {
-        setPointerPosition(ctx, layout.homeX, layout.homeY);
-        showPointer(ctx);
-        waitForRelease(ctx);
-        waitForClick(ctx, run);
-        hidePointer(ctx);
-        run.answerIndex = randomBelow(ctx, level.boxes);
-        if (inQuitButton(ctx, layout)) return false;
-        if (inStartButton(ctx, layout)) return true;
-    }
-}
-
-// Listening and Answering: the box clicked, or -1 for QUIT.
-int listenAndAnswer(Context& ctx, ExerciseRun& run, const Boxes& boxes, const ContourLevel& level,
-                    const Melodies& melodies) {
-    const ExerciseLayout& layout = run.layout;
-    for (;;) {
-        showActionLabel(ctx, layout, ActionLabel::Playing);
-        playMelody(ctx, melodies[run.answerIndex]);
-        showActionLabel(ctx, layout, ActionLabel::Replay);
-        showPointer(ctx);
-        for (;;) {
-            waitForRelease(ctx);  // the press that started the playing, or a click beside the boxes
-            waitForClick(ctx, run);
-            hidePointer(ctx);
-            if (inQuitButton(ctx, layout)) return -1;
-            if (inStartButton(ctx, layout)) break;  // the replay button
-            const int answer = answerBoxAt(ctx, std::span(boxes).first(level.boxes));
-            if (answer >= 0) return answer;
-            showPointer(ctx);
-        }
-    }
-}
-
 }  // namespace
 
 ContourLevel contourLevel(int level) {
@@ -143,12 +105,12 @@ void drawContourBox(Context& ctx, const AnswerBox& box, std::string_view melody,
 void playMelody(Context& ctx, std::string_view melody) {
     // The notes keep their one-second spacing from the first note's start, so that the small
     // lateness with which each wait ends does not add up over the melody.
-    double origin = 0;
+    double origin_s = 0;
     for (size_t i = 0; i < melody.size(); ++i) {
         const int digit = melody[i] - '0';
         if (digit >= 0 && digit <= 9) playTone(ctx, ctx.state.noteFrequencies[digit], 1);
-        if (i == 0) origin = readClock(ctx);
-        waitSeconds(ctx, origin, kNoteSpacing_s * static_cast<double>(i + 1));
+        if (i == 0) origin_s = readClock(ctx);
+        waitSeconds(ctx, origin_s, kNoteSpacing_s * static_cast<double>(i + 1));
     }
 }
 
@@ -159,16 +121,23 @@ void pitchContourExercise(Context& ctx, int levelNumber) {
     setUpExerciseScreen(ctx, run.layout);
     const Boxes boxes = contourBoxes(level.scale);
     Melodies melodies;
-    for (;;) {
-        drawQuestion(ctx, run, boxes, level, melodies);
-        if (!waitForStart(ctx, run, level)) return;
-        const int answer = listenAndAnswer(ctx, run, boxes, level, melodies);
-        if (answer < 0) return;
-        judgeAnswer(ctx, answer == run.answerIndex);
-        const double t = readClock(ctx);
+    int chosen = 0;
+    ExerciseSteps steps;
+    steps.beforePrompt = [&] { drawQuestion(ctx, run, boxes, level, melodies); };
+    steps.releaseBeforePromptClick = true;
+    // Every click at the prompt draws the answer.
+    steps.onPromptClick = [&] { run.answerIndex = randomBelow(ctx, level.boxes); };
+    steps.play = [&] { playMelody(ctx, melodies[run.answerIndex]); };
+    steps.answerAt = [&] { return answerBoxAt(ctx, std::span(boxes).first(level.boxes)); };
+    steps.takeAnswer = [&](int answer) {
+        chosen = answer;
+        return AnswerStep::Answered;
+    };
+    steps.judge = [&] {
+        judgeAnswer(ctx, chosen == run.answerIndex);
+        const double shown_s = readClock(ctx);
         invertAnswerBox(ctx, run, boxes[run.answerIndex]);
-        waitSeconds(ctx, t, kInversion_s);
-        countQuestion(ctx, run);
-        if (testModeStop(ctx, run)) return;
-    }
+        waitSeconds(ctx, shown_s, kInversion_s);
+    };
+    runExerciseLoop(ctx, run, steps);
 }

@@ -42,19 +42,19 @@ constexpr double kBeat_s = 0.5;
 // does not delay the attacks after it.
 struct AttackClock {
     bool started = false;
-    double origin = 0;
+    double origin_s = 0;
     int units = 0;  // the current letter's start, from the origin
 };
 
 void markLetter(Context& ctx, AttackClock& clock) {
     if (clock.started) return;
-    clock.origin = readClock(ctx);
+    clock.origin_s = readClock(ctx);
     clock.started = true;
 }
 
 // Waits until `units` after the current letter's start.
 void waitWithinLetter(Context& ctx, const AttackClock& clock, int units) {
-    waitSeconds(ctx, clock.origin, (clock.units + units) * kBeat_s / kUnitsPerBeat);
+    waitSeconds(ctx, clock.origin_s, (clock.units + units) * kBeat_s / kUnitsPerBeat);
 }
 
 // Waits until the end of the current letter, `units` long, which starts the next one.
@@ -106,61 +106,13 @@ void playLetter(Context& ctx, AttackClock& clock, char letter) {
     }
 }
 
+// The quarter rest stands 2 pixels above the notes' line.
+constexpr NoteLetterStyle kLetterStyle{2, 0, -1};
+
 // The letter's glyph at (x, y) of size s, and how far the next glyph goes to the right.
 int drawLetter(Context& ctx, char letter, int x, int y, int s) {
-    switch (letter) {
-        case 'N': drawQuarterNote(ctx, x, y, s); return 4 * s;
-        case 'C': drawEighthPair(ctx, x, y, s); return 8 * s;
-        case 'T': drawEighthTriplet(ctx, x, y, s); return 10 * s;
-        case 'S': drawQuarterRest(ctx, x, y - 2, s); return 4 * s;
-        case 'B': drawHalfNote(ctx, x, y, s); return 4 * s;
-        case 'P': drawHalfRest(ctx, x, y, s); return 4 * s;
-        default: return 0;
-    }
-}
-
-// Prompting: true once START is clicked, false for QUIT. The first click here takes the
-// previous answer's inversion off, whatever it hits.
-bool waitForStart(Context& ctx, ExerciseRun& run, const AnswerBox& shownBox) {
-    const ExerciseLayout& layout = run.layout;
-    for (;;) {
-        setPointerPosition(ctx, layout.homeX, layout.homeY);
-        showActionLabel(ctx, layout, ActionLabel::Start);
-        showPointer(ctx);
-        restartBlinkTimer(ctx, run);
-        waitForClick(ctx, run);
-        hidePointer(ctx);
-        if (run.highlightShown) {
-            restoreAnswerBox(ctx, run, shownBox);
-            run.highlightShown = false;
-        }
-        if (inQuitButton(ctx, layout)) return false;
-        if (inStartButton(ctx, layout)) return true;
-    }
-}
-
-// Listening and Answering: the box clicked (1..n), or 0 for QUIT.
-int listenAndAnswer(Context& ctx, ExerciseRun& run, const std::array<AnswerBox, kMaxRhythms + 1>& boxes, int n,
-                    std::string_view rhythm) {
-    const ExerciseLayout& layout = run.layout;
-    for (;;) {
-        showActionLabel(ctx, layout, ActionLabel::Playing);
-        playRhythm(ctx, rhythm);
-        showActionLabel(ctx, layout, ActionLabel::Replay);
-        showPointer(ctx);
-        restartBlinkTimer(ctx, run);
-        for (;;) {
-            waitForRelease(ctx);  // the press that started the playing, or a click beside the boxes
-            waitForClick(ctx, run);
-            hidePointer(ctx);
-            if (inQuitButton(ctx, layout)) return 0;
-            if (inStartButton(ctx, layout)) break;  // the replay button
-            const int at = answerBoxAt(ctx, std::span(boxes).subspan(1, n));
-            if (at >= 0) return at + 1;
-            showPointer(ctx);
-            restartBlinkTimer(ctx, run);
-        }
-    }
+    if (!drawNoteLetter(ctx, letter, x, y, s, kLetterStyle)) return 0;
+    return (letter == 'C' ? 8 : letter == 'T' ? 10 : 4) * s;
 }
 
 }  // namespace
@@ -244,18 +196,33 @@ void rhythmExercise(Context& ctx, int level) {
     const int s = rhythmGlyphSize(table.n);
     for (int k = 1; k <= table.n; ++k) drawRhythmBox(ctx, boxes[k], table.rhythms[k], s);
     run.answerIndex = 1;
-    for (;;) {
-        if (!waitForStart(ctx, run, boxes[run.answerIndex])) return;
-        run.answerIndex = randomBelow(ctx, table.n) + 1;
-        const int answer = listenAndAnswer(ctx, run, boxes, table.n, table.rhythms[run.answerIndex]);
-        if (answer == 0) return;
-        judgeAnswer(ctx, answer == run.answerIndex);
-        countQuestion(ctx, run);
-        if (testModeStop(ctx, run)) return;
+    int chosen = 0;
+    ExerciseSteps steps;
+    steps.restartBlinkAtPrompt = true;
+    steps.restartBlinkAtAnswer = true;
+    // The first click at the prompt takes the previous answer's inversion off, whatever it hits.
+    steps.onPromptClick = [&] {
+        if (!run.highlightShown) return;
+        restoreAnswerBox(ctx, run, boxes[run.answerIndex]);
+        run.highlightShown = false;
+    };
+    steps.onStart = [&] { run.answerIndex = randomBelow(ctx, table.n) + 1; };
+    steps.play = [&] { playRhythm(ctx, table.rhythms[run.answerIndex]); };
+    steps.answerAt = [&] {
+        const int at = answerBoxAt(ctx, std::span(boxes).subspan(1, table.n));
+        return at < 0 ? -1 : at + 1;
+    };
+    steps.takeAnswer = [&](int answer) {
+        chosen = answer;
+        return AnswerStep::Answered;
+    };
+    steps.judge = [&] { judgeAnswer(ctx, chosen == run.answerIndex); };
+    steps.afterCount = [&] {
         invertAnswerBox(ctx, run, boxes[run.answerIndex]);
         run.highlightShown = true;
         showPointer(ctx);
         waitForRelease(ctx);
         hidePointer(ctx);
-    }
+    };
+    runExerciseLoop(ctx, run, steps);
 }

@@ -27,7 +27,6 @@ constexpr int kBlockStart = 17500;  // the framed note's pixels, and the inverte
 constexpr int kButtonTop = 318;
 constexpr int kHomeX = 110, kHomeY = 315;
 constexpr int kFrameColour = 4;
-constexpr double kBlinkPeriod_s = 2.0, kBlinkLength_s = 0.2;
 constexpr double kShowAnswer_s = 1.0;
 
 ExerciseLayout wrongNoteLayout() {
@@ -36,6 +35,10 @@ ExerciseLayout wrongNoteLayout() {
     layout.mascotImage = kMascotImage;
     layout.mascotX = kMascotX;
     layout.mascotY = kMascotY;
+    layout.blinkImage = kMascotImage;
+    layout.blinkX = kMascotJumpX;
+    layout.blinkY = kMascotY;
+    layout.blinkJumps = true;
     layout.top = kButtonTop;
     layout.quitLeft = 10;
     layout.quitLabelRow = 24;
@@ -47,6 +50,7 @@ ExerciseLayout wrongNoteLayout() {
     layout.homeY = kHomeY;
     layout.scoreRow = 25;
     layout.scoreColumn = 40;
+    layout.scoreWithNextQuestion = true;
     layout.boxSaveArea = kBlockStart;
     return layout;
 }
@@ -60,14 +64,6 @@ int melodiesForLevel(int level) {
     }
 }
 
-bool inQuitRect(const Context& ctx) {
-    return pointInRect(ctx, 10, 103, 318, 340);
-}
-
-bool inStartRect(const Context& ctx) {
-    return pointInRect(ctx, 105, 198, 318, 340);
-}
-
 AnswerBox boxOf(const NoteCell& cell) {
     return {cell.boxLeft, cell.boxRight, cell.boxTop, cell.boxBottom};
 }
@@ -78,30 +74,6 @@ struct Question {
     int metre = 4;
     std::vector<NoteCell> cells;
 };
-
-// The mascot jumps 6 px to the right for a moment every 2.0 s; no page is saved, so the strip
-// right of its place keeps what the jump drew there.
-void blinkTest(Context& ctx, ExerciseRun& run) {
-    const double now = readClock(ctx);
-    // The waiting loop's next pause ends at the next jump (a microsecond past the period).
-    wakeBy(ctx, run.blinkTimer + kBlinkPeriod_s + 1e-6);
-    if (now - run.blinkTimer <= kBlinkPeriod_s) return;
-    run.blinkTimer = now;
-    if (!ctx.state.presentFlags[kMascotImage]) return;
-    hidePointer(ctx);
-    const double t0 = readClock(ctx);
-    putImage(ctx, kMascotJumpX, kMascotY, 1, PutMode::Copy);
-    waitSecondsWithinLoop(ctx, t0, kBlinkLength_s);  // a click made during the jump still counts
-    putImage(ctx, kMascotX, kMascotY, 1, PutMode::Copy);
-    showPointer(ctx);
-}
-
-void waitForClickJumping(Context& ctx, ExerciseRun& run) {
-    do {
-        blinkTest(ctx, run);
-        pollInput(ctx);
-    } while (ctx.state.pointer.buttons != 1);
-}
 
 void drawStaves(Context& ctx) {
     for (int y = 30; y <= 70; y += 10) drawLine(ctx, 25, y, 635, y, kStaffColour);
@@ -122,47 +94,25 @@ void paintScreen(Context& ctx, ExerciseRun& run, Question& q) {
     drawStaves(ctx);
     restartBlinkTimer(ctx, run);
     q.cells = layOutMelody(q.choice.working);
-    blinkTest(ctx, run);
+    blinkIfDue(ctx, run);
     showActionLabel(ctx, run.layout, ActionLabel::Start);
-}
-
-enum class StartChoice { Quit, Play };
-
-StartChoice waitForStart(Context& ctx, ExerciseRun& run) {
-    for (;;) {
-        setPointerPosition(ctx, kHomeX, kHomeY);
-        showPointer(ctx);
-        waitForClickJumping(ctx, run);
-        hidePointer(ctx);
-        if (inQuitRect(ctx)) return StartChoice::Quit;
-        if (inStartRect(ctx)) return StartChoice::Play;
-    }
+    setPointerPosition(ctx, kHomeX, kHomeY);
 }
 
 void drawNoteGlyph(Context& ctx, const NoteValue& value, int x, int y) {
-    switch (value.letter) {
-        case 'N': drawQuarterNote(ctx, x, y, 5); break;
-        case 'B': drawHalfNote(ctx, x, y, 5); break;
-        case '.': drawDottedHalfNote(ctx, x, y); break;
-        case 'R': drawWholeNote(ctx, x, y); break;
-        case 'S': drawQuarterRest(ctx, x, y, 5); break;
-        case 'P': drawHalfRest(ctx, x, y, 5); break;
-        default: return;
-    }
-    if (value.hollow) drawLine(ctx, x + 1, y - 5, x + 9, y - 5, kBackground);
+    drawNoteLetter(ctx, value.letter, x, y, 5, {0, 0, kBackground});
 }
 
 // Plays the tune note by note, writing each note as it sounds, with the bar lines and the
 // closing double bar. The slots are timed from one origin, the clock reading before the first
 // note: each note's slot ends at the sum of the slots so far, so that a wait that ends a little
 // late does not delay the notes after it.
-void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
-    showActionLabel(ctx, run.layout, ActionLabel::Playing);
+void playAndWrite(Context& ctx, const Question& q) {
     const std::string& tune = q.choice.working;
     const int count = std::min<int>(melodyNoteCount(tune), static_cast<int>(q.cells.size()));
     int beats = 0;
     int barX = -1, barTop = 0;
-    double origin = 0, slotsEnd_s = 0;
+    double origin_s = 0, slotsEnd_s = 0;
     for (int k = 1; k <= count; ++k) {
         const NoteCell& cell = q.cells[static_cast<size_t>(k - 1)];
         const NoteValue value = noteValueOf(melodyLetter(tune, k));
@@ -174,10 +124,10 @@ void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
         }
         if (q.level >= 5 && k == q.choice.wrongNote) pitch = q.choice.wrongPitch;
         drawNoteGlyph(ctx, value, x, y);
-        if (k == 1) origin = readClock(ctx);
+        if (k == 1) origin_s = readClock(ctx);
         if (!value.rest) playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
         slotsEnd_s += value.slot_s;
-        waitSeconds(ctx, origin, slotsEnd_s);
+        waitSeconds(ctx, origin_s, slotsEnd_s);
         beats += value.beats;
         if (beats == q.metre) {
             beats = 0;
@@ -191,7 +141,6 @@ void playAndWrite(Context& ctx, ExerciseRun& run, const Question& q) {
         drawLine(ctx, barX, barTop, barX - 2, barTop, kStaffColour);
         drawLine(ctx, barX - 2, barTop, barX - 2, barTop + 40, kStaffColour);
     }
-    showActionLabel(ctx, run.layout, ActionLabel::Replay);
 }
 
 // The red frame around the note under the pointer, with the pixels it covers kept aside.
@@ -231,35 +180,25 @@ void followPointer(Context& ctx, Frame& frame, const Question& q, int note) {
     showPointer(ctx);
 }
 
-enum class Answer { Quit, Replay, Right, Wrong };
-
-Answer takeAnswer(Context& ctx, ExerciseRun& run, const Question& q) {
-    Frame frame;
+// Follows the pointer with the frame until a click on QUIT, BIS or a note: the note clicked
+// is left framed in frame.
+AnswerStep takeAnswer(Context& ctx, ExerciseRun& run, const Question& q, Frame& frame) {
+    frame = Frame{};
     showPointer(ctx);
     waitForRelease(ctx);
     for (;;) {
-        blinkTest(ctx, run);
+        blinkIfDue(ctx, run);
         pollInput(ctx);
-        const int16_t buttons = ctx.state.pointer.buttons;
+        const bool clicked = leftButtonAlone(ctx);
         const int note = noteUnderPointer(ctx, q);
         followPointer(ctx, frame, q, note);
-        if (buttons != 1) continue;
+        if (!clicked) continue;
         hidePointer(ctx);
-        if (inQuitRect(ctx)) return Answer::Quit;
-        if (inStartRect(ctx)) return Answer::Replay;
-        if (note == 0) {
-            showPointer(ctx);
-            waitForRelease(ctx);
-            continue;
-        }
-        if (note == q.choice.wrongNote) {
-            playTone(ctx, 500, 2);
-            ++ctx.state.correctCount;
-            return Answer::Right;
-        }
-        wrongAnswerSound(ctx);
-        removeFrame(ctx, frame, q);
-        return Answer::Wrong;
+        if (inQuitButton(ctx, run.layout)) return AnswerStep::Quit;
+        if (inStartButton(ctx, run.layout)) return AnswerStep::Replay;
+        if (note != 0) return AnswerStep::Answered;
+        showPointer(ctx);
+        waitForRelease(ctx);
     }
 }
 
@@ -320,26 +259,29 @@ void wrongNoteExercise(Context& ctx, int level) {
     ExerciseRun run;
     run.layout = wrongNoteLayout();
     loadImage(ctx, kMascotImage, 1);
-    for (;;) {
-        Question q;
+    Question q;
+    Frame frame;
+    ExerciseSteps steps;
+    // The screen is painted again for each playing; the prompt comes only before the first.
+    steps.beforePrompt = [&] {
+        q = Question{};
         q.level = level;
         q.choice = chooseWrongNoteQuestion(ctx, level);
         q.metre = melodyMetre(q.choice.working);
         loadImage(ctx, q.metre == 4 ? 18 : 19, kHeadingStart);
-        bool replay = false;
-        Answer answer = Answer::Replay;
-        while (answer == Answer::Replay) {
-            paintScreen(ctx, run, q);
-            setPointerPosition(ctx, kHomeX, kHomeY);
-            if (!replay && waitForStart(ctx, run) == StartChoice::Quit) return;
-            playAndWrite(ctx, run, q);
-            answer = takeAnswer(ctx, run, q);
-            if (answer == Answer::Quit) return;
-            replay = true;
-        }
+        paintScreen(ctx, run, q);
+    };
+    steps.beforePlaying = [&](bool replay) {
+        if (replay) paintScreen(ctx, run, q);
+    };
+    steps.play = [&] { playAndWrite(ctx, q); };
+    steps.waitForAnswer = [&] { return takeAnswer(ctx, run, q, frame); };
+    steps.judge = [&] {
+        const bool right = frame.note == q.choice.wrongNote;
+        judgeAnswer(ctx, right, completeAnswerSound);
+        if (!right) removeFrame(ctx, frame, q);
         invertAnswerBox(ctx, run, boxOf(q.cells[static_cast<size_t>(q.choice.wrongNote - 1)]));
         waitSeconds(ctx, readClock(ctx), kShowAnswer_s);
-        ++run.questionsAsked;
-        if (testModeStop(ctx, run)) return;
-    }
+    };
+    runExerciseLoop(ctx, run, steps);
 }

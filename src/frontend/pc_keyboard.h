@@ -1,8 +1,8 @@
 #pragma once
 // The PC's keyboard and mouse buttons as the program reads them, for every interactive front
-// end: the keys by name with the scan codes the BIOS gives them, the 15-key buffer, the Insert
-// toggle, typed text in code page 437, and the rule that makes presses into clicks. A front end
-// maps its own key events to PcKey and passes them here.
+// end: the keys by name (giving the scan codes of platform/scan_codes.h), the 15-key buffer, the
+// Insert toggle, typed text in code page 437, and the rule that makes presses into clicks. A
+// front end maps its own key events to PcKey and passes them here.
 
 #include <cstdint>
 #include <deque>
@@ -11,33 +11,9 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/scan_codes.h"
 
 namespace frontend {
-
-// The scan codes of the extended keys the program reads.
-namespace scan {
-constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kF1 = 59;          // F1..F10 are 59..68
-constexpr uint8_t kShiftF1 = 84;     // Shift+F1..F10 are 84..93
-constexpr uint8_t kCtrlF1 = 94;      // Ctrl+F1..F10 are 94..103
-constexpr uint8_t kAltF1 = 104;      // Alt+F1..F10 are 104..113
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPageUp = 73;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPageDown = 81;
-constexpr uint8_t kInsert = 82;
-constexpr uint8_t kDelete = 83;
-}  // namespace scan
-
-// The characters of the keys that give control codes.
-constexpr uint8_t kBackspaceCharacter = 8;
-constexpr uint8_t kTabCharacter = 9;
-constexpr uint8_t kEnterCharacter = 13;
-constexpr uint8_t kEscapeCharacter = 27;
 
 // The keys that do not arrive as typed text. The numbers are fixed: the browser's page sends them.
 enum class PcKey : int {

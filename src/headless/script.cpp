@@ -8,20 +8,28 @@
 
 #include "platform/font.h"
 #include "platform/page.h"
+#include "platform/scan_codes.h"
 
 namespace {
 
-constexpr uint8_t kScanInsert = 82;
 constexpr size_t kMostWords = 5;  // no command takes more than four arguments
 constexpr double kLongestWait_s = 1e6;
 
 const std::map<std::string, KeyPress>& namedKeys() {
     static const std::map<std::string, KeyPress> keys = {
-        {"enter", {true, 13, 0}},    {"escape", {true, 27, 0}}, {"tab", {true, 9, 0}},
-        {"backspace", {true, 8, 0}}, {"delete", {true, 0, 83}}, {"insert", {true, 0, kScanInsert}},
-        {"home", {true, 0, 71}},     {"end", {true, 0, 79}},    {"left", {true, 0, 75}},
-        {"right", {true, 0, 77}},    {"up", {true, 0, 72}},     {"down", {true, 0, 80}},
-        {"alt+f10", {true, 0, 113}},
+        {"enter", {true, kEnterCharacter, 0}},
+        {"escape", {true, kEscapeCharacter, 0}},
+        {"tab", {true, kTabCharacter, 0}},
+        {"backspace", {true, kBackspaceCharacter, 0}},
+        {"delete", {true, 0, scan::kDelete}},
+        {"insert", {true, 0, scan::kInsert}},
+        {"home", {true, 0, scan::kHome}},
+        {"end", {true, 0, scan::kEnd}},
+        {"left", {true, 0, scan::kLeft}},
+        {"right", {true, 0, scan::kRight}},
+        {"up", {true, 0, scan::kUp}},
+        {"down", {true, 0, scan::kDown}},
+        {"alt+f10", {true, 0, scan::kAltF10}},
     };
     return keys;
 }
@@ -120,7 +128,7 @@ void addKeyStep(const std::string& name, int line, std::vector<ScriptStep>& step
     const auto found = namedKeys().find(lower(name));
     if (found != namedKeys().end()) {
         s.key = found->second;
-        s.insertKey = s.key.character == 0 && s.key.scanCode == kScanInsert;
+        s.insertKey = s.key.character == 0 && s.key.scanCode == scan::kInsert;
         steps.push_back(s);
         return;
     }

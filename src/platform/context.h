@@ -12,6 +12,7 @@
 
 #include "platform/device.h"
 #include "platform/page.h"
+#include "platform/page_colours.h"
 #include "platform/wall_clock.h"
 #include "shell/program_state.h"
 
@@ -22,7 +23,7 @@ struct RandomState {
 struct PlatformState {
     std::array<Page, 2> pages{};  // page 0 shown and drawn on, page 1 the spare copy
     uint64_t pageGeneration = 0;  // grows at every change of page 0
-    int textColour = 15;
+    int textColour = kStandingTextColour;
     int textRow = 1;     // where the next print continues, 1..25
     int textColumn = 1;  // 1..80
     int currentX = 0;    // the graphics cursor

@@ -72,3 +72,21 @@ void drawQuarterRest(Context& ctx, int x, int y, int r) {
 void drawHalfRest(Context& ctx, int x, int y, int r) {
     fillBox(ctx, x, nearest(y - r / 1.5), x + 2 * r, y, kInk);
 }
+
+bool drawNoteLetter(Context& ctx, char letter, int x, int y, int r, const NoteLetterStyle& style) {
+    switch (letter) {
+        case 'N': drawQuarterNote(ctx, x, y, r); break;
+        case 'B': drawHalfNote(ctx, x, y, r); break;
+        case 'C': drawEighthPair(ctx, x, y, r); break;
+        case 'T': drawEighthTriplet(ctx, x, y, r); break;
+        case 'R': drawWholeNote(ctx, x, y); break;
+        case '.': drawDottedHalfNote(ctx, x, y); break;
+        case 'S': drawQuarterRest(ctx, x, y - style.quarterRestRise, r); break;
+        case 'P': drawHalfRest(ctx, x, y - style.halfRestRise, r); break;
+        default: return false;
+    }
+    const bool hollow = letter == 'B' || letter == 'R' || letter == '.';
+    if (hollow && style.hollowClearColour >= 0)
+        drawLine(ctx, x + 1, y - r, x + 2 * r - 1, y - r, style.hollowClearColour);
+    return true;
+}

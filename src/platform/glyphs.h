@@ -15,3 +15,15 @@ void drawDottedHalfNote(Context& ctx, int x, int y);  // a size-5 half note with
 void drawWholeNote(Context& ctx, int x, int y);       // size 5, hollow, no stem
 void drawQuarterRest(Context& ctx, int x, int y, int r);
 void drawHalfRest(Context& ctx, int x, int y, int r);
+
+// How a screen sets the letters' glyphs on its line: how far above the notes' y its rests
+// stand, and the colour that clears the staff line out of a hollow head (-1: none to clear).
+struct NoteLetterStyle {
+    int quarterRestRise = 0, halfRestRise = 0;
+    int hollowClearColour = -1;
+};
+
+// The glyph of a note-value letter: N quarter note, B half note, C two eighths, T eighth
+// triplet, R whole note, '.' dotted half note, S quarter rest, P half rest. False for any other
+// letter, which draws nothing.
+bool drawNoteLetter(Context& ctx, char letter, int x, int y, int r, const NoteLetterStyle& style = {});

@@ -258,6 +258,21 @@ void fillShape(Context& ctx, int x, int y, int colour, std::string_view path) {
     floodFill(ctx, x + 1, y + 1, colour, colour);
 }
 
+std::string rectanglePath(int width, int height) {
+    const std::string w = std::to_string(width), h = std::to_string(height);
+    return "R" + w + "D" + h + "L" + w + "U" + h;
+}
+
+void drawRectangle(Context& ctx, int left, int top, int width, int height, int colour) {
+    setPixel(ctx, left, top, colour);
+    drawPath(ctx, rectanglePath(width, height));
+}
+
+void drawOutlinedBox(Context& ctx, int left, int top, int width, int height, int fillColour, int outlineColour) {
+    fillShape(ctx, left, top, fillColour, rectanglePath(width, height));
+    drawRectangle(ctx, left + 1, top + 1, width - 2, height - 2, outlineColour);
+}
+
 void setTextColour(Context& ctx, int colour) {
     ctx.platform.textColour = colour & 15;
 }

@@ -4,9 +4,11 @@
 // it write outside the pages or the image buffer.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/context.h"
+#include "platform/page_colours.h"
 
 enum class PutMode { Copy, InvertedCopy, Xor };
 
@@ -27,6 +29,15 @@ void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, 
 void floodFill(Context& ctx, int x, int y, int fillColour, int borderColour);
 void drawPath(Context& ctx, std::string_view path);
 void fillShape(Context& ctx, int x, int y, int colour, std::string_view path);
+// The path around a rectangle width x height pixels right and down from the current point,
+// back to it: "R<width>D<height>L<width>U<height>".
+std::string rectanglePath(int width, int height);
+// The outline of that rectangle from (left, top), in colour.
+void drawRectangle(Context& ctx, int left, int top, int width, int height, int colour);
+// A box filled in fillColour from (left, top), width x height pixels past it (fillShape), with
+// an outline in outlineColour one pixel inside its edge.
+void drawOutlinedBox(Context& ctx, int left, int top, int width, int height, int fillColour = 0,
+                     int outlineColour = 15);
 // Text is code page 437, one byte a cell (see toCp437 in platform/font.h).
 void printAt(Context& ctx, int row, int column, std::string_view text);
 void printText(Context& ctx, std::string_view text);  // continues after the last print

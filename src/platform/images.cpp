@@ -1,5 +1,7 @@
 #include "platform/images.h"
 
+#include "platform/graphics.h"
+
 #include "platform/files.h"
 
 std::string imageFileName(int n) {
@@ -75,4 +77,9 @@ void loadImage(Context& ctx, int slot, int start) {
     if (!path) return;
     const auto bytes = readWholeFile(*path);
     if (bytes) loadImageBytes(ctx.state, *bytes, start);
+}
+
+void putImageIfPresent(Context& ctx, int slot, int x, int y, PutMode mode) {
+    loadImage(ctx, slot, 1);
+    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, 1, mode);
 }

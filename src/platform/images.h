@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/context.h"
+#include "platform/graphics.h"
 
 std::string imageFileName(int n);
 
@@ -37,3 +38,6 @@ bool imageFileUsable(const PlatformState& platform, const std::string& name, int
 // Loads the image that slot stands for (English files for slots 2 and 3 in English mode),
 // when presentFlags says it exists.
 void loadImage(Context& ctx, int slot, int start);
+
+// Loads the picture of a slot from element 1 and, when it is present, puts it at (x, y).
+void putImageIfPresent(Context& ctx, int slot, int x, int y, PutMode mode = PutMode::Copy);

@@ -7,11 +7,9 @@
 
 #include "platform/clock.h"
 #include "platform/graphics.h"
+#include "platform/scan_codes.h"
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kScanUp = 72, kScanLeft = 75, kScanRight = 77, kScanDown = 80, kScanAltF10 = 113;
 
 // The hidden screen's text, scrambled: character i (1..21) is byte i - kHiddenOffset + i.
 constexpr int kHiddenOffset = 40;
@@ -54,17 +52,17 @@ void pollInput(Context& ctx) {
     if (!key.available) return;
     const int shift = ctx.device.shiftFlags();
     const int keyStep = (shift & kRightShiftFlag) ? 16 : (shift & kLeftShiftFlag) ? 8 : 1;
-    if (key.character == kEnter) {
+    if (key.character == kEnterCharacter) {
         p.buttons = 1;
         return;
     }
     if (key.character != 0) return;
     switch (key.scanCode) {
-        case kScanRight: p.x = static_cast<int16_t>(p.x + keyStep); break;
-        case kScanLeft: p.x = static_cast<int16_t>(p.x - keyStep); break;
-        case kScanUp: p.y = static_cast<int16_t>(p.y - keyStep); break;
-        case kScanDown: p.y = static_cast<int16_t>(p.y + keyStep); break;
-        case kScanAltF10: showHiddenMessage(ctx); return;
+        case scan::kRight: p.x = static_cast<int16_t>(p.x + keyStep); break;
+        case scan::kLeft: p.x = static_cast<int16_t>(p.x - keyStep); break;
+        case scan::kUp: p.y = static_cast<int16_t>(p.y - keyStep); break;
+        case scan::kDown: p.y = static_cast<int16_t>(p.y + keyStep); break;
+        case scan::kAltF10: showHiddenMessage(ctx); return;
         default: return;
     }
     setPointerPosition(ctx, p.x, p.y);

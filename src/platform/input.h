@@ -21,6 +21,10 @@ void showPointer(Context& ctx);
 void hidePointer(Context& ctx);
 void setPointerPosition(Context& ctx, int x, int y);
 bool pointInRect(const Context& ctx, int x1, int x2, int y1, int y2);
+// The left button alone is down (Enter reads so too): the click that chooses.
+inline bool leftButtonAlone(const Context& ctx) {
+    return ctx.state.pointer.buttons == 1;
+}
 void showHiddenMessage(Context& ctx);
 // The text the hidden screen shows, unscrambled (code page 437).
 std::string hiddenMessageText();

@@ -8,6 +8,7 @@
 #include "platform/glyphs.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -171,9 +172,7 @@ void drawGreyUpperArea(Context& ctx) {
 
 // Drawn only: any left click closes the help, on the box or elsewhere.
 void drawOkBox(Context& ctx) {
-    fillShape(ctx, 595, 120, 0, "R40D24L40U24");
-    setPixel(ctx, 596, 121, 15);
-    drawPath(ctx, "R38D22L38U22");
+    drawOutlinedBox(ctx, 595, 120, 40, 24);
     printAt(ctx, 10, 77, "OK");
 }
 
@@ -184,7 +183,7 @@ void waitForClosingClick(Context& ctx) {
     do pollInput(ctx);
     while (ctx.state.pointer.buttons != 0);
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1);
+    while (!leftButtonAlone(ctx));
     do pollInput(ctx);
     while (ctx.state.pointer.buttons != 0);
     hidePointer(ctx);
@@ -203,10 +202,10 @@ void showHelp(Context& ctx) {
     const HelpLines* lines = helpLinesFor(choice);
     if (!lines) return;  // not a help code
     const Legend* legend = legendFor(choice);
-    const int k = (choice - 100) / 10;
+    const int k = menuChoiceRow(choice);
 
     setPointerPosition(ctx, 593, 100);
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
     drawGreyUpperArea(ctx);
     drawOkBox(ctx);
     int helpLineRow = 2;

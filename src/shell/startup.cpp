@@ -67,17 +67,13 @@ std::string paddedExerciseName(std::string_view name) {
 }
 
 void showTitleScreen(Context& ctx) {
-    for (const auto& image : kTitleImages) {
-        if (!ctx.state.presentFlags[image.slot]) continue;
-        loadImage(ctx, image.slot, 1);
-        putImage(ctx, image.x, image.y, 1, image.mode);
-    }
+    for (const auto& image : kTitleImages) putImageIfPresent(ctx, image.slot, image.x, image.y, image.mode);
     setTextColour(ctx, 12);
     for (int i = 0; i < 3; ++i) {
         printAt(ctx, 2 + i, 50, toCp437(kPublisherLines[ctx.state.englishMode ? 1 : 0][i]));
         printLineEnd(ctx);
     }
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
     printAt(ctx, 24, 67, "V 1.02-1991/94");
 }
 
@@ -93,7 +89,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     }
     s.testFileName = testFileNameFrom(commandTail);
     if (!s.testFileName.empty()) s.presentFlags[26] = fileExists(ctx, s.testFileName) ? 1 : 0;
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
     initScreen(ctx);
     seedRandom(ctx, std::isnan(seed_or_nan) ? readClock(ctx) : seed_or_nan);
     showTitleScreen(ctx);
@@ -104,7 +100,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
 
 void waitForTitleClick(Context& ctx) {
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1);
+    while (!leftButtonAlone(ctx));
     // The click that leaves the title is over before the next screen reads the buttons, so
     // it never acts on what that screen shows under it.
     waitForRelease(ctx);
@@ -120,15 +116,9 @@ void mainDispatch(Context& ctx) {
         runMainMenu(ctx);
         s.correctCount = 0;
         const int choice = s.menuChoice;
-        if (choice == 100) return;
-        if (choice >= 110 && choice <= 170) showHelp(ctx);
-        else if (choice >= 10 && choice <= 19) rhythmExercise(ctx, choice - 9);
-        else if (choice >= 20 && choice <= 29) pitchContourExercise(ctx, choice - 19);
-        else if (choice >= 30 && choice <= 39) barLinesExercise(ctx, choice - 29);
-        else if (choice >= 40 && choice <= 49) wrongNoteExercise(ctx, choice - 39);
-        else if (choice >= 50 && choice <= 59) noteRecognitionExercise(ctx, choice - 49);
-        else if (choice >= 60 && choice <= 69) keySignatureExercise(ctx, choice - 59);
-        else if (choice >= 70 && choice <= 79) intervalsExercise(ctx, choice - 69);
+        if (choice == kMenuQuit) return;
+        if (isMenuHelpChoice(choice)) showHelp(ctx);
+        else if (isMenuLevelChoice(choice)) kExercises[menuChoiceRow(choice)](ctx, menuChoiceLevel(choice));
     }
 }
 

@@ -4,11 +4,10 @@
 
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "platform/scan_codes.h"
 
 namespace {
 
-constexpr uint8_t kEnter = 13, kBackspace = 8;
-constexpr uint8_t kScanHome = 71, kScanEnd = 79, kScanLeft = 75, kScanRight = 77, kScanDelete = 83;
 constexpr int kInsertColour = 11, kOverwriteColour = 13, kTextColour = 15;
 
 struct Field {
@@ -51,15 +50,15 @@ bool typeCharacter(Field& f, char c) {
 bool extendedKey(Field& f, uint8_t scanCode) {
     const int n = length(f);
     switch (scanCode) {
-        case kScanHome: f.cursor = 1; break;
-        case kScanEnd: f.cursor = std::min(n + 1, f.maxLength); break;
-        case kScanLeft:
+        case scan::kHome: f.cursor = 1; break;
+        case scan::kEnd: f.cursor = std::min(n + 1, f.maxLength); break;
+        case scan::kLeft:
             if (f.cursor > 1) --f.cursor;
             break;
-        case kScanRight:
+        case scan::kRight:
             if (f.cursor < f.maxLength && f.cursor <= n) ++f.cursor;
             break;
-        case kScanDelete:
+        case scan::kDelete:
             if (n > 0 && f.cursor <= n) {
                 f.text.erase(static_cast<size_t>(f.cursor - 1), 1);
                 if (f.cursor > length(f) && length(f) > 0) --f.cursor;
@@ -108,8 +107,8 @@ FieldEdit editFieldTracked(Context& ctx, std::string_view initial, int maxLength
             key = pollKeyboard(ctx, f);
             if (ctx.platform.closePending) return {f.text, edited};
         } while (!key.available);
-        if (key.character == kEnter) return {f.text, edited};
-        if (key.character == kBackspace) edited |= backspace(f);
+        if (key.character == kEnterCharacter) return {f.text, edited};
+        if (key.character == kBackspaceCharacter) edited |= backspace(f);
         else if (key.character == 0) edited |= extendedKey(f, key.scanCode);
         else edited |= typeCharacter(f, static_cast<char>(key.character));
     }

@@ -42,6 +42,11 @@ bool in(const Context& ctx, const Rect& r) {
     return pointInRect(ctx, r.left, r.right, r.top, r.bottom);
 }
 
+// The button or field drawn over the pixels it answers on.
+void fillRect(Context& ctx, const Rect& r, int colour) {
+    fillShape(ctx, r.left, r.top, colour, rectanglePath(r.right - r.left, r.bottom - r.top));
+}
+
 const char* text(const Context& ctx, const char* french, const char* english) {
     return ctx.state.englishMode ? english : french;
 }
@@ -52,17 +57,18 @@ struct BoxGeometry {
     int left, width;
     int labelColumn;
     std::string label;
-    const char* innerPath;
 };
 
 BoxGeometry boxGeometry(Group group, int b) {
     switch (group) {
-        case Group::Exercise: return {32 * b - 29, 30, 4 * b - 1, std::string(1, static_cast<char>(64 + b)), "R27D18L27U18"};
-        case Group::Level: return {24 * b + 210, 21, 3 * b + 28, std::string(1, static_cast<char>('0' + b - 1)), "R18D18L18U18"};
-        case Group::Coefficient: return {32 * b + 457, 30, 4 * b + 59, std::string(" ") + static_cast<char>('0' + b), "R27D18L27U18"};
+        case Group::Exercise: return {32 * b - 29, 30, 4 * b - 1, std::string(1, static_cast<char>(64 + b))};
+        case Group::Level: return {24 * b + 210, 21, 3 * b + 28, std::string(1, static_cast<char>('0' + b - 1))};
+        case Group::Coefficient: return {32 * b + 457, 30, 4 * b + 59, std::string(" ") + static_cast<char>('0' + b)};
     }
     return {};
 }
+
+constexpr int kBoxHeight = 20;  // pixels below a box's top row to its bottom row
 
 int boxTop(int row) {
     return 28 * row + 38;
@@ -75,9 +81,9 @@ int textRowOf(int row) {
 void drawBox(Context& ctx, Group group, int row, int b, bool selected) {
     const BoxGeometry g = boxGeometry(group, b);
     const int top = boxTop(row);
-    fillBox(ctx, g.left, top, g.left + g.width - 1, top + 20, selected ? kSelectedColour : kUnselectedColour);
-    setPixel(ctx, g.left + 1, top + 1, 15);
-    drawPath(ctx, g.innerPath);
+    fillBox(ctx, g.left, top, g.left + g.width - 1, top + kBoxHeight, selected ? kSelectedColour : kUnselectedColour);
+    // The white outline one pixel inside the box, one short of its right edge.
+    drawRectangle(ctx, g.left + 1, top + 1, g.width - 3, kBoxHeight - 2, 15);
     printAt(ctx, textRowOf(row), g.labelColumn, g.label);
 }
 
@@ -114,7 +120,7 @@ void drawLegend(Context& ctx) {
     printAt(ctx, 3, 16, "E=" + names[5]);
     printAt(ctx, 3, 31, "F=" + names[6]);
     printAt(ctx, 3, 46, std::string("G= INTERVAL") + text(ctx, "LES", "S"));
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 void drawHeadings(Context& ctx) {
@@ -132,18 +138,18 @@ void drawGrid(Context& ctx) {
 }
 
 void drawButtons(Context& ctx) {
-    fillShape(ctx, 8, 318, 10, "R104D20L104U20");
+    fillRect(ctx, kStartButton, 10);
     printAt(ctx, 24, 4, text(ctx, " DEPART  ", " START  "));
-    fillShape(ctx, 272, 318, 10, "R104D20L104U20");
+    fillRect(ctx, kSaveButton, 10);
     printAt(ctx, 24, 37, text(ctx, " SAUVER  ", "  SAVE   "));
-    fillShape(ctx, 520, 318, 10, "R104D20L104U20");
+    fillRect(ctx, kQuitButton, 10);
     printAt(ctx, 24, 68, text(ctx, " QUITTER ", "  QUIT   "));
 }
 
 void openEditor(Context& ctx, Editor& ed) {
     clearScreen(ctx);
     ctx.state.testMode = 1;
-    fillShape(ctx, 500, 10, 10, "R120D20L120U20");
+    fillRect(ctx, kNameField, 10);
     printAt(ctx, 2, 54, text(ctx, "Fichier", "File"));
     ed.plan = TestPlan{};
     const bool given = !ctx.platform.givenPlan.empty();
@@ -169,14 +175,14 @@ bool quitQuestion(Context& ctx, const Editor& ed) {
     fillShape(ctx, 200, 150, 14, "R300D100L300U100");
     printAt(ctx, 12, 40, text(ctx, " QUITTER ? ", "  QUIT ?  "));
     if (ed.planChanged) printAt(ctx, 14, 28, toCp437(text(ctx, "Modifications non sauvegardées...", "Changes not saved...")));
-    fillShape(ctx, 250, 220, 4, "R68D20L68U20");
-    fillShape(ctx, 378, 220, 4, "R68D20L68U20");
+    fillRect(ctx, kYesBox, 4);
+    fillRect(ctx, kNoBox, 4);
     printAt(ctx, 17, 34, text(ctx, " OUI ", " YES "));
     printAt(ctx, 17, 50, text(ctx, " NON ", " NO  "));
     for (;;) {
         showPointer(ctx);
         do pollInput(ctx);
-        while (ctx.state.pointer.buttons != 1);
+        while (!leftButtonAlone(ctx));
         ctx.platform.closePending = false;  // the question is already asked
         hidePointer(ctx);
         if (in(ctx, kYesBox)) {
@@ -193,12 +199,12 @@ bool quitQuestion(Context& ctx, const Editor& ed) {
 }
 
 void showSaveMessage(Context& ctx, bool failed) {
-    const int left = 8 * (kSaveMessageColumn - 1), top = 14 * (kSaveMessageRow - 1);
-    fillBox(ctx, left, top, left + 8 * kSaveMessageLength - 1, top + 13, 15);
+    const int left = kCellWidth * (kSaveMessageColumn - 1), top = kCellHeight * (kSaveMessageRow - 1);
+    fillBox(ctx, left, top, left + kCellWidth * kSaveMessageLength - 1, top + kCellHeight - 1, 15);
     if (!failed) return;
     setTextColour(ctx, 12);
     printAt(ctx, kSaveMessageRow, kSaveMessageColumn, toCp437(text(ctx, "Fichier non écrit", "File not written")));
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 // A file that does not read whole (written by hand, or by something else) is kept as its
@@ -305,7 +311,7 @@ Outcome handleClick(Context& ctx, Editor& ed) {
 void waitForEditorClick(Context& ctx) {
     showPointer(ctx);
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1 && !ctx.platform.closePending);
+    while (!leftButtonAlone(ctx) && !ctx.platform.closePending);
     hidePointer(ctx);
 }
 
@@ -364,7 +370,7 @@ std::string testFileNameFromField(std::string_view typed) {
 }
 
 void testEditor(Context& ctx) {
-    testEditor(ctx, kTestExercises);
+    testEditor(ctx, kExercises);
 }
 
 void testEditor(Context& ctx, const ExerciseTable& exercises) {

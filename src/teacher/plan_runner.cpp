@@ -16,14 +16,11 @@ constexpr int kAnnounceTopImage = 15, kAnnounceBottomImage = 4;
 constexpr int kFinalImage = 16, kGradeImage = 17;
 constexpr int kImageStart = 1;
 constexpr const char* kUnderline = "____________________";
+// The final screen's QUIT button.
+constexpr ExerciseLayout kFinalQuit{.top = 318, .quitLeft = 10, .quitLabelRow = 24, .quitLabelColumn = 5};
 
 int16_t saturated(long long v) {
     return static_cast<int16_t>(std::clamp<long long>(v, INT16_MIN, INT16_MAX));
-}
-
-void putImageIfPresent(Context& ctx, int slot, int x, int y) {
-    loadImage(ctx, slot, kImageStart);
-    if (ctx.state.presentFlags[slot]) putImage(ctx, x, y, kImageStart, PutMode::Copy);
 }
 
 void printScoreLine(Context& ctx, int row, int16_t points, int16_t maxPoints) {
@@ -52,7 +49,7 @@ void waitForFreshClick(Context& ctx) {
     showPointer(ctx);
     waitForRelease(ctx);
     do pollInput(ctx);
-    while (ctx.state.pointer.buttons != 1);
+    while (!leftButtonAlone(ctx));
     hidePointer(ctx);
 }
 
@@ -64,11 +61,10 @@ void announce(Context& ctx, const std::vector<TestResult>& results, const std::s
     printAt(ctx, 2, 2, label + "   ");
     printAt(ctx, 3, 2, signedDecimal(count) + " question" + (count > 1 ? "s" : ""));
     if (!results.empty()) {
-        setPixel(ctx, 4, 50, 15);
-        drawPath(ctx, "R400D165L400U165");
+        drawRectangle(ctx, 4, 50, 400, 165, 15);
         setTextColour(ctx, 13);
         showResults(ctx, results, 5);
-        setTextColour(ctx, 15);
+        setTextColour(ctx, kStandingTextColour);
     }
     waitForFreshClick(ctx);
     waitForRelease(ctx);  // the exercise starts on a free button
@@ -88,7 +84,7 @@ void showNotRecorded(Context& ctx, const std::vector<TestResult>& results) {
     const int row = std::min(static_cast<int>(results.size()) + 4, kLastPanelRow);
     setTextColour(ctx, 12);
     printAt(ctx, row, 2, toCp437(ctx.state.englishMode ? "Result not recorded" : "Résultat non enregistré"));
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
 }
 
 // The final screen; true when the pupil leaves it with QUIT.
@@ -101,7 +97,7 @@ bool finalScreen(Context& ctx, const TestPlan& plan, const std::vector<TestResul
     fillShape(ctx, 0, 0, 0, "R407D177L407U177");
     putImageIfPresent(ctx, kFinalImage, 275, 217);
     loadImage(ctx, kGradeImage, kImageStart);
-    setTextColour(ctx, 15);
+    setTextColour(ctx, kStandingTextColour);
     const TestTotals totals = showResults(ctx, results, 1);
     const std::optional<int> grade = testGrade(totals.points, totals.maxPoints);
     fillShape(ctx, 430, 10, 14, "R170D50L170U50");
@@ -111,11 +107,11 @@ bool finalScreen(Context& ctx, const TestPlan& plan, const std::vector<TestResul
         const ScreenPoint place = gradeImagePlace(*grade);
         putImage(ctx, place.x, place.y, kImageStart, PutMode::Copy);
     }
-    drawQuitButton(ctx, 10, 318, 24, 5);
+    drawQuitButton(ctx, kFinalQuit.quitLeft, kFinalQuit.top, kFinalQuit.quitLabelRow, kFinalQuit.quitLabelColumn);
     if (!ctx.state.testFileName.empty() && !recordResults(ctx, plan, results).recorded) showNotRecorded(ctx, results);
     wrongAnswerSound(ctx);
     waitForFreshClick(ctx);
-    return pointInRect(ctx, 10, 103, 318, 340);
+    return inQuitButton(ctx, kFinalQuit);
 }
 
 }  // namespace

@@ -12,14 +12,8 @@
 #include "platform/context.h"
 #include "teacher/plan_file.h"
 
-using ExerciseOperation = void (*)(Context&, int level);
-// The exercise of each code 1..7 (entry 0 unused).
-using ExerciseTable = std::array<ExerciseOperation, kLastExercise + 1>;
-
-inline constexpr ExerciseTable kTestExercises = {
-    nullptr,          rhythmExercise,          pitchContourExercise, barLinesExercise,
-    wrongNoteExercise, noteRecognitionExercise, keySignatureExercise, intervalsExercise,
-};
+// A plan's exercise codes 1..7 are the families of the exercise table.
+static_assert(kLastExercise == kExerciseFamilies);
 
 struct TestResult {
     std::string label;       // code page 437
@@ -53,4 +47,4 @@ ScreenPoint gradeImagePlace(int grade);
 // the whole test again. Rows whose exercise is not 1..7 are skipped. When the test has a file
 // name, each final screen appends its pass to the results file (see recordResults) and says
 // in its results panel when that failed.
-void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises = kTestExercises);
+void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises = kExercises);

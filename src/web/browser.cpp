@@ -12,28 +12,38 @@ EM_JS(int, korvex_take_event, (int* out), {
     return e[0];
 });
 
+// A timer is set from a task of its own (a message to the page itself), never from a timer's
+// task: browsers hold a timer set from a chain of timers' tasks to at least 4 ms.
 EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
+    window.korvexWaits = (window.korvexWaits | 0) + 1;  // for the benchmark (bench/web_bench.py)
     await new Promise((resolve) => {
-        let timer = 0;
-        const done = () => { clearTimeout(timer); Module.korvexWake = null; resolve(); };
+        let timer = 0, over = false;
+        const done = () => {
+            if (over) return;
+            over = true;
+            clearTimeout(timer);
+            if (Module.korvexWake === done) Module.korvexWake = null;
+            resolve();
+        };
         if (wakeOnEvent) {
-            if (Module.korvexEvents.length) { resolve(); return; }
+            if (Module.korvexEvents.length) { done(); return; }
             Module.korvexWake = done;
         }
-        if (ms > 0) {
-            timer = setTimeout(done, ms);
-        } else if (ms < 0) {
-            if (!wakeOnEvent) resolve();
-        } else {
-            // A yield without the few milliseconds a timer may add; one channel serves them all.
-            if (!Module.korvexYield) {
-                const channel = new MessageChannel();
-                channel.port1.onmessage = () => { const next = Module.korvexYielded; Module.korvexYielded = null; if (next) next(); };
-                Module.korvexYield = channel.port2;
-            }
-            Module.korvexYielded = done;
-            Module.korvexYield.postMessage(0);
+        if (ms < 0) {
+            if (!wakeOnEvent) done();
+            return;
         }
+        if (!Module.korvexYield) {
+            // One channel serves every wait; each message runs the oldest callback waiting.
+            const channel = new MessageChannel(), waiting = [];
+            channel.port1.onmessage = () => { const next = waiting.shift(); if (next) next(); };
+            Module.korvexYield = (next) => { waiting.push(next); channel.port2.postMessage(0); };
+        }
+        Module.korvexYield(() => {
+            if (over) return;
+            if (ms > 0) timer = setTimeout(done, ms);
+            else done();  // a yield only
+        });
     });
 });
 
@@ -54,6 +64,15 @@ EM_JS(int, korvex_audio_position, (double* out), {
     HEAPF64[(out >> 3) + 1] = a.context.currentTime * a.context.sampleRate;
     HEAPF64[(out >> 3) + 2] = performance.now();
     return 1;
+});
+
+EM_JS(int, korvex_audio_rate, (), {
+    const a = Module.korvexAudio;
+    return a && a.node ? a.context.sampleRate : 0;
+});
+
+EM_JS(void, korvex_audio_streaming, (int on), {
+    if (Module.korvexAudio.node) Module.korvexAudio.stream(on !== 0);
 });
 
 EM_JS(void, korvex_audio_samples, (double start, const int16_t* samples, int count), {
@@ -138,6 +157,14 @@ bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
     frame = out[1];
     readAt_ms = out[2];
     return true;
+}
+
+int audioRate() {
+    return korvex_audio_rate();
+}
+
+void audioStreaming(bool on) {
+    korvex_audio_streaming(on ? 1 : 0);
 }
 
 void audioSamples(double start, const int16_t* samples, int count) {

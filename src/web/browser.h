@@ -28,7 +28,9 @@ struct Event {
 // The next queued event; kind kNoEvent when none.
 Event takeEvent();
 // Yields to the browser for up to ms milliseconds (0: a yield only; below 0: no time limit); an
-// event queued meanwhile ends it early when wakeOnEvent.
+// event queued meanwhile ends it early when wakeOnEvent. The browser's timer counts whole
+// milliseconds (a fraction is dropped) and fires a fraction of one late, later when the browser
+// is busy; no minimum holds it (it is set from a task of its own).
 void wait(double ms, bool wakeOnEvent);
 // performance.now() in milliseconds.
 double nowMs();
@@ -43,6 +45,11 @@ void setArrow(const uint32_t* pixels, int width, int height);
 // The audio context's state: true when it runs, with its rate, the frame its worklet renders
 // next and the performance.now() of that reading.
 bool audioPosition(int& rate_hz, double& frame, double& readAt_ms);
+// The audio context's rate once its worklet is there, running or resting; 0 before.
+int audioRate();
+// The program's samples start to stream (a tone is to sound: a resting context wakes) or stop
+// (nothing is to sound: the context rests after a while).
+void audioStreaming(bool on);
 // Samples (16-bit mono) for the worklet from frame start on.
 void audioSamples(double start, const int16_t* samples, int count);
 // A scheduled tone for the page's trace (kept when ?trace=1).

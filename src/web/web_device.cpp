@@ -14,13 +14,10 @@ constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet sample
 constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
 constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
 constexpr double kLevel = 0.15;          // of full scale
-// The end of a timed wait: timers until kTimerMargin_ms before it (a browser's timer fires a
-// few milliseconds late, and waits at least kShortestTimer_ms when set from a timer), then
-// yields to the browser until kSpin_ms before it, then the clock is watched.
-constexpr double kTimerMargin_ms = 12;
-constexpr double kShortestTimer_ms = 4;
-constexpr double kSpin_ms = 6;
-
+// A timed wait sleeps in the browser's timers, which count whole milliseconds and fire a
+// fraction of one late: to kTimerLate_ms before its deadline, in whole milliseconds, then it
+// yields to the browser (at most a millisecond and a half) until the deadline.
+constexpr double kTimerLate_ms = 0.5;
 
 }  // namespace
 
@@ -103,33 +100,37 @@ void WebDevice::present() {
 // samples are rendered kAudioLead_s ahead of the frame the worklet plays, a block at a time,
 // each as if a sound card had asked for it that far ahead: at the program time its first frame
 // less the lead is played. The shared schedule's clock follows those requests as it follows a
-// card's (rate, drift) and places tones after its latency; in silence the stream stops.
+// card's (rate, drift) and places tones after its latency; in silence the stream stops, and
+// the page lets the audio context rest until the next click, key or tone.
 bool WebDevice::startAudio() {
     if (tones_) return true;
-    int rate = 0;
-    double frame = 0, at_ms = 0;
-    if (!browser::audioPosition(rate, frame, at_ms) || rate <= 0) return false;
+    const int rate = browser::audioRate();
+    if (rate <= 0) return false;
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
     tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel);
     return true;
 }
 
 void WebDevice::startStream(double now_s, double frame) {
+    browser::audioStreaming(true);
     tones_->deviceStarted(now_s);
     frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
     streaming_ = true;
 }
 
+// Samples stream, or a tone waits for the resting context to run again.
 bool WebDevice::audioBusy() const {
-    return streaming_;
+    return streaming_ || (tones_ && !tones_->quiet());
 }
 
-// Renders the blocks due; mayStop: the stream stops once nothing sounds or waits to sound.
+// Renders the blocks due; mayStop: the stream stops once nothing sounds or waits to sound. A
+// tone asked for while the context rested starts the stream once it runs again.
 void WebDevice::pumpAudio(bool mayStop) {
     int rate = 0;
     double frame = 0, at_ms = 0;
-    if (!tones_ || !streaming_ || !browser::audioPosition(rate, frame, at_ms)) return;
+    if (!tones_ || (!streaming_ && tones_->quiet()) || !browser::audioPosition(rate, frame, at_ms)) return;
     const double now = programTimeAt(at_ms);
+    if (!streaming_) startStream(now, frame);
     const int64_t lead = static_cast<int64_t>(std::llround(kAudioLead_s * rate));
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
     samples_.resize(static_cast<size_t>(block));
@@ -139,7 +140,10 @@ void WebDevice::pumpAudio(bool mayStop) {
         tones_->render(askedAt, samples_.data(), block);
         browser::audioSamples(static_cast<double>(first), samples_.data(), block);
     }
-    if (mayStop && tones_->quiet()) streaming_ = false;
+    if (mayStop && tones_->quiet()) {
+        streaming_ = false;
+        browser::audioStreaming(false);
+    }
 }
 
 void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
@@ -147,14 +151,17 @@ void WebDevice::startTone(double start_s, double frequency_hz, double length_s) 
     if (!startAudio()) return;
     int rate = 0;
     double frame = 0, at_ms = 0;
-    if (!streaming_ && browser::audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+    if (!streaming_) {
+        if (browser::audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+        else browser::audioStreaming(true);  // wakes the resting context
+    }
     pumpAudio(false);
     tones_->startTone(start_s, frequency_hz, length_s);
     pumpAudio();
 }
 
 void WebDevice::silenceTone(double at_s) {
-    if (!tones_ || !streaming_) return;
+    if (!audioBusy()) return;
     pumpAudio(false);
     tones_->silence(at_s);
 }
@@ -246,22 +253,9 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
     }
     now = clockSeconds();
     while (now < deadline_s) {
-        const double ms = (deadline_s - now) * 1000.0;
-        if (ms <= kSpin_ms) {
-            // The last milliseconds are waited out here: a yield may end later when the
-            // browser paints meanwhile.
-            while (clockSeconds() < deadline_s) {
-            }
-            break;
-        }
-        if (ms >= kTimerMargin_ms + kShortestTimer_ms) {
-            // A timer fires some milliseconds late, and never sooner than after a few.
-            double timer_ms = ms - kTimerMargin_ms;
-            if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
-            browser::wait(timer_ms, true);
-        } else {
-            browser::wait(0, true);  // a yield, which timers do not delay
-        }
+        double timer_ms = std::max(0.0, std::floor((deadline_s - now) * 1000.0 - kTimerLate_ms));
+        if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
+        browser::wait(timer_ms, true);  // 0: a yield
         handleEvents();
         present();
         pumpAudio();

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """The browser build in real headless Chromium, driven by Selenium: what the page shows is what
 the headless runner shows after the same input, real clicks and keys reach the program, the
-scheduled tones are the runner's, SAVE survives a reload, and a plan link opens its plan.
+scheduled tones are the runner's, the audio rests in silence, SAVE survives a reload, a plan
+link opens its plan, and a pupil's pass of a test is stored in its results file, which
+survives a reload and downloads.
 
 browser_test.py SITE_DIR KORVEX_BINARY"""
 import http.server
@@ -15,6 +17,7 @@ import threading
 import time
 import unittest
 import zlib
+from urllib.parse import quote
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -55,15 +58,16 @@ def png_indices(path):
     return "".join("%x" % v for row in rows for v in row)
 
 
-def headless(steps, seed, directory, tail=None, tones=False):
-    """Runs the headless runner on the steps from directory; the final shot's indices, and the
-    tone log's rows when asked for."""
+def headless(steps, seed, directory, tail=None, tones=False, options=()):
+    """Runs the headless runner (with the further options) on the steps from directory; the
+    final shot's indices, and the tone log's rows when asked for."""
     script = "".join(headless_line(s) for s in steps) + "shot final.png\n"
     with open(os.path.join(directory, "steps.script"), "w") as f:
         f.write(script)
     args = [KORVEX, "--headless", "--seed", str(seed), "--script", "steps.script", "--shots", directory]
     if tones:
         args += ["--tones", "tones.csv"]
+    args += list(options)
     if tail:
         args.append(tail)
     subprocess.run(args, cwd=directory, check=True, timeout=120)
@@ -73,6 +77,11 @@ def headless(steps, seed, directory, tail=None, tones=False):
             for line in f:
                 log.append(tuple(float(v) for v in line.split(",")))
     return png_indices(os.path.join(directory, "final.png")), log
+
+
+def without_dates(csv):
+    """The lines of a results file, each without its first field (the date and time)."""
+    return [line.split(b",", 1)[1] for line in csv.split(b"\r\n") if line]
 
 
 def headless_line(step):
@@ -281,6 +290,26 @@ class BrowserTest(unittest.TestCase):
                 return "tone %d off by %.2f ms: %s" % (i, 1e3 * abs(spacing - expected), onsets)
         return None
 
+    def test_the_audio_rests_in_silence_and_a_rhythm_after_it_sounds_whole(self):
+        # The first key starts the audio; 3 s at the menu with nothing to sound let it rest; the
+        # clicks on the rhythm and its START wake it, and the rhythm sounds as the runner's.
+        menu = [("wait", 0.5), ("key", "Enter"), ("wait", 3.0)]
+        rhythm = [("click", 430, 15), ("wait", 0.5), ("click", 150, 314), ("wait", 6.0)]
+        _, log = headless(menu + rhythm, 9, self.scratch, tones=True)
+        self.open("lang=fr&seed=9&trace=1")
+        self.play(menu)
+        self.assertEqual(self.browser.execute_script("return Module.korvexAudio.context.state"), "suspended")
+        self.play(rhythm)
+        traced = self.browser.execute_script("return window.korvexTones")
+        self.assertEqual(len(traced), len(log))
+        for (_, frequency, length), (_, f0, l0) in zip(traced, log):
+            self.assertEqual(frequency, f0)
+            self.assertAlmostEqual(length, l0, delta=1e-6)
+        stats = self.browser.execute_script("return window.korvexAudioStats")
+        self.assertEqual(stats["late"], 0)
+        rate = self.browser.execute_script("return Module.korvexAudio.context.sampleRate")
+        self.assertGreater(stats["sounded"], 0.9 * rate * sum(t[2] for t in log))
+
     def test_save_survives_a_reload(self):
         # In the editor of T1.MAS: exercise B for row 1, then SAVE.
         self.open("lang=en&test=T1&seed=1")
@@ -315,6 +344,43 @@ class BrowserTest(unittest.TestCase):
         with_changes, _ = headless(steps + [("click", 82, 76), ("wait", 0.2), ("click", 50, 76), ("wait", 0.2),
                                             ("click", 570, 328), ("wait", 0.5)], 1, self.scratch, "PLAN")
         self.assertSamePage(quit_page, with_changes)
+
+    def test_a_pupils_pass_of_a_linked_test_is_stored_and_downloads(self):
+        # A one-question test (intervals, level 0, coefficient 1) sent as a link; the pupil starts
+        # it, begins its row, answers right (A to B flat, a minor second, at seed 4), and reaches
+        # the final screen, which records the pass.
+        steps = [("wait", 0.5), ("click", 320, 200), ("wait", 0.5), ("click", 60, 328), ("wait", 0.5),
+                 ("click", 300, 200), ("wait", 0.8), ("click", 60, 34), ("wait", 6.0)]
+        plan = "KVX\r\n7 1 1 1\r\n"
+        with open(os.path.join(self.scratch, "ONE.MAS"), "w", newline="") as f:
+            f.write(plan)
+        open(os.path.join(self.scratch, "config.KVX"), "w").close()
+        final, _ = headless(steps, 4, self.scratch, "ONE", options=["--pupil", "Zoé Martin, 4B"])
+        self.open("lang=en&seed=4&test=ONE&plan=7.1.1.1&pupil=" + quote("Zoé Martin, 4B"))
+        syncs = self.browser.execute_script("return window.korvexSyncs")
+        self.play(steps)
+        self.assertSamePage(self.settled_page(), final)
+        self.wait_for(lambda: self.browser.execute_script("return window.korvexSyncs") > syncs)
+        stored = bytes(self.browser.execute_script("return Array.from(FS.readFile('/korvex/ONE.CSV'))"))
+        with open(os.path.join(self.scratch, "ONE.CSV"), "rb") as f:
+            expected = f.read()
+        # The runner's file and the page's hold the same header and record but for the date.
+        self.assertEqual(without_dates(stored), without_dates(expected))
+        self.assertEqual(stored.count(b"\r\n"), 2)
+        self.assertIn(b',"Zo\xc3\xa9 Martin, 4B",ONE.MAS,G,0,1,1,', stored)
+        self.assertRegex(stored.split(b"\r\n")[1].decode(), r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d,")
+        # The record survives a reload, and the button downloads the very file.
+        self.browser.refresh()
+        self.wait_for(lambda: self.browser.execute_script("return window.korvexFirstPicture !== undefined"))
+        self.assertEqual(bytes(self.browser.execute_script("return Array.from(FS.readFile('/korvex/ONE.CSV'))")), stored)
+        downloads = os.path.join(self.scratch, "downloads")
+        os.mkdir(downloads)
+        self.browser.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
+        self.browser.find_element("id", "download-results").click()
+        self.wait_for(lambda: os.path.exists(os.path.join(downloads, "ONE.CSV")))
+        time.sleep(0.3)
+        with open(os.path.join(downloads, "ONE.CSV"), "rb") as f:
+            self.assertEqual(f.read(), stored)
 
     def test_an_imported_plan_opens_in_the_editor_and_downloads_back(self):
         plan = "KVX\r\n3 5 2 1\r\n0 1 1 3\r\n6 2 7 2\r\n"

@@ -9,6 +9,8 @@ class KorvexSpeaker extends AudioWorkletProcessor {
     this.late = 0;
     this.sounded = 0;
     this.reported = 0;
+    this.lateSent = 0;
+    this.soundedSent = 0;
     this.port.onmessage = (e) => {
       const late = Math.min(e.data.samples.length, Math.max(0, currentFrame - e.data.start));
       this.late += late;
@@ -29,8 +31,11 @@ class KorvexSpeaker extends AudioWorkletProcessor {
         if (v !== 0) ++this.sounded;
       }
     }
-    if (currentFrame - this.reported >= sampleRate / 10) {
+    // A tenth of a second after a change at the latest; in silence the page is not woken.
+    if (currentFrame - this.reported >= sampleRate / 10 && (this.late !== this.lateSent || this.sounded !== this.soundedSent)) {
       this.reported = currentFrame;
+      this.lateSent = this.late;
+      this.soundedSent = this.sounded;
       this.port.postMessage({ late: this.late, sounded: this.sounded });
     }
     for (let ch = 1; ch < outputs[0].length; ++ch) outputs[0][ch].set(out);

@@ -159,10 +159,28 @@
   document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 
   // --- Sound ------------------------------------------------------------------------------
-  const audio = { context: null, node: null, running: () => !!(audio.node && audio.context.state === "running"),
-                  post: (start, samples) => audio.node.port.postMessage({ start: start, samples: samples }, [samples.buffer]) };
+  // The audio context rests (is suspended) after 2 s in which nothing was to sound, as a
+  // running one renders its silence without end; a click, a key or a tone wakes it.
+  const kAudioRest_ms = 2000;
+  const audio = { context: null, node: null, restTimer: 0, resting: false, streaming: false,
+                  running: () => !!(audio.node && audio.context.state === "running"),
+                  post: (start, samples) => audio.node.port.postMessage({ start: start, samples: samples }, [samples.buffer]),
+                  rest: () => {
+                    clearTimeout(audio.restTimer);
+                    audio.restTimer = setTimeout(() => { audio.resting = true; audio.context.suspend(); }, kAudioRest_ms);
+                  },
+                  // (Also while a suspension is under way, when the context still says it runs.)
+                  wake: () => {
+                    clearTimeout(audio.restTimer);
+                    if (audio.context && (audio.resting || audio.context.state !== "running")) {
+                      audio.resting = false;
+                      audio.context.resume().then(() => { if (Module.korvexWake) Module.korvexWake(); }).catch(() => {});
+                    }
+                  },
+                  // The program's stream of samples starts (a tone is to sound) or stops.
+                  stream: (on) => { audio.streaming = on; if (on) audio.wake(); else audio.rest(); } };
   function startAudio() {
-    if (audio.context) { if (audio.context.state === "suspended") audio.context.resume(); return; }
+    if (audio.context) { audio.wake(); if (!audio.streaming) audio.rest(); return; }
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     try {
@@ -173,6 +191,7 @@
       audio.node = new AudioWorkletNode(audio.context, "korvex-speaker", { numberOfInputs: 0, outputChannelCount: [1] });
       audio.node.connect(audio.context.destination);
       audio.node.port.onmessage = (e) => { window.korvexAudioStats = e.data; };
+      audio.rest();
       if (Module.korvexWake) Module.korvexWake();
     }).catch(() => {});
   }
