@@ -181,6 +181,7 @@ struct RunFigures {
     double aliasAt_hz[4] = {0, 0, 0, 0};
     double extraDelay_ms = NAN;  // the largest of the three
     double latency_ms = NAN;     // the rhythm's, median
+    double latencyLeast_ms = NAN, latencyMost_ms = NAN;  // and its range
     double driverWander_ms = NAN;  // the driver's own sample clock off a straight line, over the first rhythm
     double silentCpu_percent = NAN;
     int silentThreads = 0, runningThreads = 0;
@@ -282,6 +283,8 @@ RunFigures measureRun(const std::string& pipePath) {
     for (size_t i = 1; i < rhythm.size(); ++i) latencies.push_back(delay(main, found[i], rhythm[i].start_s));
     std::sort(latencies.begin(), latencies.end());
     f.latency_ms = latencies[latencies.size() / 2];
+    f.latencyLeast_ms = latencies.front();
+    f.latencyMost_ms = latencies.back();
     // The rhythm's first attack came after silence too. A tone after silence is the first of
     // its stream, so the driver's wander has not yet moved it: its delay beyond the latency the
     // output scheduled is what the stop and start cost.
@@ -338,9 +341,9 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(dir);
             return 1;
         }
-        std::fprintf(stderr, "run %d: onsets %.3f ms (bar %.3f ms), aliasing %.1f %.1f %.1f %.1f dB, extra delay %.2f ms, latency %.1f ms, driver wander %.1f ms\n",
+        std::fprintf(stderr, "run %d: onsets %.3f ms (bar %.3f ms), aliasing %.1f %.1f %.1f %.1f dB, extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
                      r + 1, f.onsetWhole_ms, f.onsetBar_ms, f.alias_db[0], f.alias_db[1], f.alias_db[2], f.alias_db[3],
-                     f.extraDelay_ms, f.latency_ms, f.driverWander_ms);
+                     f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms, f.latencyMost_ms, f.driverWander_ms);
         results.push_back(f);
     }
     auto column = [&](const std::function<double(const RunFigures&)>& get) {
