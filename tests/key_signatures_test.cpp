@@ -330,4 +330,21 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
     }
 }
 
+// The table's right rule (x = 224) bounds the minor list in every language, the longest names
+// ("dis-Moll") included: no name's band reaches the white beyond it.
+TEST(KeySignatureExercise, MinorListStopsAtTheTablesRule) {
+    for (Language language : {Language::French, Language::English, Language::German}) {
+        Scene scene("wait 0.2\nshot list\n");
+        scene.ctx->language = language;
+        prepareExercise(scene, 8);
+        scene.play([](Context& c) { keySignatureExercise(c, 10); });
+        ASSERT_EQ(scene.device.shots.size(), 1u);
+        const Page& page = scene.device.shots[0].page;
+        for (int y = 5 * 14; y < 20 * 14; ++y)
+            for (int x = 225; x < 240; ++x)
+                ASSERT_EQ(page[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)], 15)
+                    << "x " << x << " y " << y << " language " << static_cast<int>(language);
+    }
+}
+
 }  // namespace

@@ -35,13 +35,16 @@ std::string keyName(Language language, int key, bool minor) {
     return std::string((minor ? t.minorKeys : t.majorKeys)[static_cast<size_t>(key - 1)].text);
 }
 
+// The cells of a name in a list, up to the table's rule.
+constexpr size_t kNameCells = 8;
+
 // One list of the table: its keys by row, the names it shows, and what the pupil has done in it.
 struct KeyColumn {
     bool inUse = false;
     std::array<int16_t, 16> rows{};  // row 0: the row of the right key in this question
     std::array<std::string, kKeyCount + 1> names;  // by key
     int listColumn = 10;   // text column of " name " in the list; the name alone one further
-    int cellFirst = 10;    // the pointing area: 0-based cell columns cellFirst .. cellFirst + 7
+    int cellFirst = 10;    // the pointing area: 0-based cell columns cellFirst .. cellFirst + kNameCells - 1
     int highlighted = 0;   // the row shown in green, 0 for none
     int pointed = 0;       // the row the pupil chose in this question, 0 for none
 };
@@ -70,7 +73,9 @@ void printList(Context& ctx, KeyColumn& column, int count, int questionKey) {
     for (int i = 1; i <= count; ++i) {
         const int key = column.rows[static_cast<size_t>(i)];
         if (key == 0) continue;
-        printAt(ctx, i + 5, column.listColumn, " " + column.names[static_cast<size_t>(key)] + " ");
+        const std::string& name = column.names[static_cast<size_t>(key)];
+        // The blank after the name only where it stops before the rule.
+        printAt(ctx, i + 5, column.listColumn, " " + name + (cellCount(name) < kNameCells ? " " : ""));
         if (column.names[static_cast<size_t>(key)] == column.names[static_cast<size_t>(questionKey)])
             column.rows[0] = static_cast<int16_t>(i);
     }
@@ -79,7 +84,7 @@ void printList(Context& ctx, KeyColumn& column, int count, int questionKey) {
 // The pointer over a row of the column chooses it.
 void pointInColumn(Context& ctx, KeyColumn& column, int cellColumn, int cellRow, int count) {
     if (!column.inUse) return;
-    if (cellColumn < column.cellFirst || cellColumn >= column.cellFirst + 8) return;
+    if (cellColumn < column.cellFirst || cellColumn >= column.cellFirst + static_cast<int>(kNameCells)) return;
     if (cellRow < 5 || cellRow >= count + 5) return;
     const int row = cellRow - 4;
     column.pointed = row;
