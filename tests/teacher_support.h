@@ -85,7 +85,7 @@ inline void clickingExercise(Context& ctx, int level) {
         showPointer(ctx);
         waitForRelease(ctx);
         do pollInput(ctx);
-        while (s.pointer.buttons != 1);
+        while (!leftButtonAlone(ctx));
         hidePointer(ctx);
         if (s.pointer.y > 300) return;
         if (s.pointer.x < 320) ++s.correctCount;

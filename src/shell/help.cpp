@@ -58,9 +58,9 @@ struct Legend {
 };
 
 constexpr Legend kLegends[] = {
-    {110, 10, 160, 280, 330, LegendKind::Rhythm},
-    {130, 10, 160, 570, 280, LegendKind::BarLines},
-    {150, 10, 170, 348, 320, LegendKind::Listening},
+    {menuHelpChoice(1), 10, 160, 280, 330, LegendKind::Rhythm},
+    {menuHelpChoice(3), 10, 160, 570, 280, LegendKind::BarLines},
+    {menuHelpChoice(5), 10, 170, 348, 320, LegendKind::Listening},
 };
 
 constexpr int kLegendSaveStart = 1;
@@ -138,7 +138,7 @@ void printHelpLine(Context& ctx, int& helpLineRow, std::string_view text) {
 
 void showHelp(Context& ctx) {
     const int choice = ctx.state.menuChoice;
-    if (choice < 110 || choice > 170 || choice % 10 != 0) return;  // not a help code
+    if (!isMenuHelpChoice(choice)) return;
     const Legend* legend = legendFor(choice);
     const int k = menuChoiceRow(choice);
 

@@ -14,7 +14,7 @@ constexpr int menuHelpChoice(int row) {
     return kMenuQuit + 10 * row;
 }
 constexpr bool isMenuHelpChoice(int choice) {
-    return choice >= kMenuFirstHelp && choice <= kMenuLastHelp;
+    return choice >= kMenuFirstHelp && choice <= kMenuLastHelp && choice % 10 == 0;
 }
 constexpr bool isMenuLevelChoice(int choice) {
     return choice >= menuLevelChoice(1, 1) && choice <= menuLevelChoice(7, 10);
