@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -693,17 +694,31 @@ FilePicture readPictureFile(int number) {
 }
 
 // The title screen as start-up composes it, pixel by pixel: on black, picture 1 copied at
-// (10, 10), picture 2 (English: 27) laid with XOR at (5, 290), picture 3 (English: 26) with XOR
-// at (100, 100) over the logo, picture 4 copied at (0, 150); then the texts in their cells.
-class ComposedTitleScreen : public testing::TestWithParam<bool> {};
+// (10, 10), the greeting (French 2, English 27, German 29) laid with XOR at (5, 290), the
+// subtitle (French 3, English 26, German 28) with XOR at (100, 100) over the logo, picture 4
+// copied at (0, 150); then the texts in their cells.
+struct TitleLanguage {
+    const char* name;
+    const char* config;  // config.KVX's bytes, or nullptr for no file
+    int greeting, subtitle;
+    std::array<const char*, 3> publisherLines;
+};
+
+constexpr TitleLanguage kTitleLanguages[] = {
+    {"French", nullptr, 2, 3, {"Korvex, logiciel libre", "d'éducation musicale", "pour élèves et professeurs"}},
+    {"English", "", 27, 26, {"Korvex, free software", "for music education", "for pupils and teachers"}},
+    {"German", "de\n", 29, 28, {"Korvex, freie Software", "für den Musikunterricht", "für Schüler und Lehrer"}},
+};
+
+class ComposedTitleScreen : public testing::TestWithParam<TitleLanguage> {};
 
 TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
-    const bool english = GetParam();
+    const TitleLanguage& language = GetParam();
     struct Placed {
         int file, x, y;
         bool xorMode;
     };
-    const Placed placed[] = {{1, 10, 10, false}, {english ? 27 : 2, 5, 290, true}, {english ? 26 : 3, 100, 100, true},
+    const Placed placed[] = {{1, 10, 10, false}, {language.greeting, 5, 290, true}, {language.subtitle, 100, 100, true},
                              {4, 0, 150, false}};
     std::vector<uint8_t> expected(640 * 350, 0);
     for (const Placed& p : placed) {
@@ -719,21 +734,19 @@ TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
             }
     }
     TempDir here;
-    if (english) here.write("config.KVX", std::string());
+    if (language.config) here.write("config.KVX", language.config);
     Scene scene("", here.path());
     scene.ctx->platform.dataDirectories = dataDirectories();
     startUp(*scene.ctx, "", 1.0);
     const Page& page = scene.ctx->platform.pages[0];
     // The texts' cells: the publisher's three lines from row 2, column 50, and the version at
     // row 24, column 67.
-    const char* lines[] = {english ? "Korvex, free software" : "Korvex, logiciel libre",
-                           english ? "for music education" : "d'éducation musicale",
-                           english ? "for pupils and teachers" : "pour élèves et professeurs"};
     std::vector<Rect> texts = {cells(24, 67, 80)};
     for (int i = 0; i < 3; ++i) {
-        const std::u32string line = decodeUtf8(lines[i]);
+        const std::u32string line = decodeUtf8(language.publisherLines[static_cast<size_t>(i)]);
         texts.push_back(cells(2 + i, 50, 49 + static_cast<int>(line.size())));
-        EXPECT_TRUE(decodeUtf8(readTextRows(page)[static_cast<size_t>(1 + i)]).substr(49) == line) << lines[i];
+        EXPECT_TRUE(decodeUtf8(readTextRows(page)[static_cast<size_t>(1 + i)]).substr(49) == line)
+            << language.publisherLines[static_cast<size_t>(i)];
     }
     EXPECT_TRUE(decodeUtf8(readTextRows(page)[23]).substr(66) == U"V 1.02-1991/94");
     int compared = 0;
@@ -748,7 +761,7 @@ TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
     EXPECT_GT(compared, 640 * 350 * 9 / 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ComposedTitleScreen, testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "English" : "French"; });
+INSTANTIATE_TEST_SUITE_P(Languages, ComposedTitleScreen, testing::ValuesIn(kTitleLanguages),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
