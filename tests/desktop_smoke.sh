@@ -135,26 +135,27 @@ expect_parts() {
   fail "the window does not show the $what ($wrong pixels differ in $part)"
 }
 
-# Clicks the left button at page pixel (X, Y) of the window's picture.
-click_page() {
+# Moves the pointer to page pixel (X, Y) of the window's picture (the 4:3 letterbox, the
+# middle of the pixel), then does what xdotool's further arguments say there.
+at_page() {
   local x=$1 y=$2 w h pw ph
+  shift 2
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   w=$WIDTH h=$HEIGHT
   if [ $((w * 3)) -ge $((h * 4)) ]; then ph=$h; pw=$(((h * 4 + 1) / 3)); else pw=$w; ph=$(((w * 3 + 2) / 4)); fi
-  xdotool mousemove --window "$wid" $(((w - pw) / 2 + (2 * x + 1) * pw / 1280)) $(((h - ph) / 2 + (2 * y + 1) * ph / 700)) \
-    click 1
+  xdotool mousemove --window "$wid" $(((w - pw) / 2 + (2 * x + 1) * pw / 1280)) $(((h - ph) / 2 + (2 * y + 1) * ph / 700)) "$@"
+}
+
+# Clicks the left button at page pixel (X, Y) of the window's picture.
+click_page() {
+  at_page "$1" "$2" click 1
 }
 
 # Presses the left button at page pixel (X, Y) and lets it go 0.3 s later, as a hand does: the
 # press is seen even when it begins during the mascot's 0.2 s blink, while the program reads no
 # buttons (an instant click then would be dropped, as it should).
 press_page() {
-  local x=$1 y=$2 w h pw ph
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  w=$WIDTH h=$HEIGHT
-  if [ $((w * 3)) -ge $((h * 4)) ]; then ph=$h; pw=$(((h * 4 + 1) / 3)); else pw=$w; ph=$(((w * 3 + 2) / 4)); fi
-  xdotool mousemove --window "$wid" $(((w - pw) / 2 + (2 * x + 1) * pw / 1280)) $(((h - ph) / 2 + (2 * y + 1) * ph / 700)) \
-    mousedown 1 sleep 0.3 mouseup 1
+  at_page "$1" "$2" mousedown 1 sleep 0.3 mouseup 1
 }
 
 # Starts korvex with the disk audio driver and finds its window: start_korvex NAME [ARGUMENT...].
