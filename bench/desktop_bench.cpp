@@ -25,6 +25,7 @@
 // the monotonic clock (DriverClock). A wake-up of the driver later than the front end's latency
 // still shows in the figures; the driver's wander is printed beside them.
 
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -65,18 +67,46 @@ namespace {
 
 // --- 1. The programs run and measured from outside ------------------------------------------
 
-// The directory a run works in; removed with it.
+// The account the programs run in (bench/run.sh gives an ordinary one when it runs as root: a
+// pupil's account is never root, and libX11, for one, keeps no compose cache for root).
+Account gAccount;
+
+// A directory of the account's own (the programs write their output there).
+void makeOwnDirectory(const std::string& path) {
+    std::filesystem::create_directories(path);
+    if (gAccount.other() && chown(path.c_str(), gAccount.uid, gAccount.gid) != 0)
+        std::fprintf(stderr, "korvex_bench: cannot give %s to the account: %s\n", path.c_str(), std::strerror(errno));
+}
+
+// The directory a run works in, with a home of its own; removed with the benchmark's directory.
 struct RunDirectory {
     std::string path;
     explicit RunDirectory(const std::string& parent, const std::string& name) : path(parent + "/" + name) {
-        std::filesystem::create_directories(path + "/home");
+        makeOwnDirectory(path);
+        makeOwnDirectory(path + "/home");
     }
 };
+
+// Exec to the first frame of a program started in a new account (a home of its own, empty), ended
+// once it is shown; NaN if it showed none.
+double firstStartInNewAccount(const std::vector<std::string>& argv, const std::string& parent, const std::string& name,
+                              std::vector<std::string> environment) {
+    const RunDirectory d(parent, name);
+    environment.push_back("HOME=" + d.path + "/home");
+    const WatchedRun run = startWatched(argv, d.path, environment, gAccount, 20.0);
+    endProcess(run.pid);
+    return run.ok ? run.firstFrame_ms : NAN;
+}
+
+std::vector<std::string> korvexEnvironment(const std::string& directory) {
+    return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + directory + "/sound.raw"};
+}
 
 // korvex from exec to its title screen, its menu and its rhythm exercise waiting for the answer
 // (level 1; the question played), with SDL's disk audio driver.
 struct KorvexRun {
     WatchedRun start;
+    double newAccountFrame_ms = NAN;  // exec to first frame, the first start in a new account
     CpuUse cpuTitle, cpuMenu, cpuExercise;  // % of one core over kCpuSpan_s
     double peak_mib = NAN;
     int threadsWaiting = 0;
@@ -89,12 +119,12 @@ constexpr double kCpuSpan_s = 10.0;
 // The GPU stack's libraries: a program that loaded one draws through OpenGL.
 const std::vector<std::string> kGlLibraries = {"libGL", "libEGL", "dri/", "libgallium", "libLLVM"};
 
-KorvexRun runKorvex(const std::string& korvex, const std::string& directory) {
+// The home is the one all runs share, as a pupil's account starts korvex again and again.
+KorvexRun runKorvex(const std::string& korvex, const std::string& directory, const std::string& home) {
     KorvexRun r;
-    r.start = startWatched({korvex}, directory,
-                           {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + directory + "/sound.raw",
-                            "HOME=" + directory + "/home"},
-                           10.0);
+    std::vector<std::string> environment = korvexEnvironment(directory);
+    environment.push_back("HOME=" + home);
+    r.start = startWatched({korvex}, directory, environment, gAccount, 10.0);
     if (!r.start.ok) {
         endProcess(r.start.pid);
         return r;
@@ -120,15 +150,16 @@ KorvexRun runKorvex(const std::string& korvex, const std::string& directory) {
 // GNU Solfege from exec to its front page, waiting there.
 struct PeerRun {
     WatchedRun start;
+    double newAccountFrame_ms = NAN;
     CpuUse cpuWaiting;
     double peak_mib = NAN;
     int threadsWaiting = 0;
     bool softwareGl = false;
 };
 
-PeerRun runSolfege(const std::string& solfege, const std::string& directory) {
+PeerRun runSolfege(const std::string& solfege, const std::string& directory, const std::string& home) {
     PeerRun r;
-    r.start = startWatched({solfege}, directory, {"HOME=" + directory + "/home"}, 20.0);
+    r.start = startWatched({solfege}, directory, {"HOME=" + home}, gAccount, 20.0);
     if (!r.start.ok) {
         endProcess(r.start.pid);
         return r;
@@ -177,6 +208,8 @@ std::vector<Row> programRows() {
          [](const PeerRun& r) { return r.peak_mib; }, 1},
         {"exec to first frame shown", "ms", "<= 40", [](const KorvexRun& r) { return r.start.firstFrame_ms; },
          [](const PeerRun& r) { return r.start.firstFrame_ms; }, 1},
+        {"exec to first frame shown, the first start in a new account", "ms", "",
+         [](const KorvexRun& r) { return r.newAccountFrame_ms; }, [](const PeerRun& r) { return r.newAccountFrame_ms; }, 1},
         {"exec to the window's first mapping", "ms", "", [](const KorvexRun& r) { return r.start.firstMap_ms; },
          [](const PeerRun& r) { return r.start.firstMap_ms; }, 1},
         {"windows mapped at start", "", "1", [](const KorvexRun& r) { return double(r.start.windowsMapped); },
@@ -200,10 +233,10 @@ void printProgramRows(const Runs& runs) {
     for (const Row& row : programRows()) {
         std::vector<double> k, p;
         for (const KorvexRun& r : runs.korvex)
-            if (r.start.ok) k.push_back(row.korvex(r));
+            if (r.start.ok && !std::isnan(row.korvex(r))) k.push_back(row.korvex(r));
         if (row.peer)
             for (const PeerRun& r : runs.peer)
-                if (r.start.ok) p.push_back(row.peer(r));
+                if (r.start.ok && !std::isnan(row.peer(r))) p.push_back(row.peer(r));
         const Spread ks = spreadOf(k), ps = spreadOf(p);
         const std::string unit = row.unit.empty() ? "" : " " + row.unit;
         std::string mine = ks.empty ? "failed"
@@ -597,6 +630,27 @@ double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int 
     return 10 * std::log10(strongest / fundamental);
 }
 
+// A copy of the program and of the data directory beside it (its pictures), readable by all;
+// the copy's path, or "" if it could not be made.
+std::string copyOfProgram(const std::string& korvex, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string copy = folder + "/korvex";
+    fs::copy_file(korvex, copy, fs::copy_options::overwrite_existing, ec);
+    for (const std::string& data : dataDirectoriesBeside(korvex)) {
+        if (ec || !fs::is_directory(data)) continue;
+        fs::copy(data, folder + "/data", fs::copy_options::recursive, ec);
+        break;
+    }
+    if (ec) {
+        std::fprintf(stderr, "korvex_bench: cannot copy the program into %s: %s\n", folder.c_str(), ec.message().c_str());
+        return "";
+    }
+    fs::permissions(folder, fs::perms(0755), ec);
+    return copy;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -610,28 +664,52 @@ int main(int argc, char** argv) {
     const char* dir = mkdtemp(pattern);
     if (!dir) return 1;
     const std::string directory = dir;
+    std::string program = korvex;
+    const char* user = std::getenv("KORVEX_BENCH_USER");
+    if (user && *user) {
+        const passwd* account = getpwnam(user);
+        if (!account) {
+            std::fprintf(stderr, "korvex_bench: no account %s\n", user);
+            return 2;
+        }
+        gAccount.uid = account->pw_uid;
+        gAccount.gid = account->pw_gid;
+        // The account may not reach the build: the program and its pictures are copied where it can.
+        chmod(directory.c_str(), 0755);
+        program = copyOfProgram(korvex, directory + "/program");
+        if (program.empty()) return 1;
+    }
 
-    std::printf("korvex desktop front end benchmark, %s, %u threads, %d runs\n\n", machineName().c_str(),
+    std::printf("korvex desktop front end benchmark, %s, %u threads, %d runs", machineName().c_str(),
                 std::thread::hardware_concurrency(), runCount);
+    if (gAccount.other()) std::printf(", the programs run in the account %s", user);
+    std::printf("\n\n");
     std::fflush(stdout);
     const std::string solfege = findOnPath("solfege");
     if (solfege.empty()) std::fprintf(stderr, "korvex_bench: GNU Solfege is not installed (bench/run.sh installs it)\n");
+    // Each program has one home for its measured runs, started in once before them.
+    const RunDirectory korvexAccount(directory, "korvex-account"), solfegeAccount(directory, "solfege-account");
+    firstStartInNewAccount({program}, korvexAccount.path, "warm-up", korvexEnvironment(korvexAccount.path));
+    if (!solfege.empty()) firstStartInNewAccount({solfege}, solfegeAccount.path, "warm-up", {});
+    const std::string korvexHome = korvexAccount.path + "/warm-up/home", solfegeHome = solfegeAccount.path + "/warm-up/home";
     Runs runs;
     bool programsOk = true;
     for (int i = 0; i < runCount; ++i) {
         const RunDirectory k(directory, "korvex" + std::to_string(i));
-        runs.korvex.push_back(runKorvex(korvex, k.path));
-        const KorvexRun& r = runs.korvex.back();
+        runs.korvex.push_back(runKorvex(program, k.path, korvexHome));
+        KorvexRun& r = runs.korvex.back();
         if (!r.start.ok || r.exitStatus != 0) {
             std::fprintf(stderr, "korvex_bench: run %d of korvex: %s (status %d)\n", i + 1,
                          r.start.ok ? "ended badly" : r.start.problem.c_str(), r.exitStatus);
             programsOk = false;
         }
+        r.newAccountFrame_ms = firstStartInNewAccount({program}, k.path, "new-account", korvexEnvironment(k.path));
         if (solfege.empty()) continue;
         const RunDirectory p(directory, "solfege" + std::to_string(i));
-        runs.peer.push_back(runSolfege(solfege, p.path));
+        runs.peer.push_back(runSolfege(solfege, p.path, solfegeHome));
         if (!runs.peer.back().start.ok)
             std::fprintf(stderr, "korvex_bench: run %d of Solfege: %s\n", i + 1, runs.peer.back().start.problem.c_str());
+        runs.peer.back().newAccountFrame_ms = firstStartInNewAccount({solfege}, p.path, "new-account", {});
     }
     printProgramRows(runs);
     std::printf("\n");

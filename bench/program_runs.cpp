@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -78,9 +79,11 @@ bool showsPicture(Display* d, Window w) {
 }
 
 pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
-            const std::vector<std::string>& environment) {
+            const std::vector<std::string>& environment, const Account& account) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
+    if (account.other() && (setgroups(0, nullptr) != 0 || setgid(account.gid) != 0 || setuid(account.uid) != 0))
+        _exit(126);
     if (chdir(directory.c_str()) != 0) _exit(126);
     for (const std::string& e : environment) putenv(strdup(e.c_str()));
     // Its output goes to files in the directory, so that it never blocks on a full pipe.
@@ -96,7 +99,7 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
 }  // namespace
 
 WatchedRun startWatched(const std::vector<std::string>& argv, const std::string& directory,
-                        const std::vector<std::string>& environment, double timeout_s) {
+                        const std::vector<std::string>& environment, const Account& account, double timeout_s) {
     WatchedRun run;
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
@@ -108,7 +111,7 @@ WatchedRun startWatched(const std::vector<std::string>& argv, const std::string&
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, False);
     const double exec_s = steadySeconds();
-    run.pid = spawn(argv, directory, environment);
+    run.pid = spawn(argv, directory, environment, account);
     double firstMap_s = NAN;
     while (steadySeconds() - exec_s < timeout_s) {
         while (XPending(d)) {

@@ -19,11 +19,18 @@ struct WatchedRun {
     int windowsMapped = 0;        // mappings of its windows within 2 s of the first one
 };
 
-// Starts argv (argv[0] a path or a name found on PATH) in directory with the environment
-// variables given (NAME=value) added, and waits up to timeout_s for its first window to show a
-// picture.
+// The account a program is started in: the benchmark's own (uid < 0), or another one.
+struct Account {
+    uid_t uid = static_cast<uid_t>(-1);
+    gid_t gid = static_cast<gid_t>(-1);
+    bool other() const { return uid != static_cast<uid_t>(-1); }
+};
+
+// Starts argv (argv[0] a path or a name found on PATH) in directory, in the account given, with
+// the environment variables given (NAME=value) added, and waits up to timeout_s for its first
+// window to show a picture.
 WatchedRun startWatched(const std::vector<std::string>& argv, const std::string& directory,
-                        const std::vector<std::string>& environment, double timeout_s);
+                        const std::vector<std::string>& environment, const Account& account, double timeout_s);
 
 // CPU time of all threads of a process, seconds.
 double processCpuSeconds(pid_t pid);

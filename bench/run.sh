@@ -2,7 +2,8 @@
 # The desktop benchmark, as the README's table was made:
 #   bench/run.sh [BUILD-DIRECTORY [RUNS]]        (default: build, 5 runs)
 # Installs GNU Solfege from Debian when it is missing (the peer measured beside korvex), starts
-# a private Xvfb (1280x1024, 24 bits) and runs korvex_bench in it.
+# a private Xvfb (1280x1024, 24 bits) and runs korvex_bench in it. Run as root, it has the
+# programs started in an ordinary account, korvex-bench (made when missing), as a pupil starts them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -18,6 +19,12 @@ if ! command -v solfege >/dev/null; then
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq solfege
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+  id korvex-bench >/dev/null 2>&1 ||
+    useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin korvex-bench
+  export KORVEX_BENCH_USER=korvex-bench
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-bench-x.XXXXXX")

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <random>
 
+#include "desktop/compose_cache.h"
 #include "desktop/desktop_device.h"
 #include "frontend/audio_clock.h"
 #include "frontend/frame_geometry.h"
 #include "frontend/pc_keyboard.h"
 #include "frontend/program_clock.h"
+#include "test_support.h"
 
 using namespace frontend;
 
@@ -261,7 +263,7 @@ TEST_P(ScaledPage, RedrawingTheChangedPartEqualsRedrawingAll) {
     int x0, x1, y0, y1;
     outputSpan(tx, 200, 215, x0, x1);
     outputSpan(ty, 100, 130, y0, y1);
-    scalePage(after, colours, tx, ty, x0, x1, y0, y1, partly.data(), place.w);
+    scalePage(after, colours, tx, ty, x0, x1, y0, y1, partly.data() + static_cast<size_t>(y0) * place.w + x0, place.w);
     EXPECT_EQ(partly, scaledWhole(after, colours, place, tx, ty));
     EXPECT_LT((x1 - x0) * (y1 - y0), place.w * place.h / 50);  // a small part of the window
 }
@@ -520,3 +522,69 @@ TEST(ProgramClock, StartsWhereToldAndSleepsNeverShort) {
 }
 
 }  // namespace
+
+// --- The compose table's cache ------------------------------------------------------------
+
+struct ComposeCacheCase {
+    const char* name;
+    ComposeCacheSetting setting;
+    const char* directory;
+};
+
+class ComposeCache : public testing::TestWithParam<ComposeCacheCase> {};
+
+TEST_P(ComposeCache, IsGivenOnlyWhereNothingElseKeepsIt) {
+    EXPECT_EQ(composeCacheDirectory(GetParam().setting), GetParam().directory);
+}
+
+static ComposeCacheSetting withHome(const char* home, const char* cacheHome = "") {
+    ComposeCacheSetting s;
+    s.home = home;
+    s.cacheHome = cacheHome;
+    return s;
+}
+
+static ComposeCacheSetting changed(ComposeCacheSetting s, void (*change)(ComposeCacheSetting&)) {
+    change(s);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ComposeCache,
+    testing::Values(
+        ComposeCacheCase{"in_the_users_caches", withHome("/home/lea"), "/home/lea/.cache/korvex/compose"},
+        ComposeCacheCase{"where_xdg_puts_them", withHome("/home/lea", "/var/tmp/lea-cache"), "/var/tmp/lea-cache/korvex/compose"},
+        ComposeCacheCase{"a_relative_xdg_place_is_ignored", withHome("/home/lea", "cache"), "/home/lea/.cache/korvex/compose"},
+        ComposeCacheCase{"the_sessions_own_choice_stays",
+                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.composeCache = "/opt/cache"; }), ""},
+        ComposeCacheCase{"the_users_own_cache_is_used",
+                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.homeCacheExists = true; }), ""},
+        ComposeCacheCase{"the_systems_cache_is_used",
+                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.systemCacheExists = true; }), ""},
+        ComposeCacheCase{"root_keeps_none",
+                         changed(withHome("/root"), [](ComposeCacheSetting& s) { s.superuser = true; }), ""},
+        ComposeCacheCase{"no_home", withHome(""), ""},
+        ComposeCacheCase{"a_relative_home", withHome("lea"), ""},
+        ComposeCacheCase{"home_at_the_root", withHome("/"), ""}),
+    [](const testing::TestParamInfo<ComposeCacheCase>& info) { return std::string(info.param.name); });
+
+TEST(ComposeCacheDirectory, IsMadeWithItsParentsPrivateAndExistingPartsKept) {
+    TempDir home;
+    std::filesystem::create_directory(home.file(".cache"));
+    std::filesystem::permissions(home.file(".cache"), std::filesystem::perms(0755));
+    const std::string directory = home.path() + "/.cache/korvex/compose";
+    ASSERT_TRUE(makePrivateDirectories(directory));
+    ASSERT_TRUE(makePrivateDirectories(directory));  // already there
+    auto mode = [](const std::string& p) { return static_cast<int>(std::filesystem::status(p).permissions()) & 0777; };
+    EXPECT_EQ(mode(directory), 0700);
+    EXPECT_EQ(mode(home.path() + "/.cache/korvex"), 0700);
+    EXPECT_EQ(mode(home.file(".cache")), 0755);
+}
+
+TEST(ComposeCacheDirectory, IsNotMadeThroughAFileOrFromARelativeName) {
+    TempDir home;
+    home.write(".cache", std::string("not a directory"));
+    EXPECT_FALSE(makePrivateDirectories(home.path() + "/.cache/korvex/compose"));
+    EXPECT_FALSE(makePrivateDirectories("relative/korvex"));
+    EXPECT_FALSE(std::filesystem::exists("relative"));
+}

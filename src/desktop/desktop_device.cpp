@@ -13,6 +13,7 @@
 #include <sys/prctl.h>
 #endif
 
+#include "desktop/compose_cache.h"
 #include "frontend/screen_frame.h"
 #include "platform/png.h"
 
@@ -21,6 +22,7 @@ namespace {
 constexpr double kPumpInterval_s = 0.001;   // events are taken at most this often
 constexpr double kPreciseSleep_s = 0.002;   // the end of a timed wait is slept precisely
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
+constexpr uint32_t kBlack = 0xFF000000u;  // around the page's place
 
 // The pointer: the front ends' arrow (0xAARRGGBB, transparent around it).
 using frontend::kArrowHeight;
@@ -82,6 +84,8 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
     // The page is drawn by the program itself into the window's own surface, which the window
     // system shows as it is (shared memory on X11): no renderer, no GPU stack, no driver threads.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The input method's compose table, read from a cache rather than parsed while the window opens.
+    offerComposeCache();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw DesktopError(std::string("cannot open a window: ") + SDL_GetError());
     // Without a display SDL falls back on a driver that draws nowhere; a window nobody sees
@@ -257,8 +261,8 @@ void DesktopDevice::present(double now) {
     }
     std::vector<FrameRect> rects;
     const bool whole = windowDirty_ || !shown_ || surface->w != frameW_ || surface->h != frameH_;
-    if (surface->w != frameW_ || surface->h != frameH_) drawWholeFrame(surface->w, surface->h);
-    else if (pictureDirty_) drawChangedPart(rects);
+    if (surface->w != frameW_ || surface->h != frameH_) layOutFrame(surface->w, surface->h);
+    else if (pictureDirty_) takeChangedPart(rects);
     pictureDirty_ = false;
     shownGeneration_ = pendingGeneration_;
     havePicture_ = true;
@@ -291,24 +295,21 @@ void DesktopDevice::present(double now) {
     }
 }
 
-// The window's picture drawn afresh for a new size: black around the page's place.
-void DesktopDevice::drawWholeFrame(int w, int h) {
+// The frame laid out afresh for a new size of the window: the page's place in it, and the page
+// it is to show.
+void DesktopDevice::layOutFrame(int w, int h) {
     frameW_ = w;
     frameH_ = h;
-    frame_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
     dest_ = fitPicture(w, h);
     int fx = 0, fy = 0;
     enlargement(dest_.w, dest_.h, fx, fy);
     tapsX_ = scaleTaps(kScreenWidth, dest_.w, fx);
     tapsY_ = scaleTaps(kScreenHeight, dest_.h, fy);
     drawnPage_ = *page_;
-    if (dest_.w > 0 && dest_.h > 0)
-        scalePage(drawnPage_, colours_, tapsX_, tapsY_, 0, dest_.w, 0, dest_.h,
-                  frame_.data() + static_cast<size_t>(dest_.y) * w + dest_.x, w);
 }
 
-// Only the part of the picture that shows page pixels that changed is drawn again.
-void DesktopDevice::drawChangedPart(std::vector<FrameRect>& rects) {
+// Only the part of the window that shows page pixels that changed is drawn again.
+void DesktopDevice::takeChangedPart(std::vector<FrameRect>& rects) {
     const Page& page = *page_;
     int x0 = kScreenWidth, x1 = -1, y0 = kScreenHeight, y1 = -1;
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -333,9 +334,27 @@ void DesktopDevice::drawChangedPart(std::vector<FrameRect>& rects) {
     outputSpan(tapsX_, x0, x1, fromX, toX);
     outputSpan(tapsY_, y0, y1, fromY, toY);
     if (toX <= fromX || toY <= fromY) return;
-    scalePage(drawnPage_, colours_, tapsX_, tapsY_, fromX, toX, fromY, toY,
-              frame_.data() + static_cast<size_t>(dest_.y) * frameW_ + dest_.x, frameW_);
     rects.push_back(FrameRect{dest_.x + fromX, dest_.y + fromY, toX - fromX, toY - fromY});
+}
+
+// The part r of the window's picture without the pointer, into `to` (pitch in pixels): the page
+// scaled into its place, black around it.
+void DesktopDevice::drawFrameRect(const FrameRect& r, uint32_t* to, int pitch) const {
+    const int px0 = std::max(r.x, dest_.x), px1 = std::min(r.x + r.w, dest_.x + dest_.w);
+    const int py0 = std::max(r.y, dest_.y), py1 = std::min(r.y + r.h, dest_.y + dest_.h);
+    const bool pagePart = px0 < px1 && py0 < py1;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* row = to + static_cast<ptrdiff_t>(y - r.y) * pitch;
+        if (!pagePart || y < py0 || y >= py1) {
+            std::fill(row, row + r.w, kBlack);
+            continue;
+        }
+        std::fill(row, row + (px0 - r.x), kBlack);
+        std::fill(row + (px1 - r.x), row + r.w, kBlack);
+    }
+    if (pagePart)
+        scalePage(drawnPage_, colours_, tapsX_, tapsY_, px0 - dest_.x, px1 - dest_.x, py0 - dest_.y, py1 - dest_.y,
+                  to + static_cast<ptrdiff_t>(py0 - r.y) * pitch + (px0 - r.x), pitch);
 }
 
 // Where the pointer's arrow stands in the window, cut to the page's place.
@@ -355,9 +374,9 @@ int DesktopDevice::arrowScale() const {
     return frontend::arrowScale(dest_);
 }
 
-// Puts the parts of the picture into the window's surface, the pointer drawn over them. A
-// surface of the frame's own layout (32-bit RGB, as X11 gives at depth 24) takes the frame's
-// rows as they are; another is converted, part by part.
+// Draws the parts of the picture into the window's surface, the pointer over them. A surface of
+// the frame's own layout (32-bit RGB, as X11 gives at depth 24) is drawn into directly; for
+// another the part is drawn aside and converted.
 void DesktopDevice::putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     const uint32_t format = surface->format->format;
@@ -376,9 +395,7 @@ void DesktopDevice::putRects(SDL_Surface* surface, const std::vector<FrameRect>&
             to = scratch_.data();
             pitch = r.w;
         }
-        for (int y = 0; y < r.h; ++y)
-            std::memcpy(to + static_cast<ptrdiff_t>(y) * pitch,
-                        frame_.data() + static_cast<size_t>(r.y + y) * frameW_ + r.x, static_cast<size_t>(r.w) * 4);
+        drawFrameRect(fr, to, pitch);
         drawArrowOver(r, to, pitch);
         if (!frameLayout)
             SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888, scratch_.data(), r.w * 4, format, corner,

@@ -82,8 +82,9 @@ private:
     bool frameWanted() const { return page_ && (pictureDirty_ || overlayDirty_ || windowDirty_); }
     bool presentFits(double start, double latestEnd) const;
     void present(double now);
-    void drawWholeFrame(int w, int h);
-    void drawChangedPart(std::vector<FrameRect>& rects);
+    void layOutFrame(int w, int h);
+    void takeChangedPart(std::vector<FrameRect>& rects);
+    void drawFrameRect(const FrameRect& r, uint32_t* to, int pitch) const;
     FrameRect arrowRect() const;
     int arrowScale() const;
     void putRects(SDL_Surface* surface, const std::vector<FrameRect>& rects);
@@ -95,11 +96,10 @@ private:
     SDL_Window* window_ = nullptr;
     bool shown_ = false;                 // the window is created hidden, shown with its first picture
     std::array<uint32_t, 16> colours_{};  // the page's colours, ARGB
-    std::vector<uint32_t> frame_;        // the window's picture without the pointer, ARGB
-    int frameW_ = 0, frameH_ = 0;
+    int frameW_ = 0, frameH_ = 0;        // the window's size the frame is laid out for
     FrameRect dest_;                     // the page's place in it
     std::vector<ScaleTap> tapsX_, tapsY_;
-    Page drawnPage_{};                   // the page as frame_ shows it
+    Page drawnPage_{};                   // the page as the window shows it
     FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
     std::vector<uint32_t> scratch_;      // a part of the window on its way to a surface of another format
     std::unique_ptr<AudioOutput> audio_;

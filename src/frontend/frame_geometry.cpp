@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "platform/page.h"
 
@@ -113,16 +114,40 @@ uint32_t mix(uint32_t p, uint32_t q, int weightQ) {
 
 void scalePage(const Page& page, const std::array<uint32_t, 16>& colours, const std::vector<ScaleTap>& tapsX,
                const std::vector<ScaleTap>& tapsY, int x0, int x1, int y0, int y1, uint32_t* out, int pitch) {
-    for (int y = y0; y < y1; ++y) {
-        const ScaleTap& ty = tapsY[static_cast<size_t>(y)];
-        const uint8_t* rowA = page.data() + static_cast<size_t>(ty.a) * kScreenWidth;
-        const uint8_t* rowB = page.data() + static_cast<size_t>(ty.b) * kScreenWidth;
-        uint32_t* o = out + static_cast<ptrdiff_t>(y) * pitch;
+    const int width = x1 - x0;
+    if (width <= 0 || y1 <= y0) return;
+    // Each page row is smoothed across once, into one of two lines; an output row mixes the two
+    // lines of its page rows. Going down, a row's lower page row is the next one's upper.
+    std::vector<uint32_t> upper(static_cast<size_t>(width)), lower(static_cast<size_t>(width));
+    int upperRow = -1, lowerRow = -1;
+    auto smoothAcross = [&](int pageRow, std::vector<uint32_t>& line) {
+        const uint8_t* row = page.data() + static_cast<size_t>(pageRow) * kScreenWidth;
         for (int x = x0; x < x1; ++x) {
             const ScaleTap& tx = tapsX[static_cast<size_t>(x)];
-            const uint32_t top = mix(colours[rowA[tx.a] & 15], colours[rowA[tx.b] & 15], tx.weightB);
-            const uint32_t bottom = ty.weightB ? mix(colours[rowB[tx.a] & 15], colours[rowB[tx.b] & 15], tx.weightB) : top;
-            o[x] = mix(top, bottom, ty.weightB);
+            line[static_cast<size_t>(x - x0)] = mix(colours[row[tx.a] & 15], colours[row[tx.b] & 15], tx.weightB);
         }
+    };
+    for (int y = y0; y < y1; ++y) {
+        const ScaleTap& ty = tapsY[static_cast<size_t>(y)];
+        if (upperRow != ty.a) {
+            if (lowerRow == ty.a) {
+                std::swap(upper, lower);
+                std::swap(upperRow, lowerRow);
+            } else {
+                smoothAcross(ty.a, upper);
+                upperRow = ty.a;
+            }
+        }
+        uint32_t* o = out + static_cast<ptrdiff_t>(y - y0) * pitch;
+        if (ty.weightB == 0) {
+            std::memcpy(o, upper.data(), static_cast<size_t>(width) * sizeof(uint32_t));
+            continue;
+        }
+        if (lowerRow != ty.b) {
+            smoothAcross(ty.b, lower);
+            lowerRow = ty.b;
+        }
+        for (int i = 0; i < width; ++i)
+            o[i] = mix(upper[static_cast<size_t>(i)], lower[static_cast<size_t>(i)], ty.weightB);
     }
 }

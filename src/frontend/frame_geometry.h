@@ -48,6 +48,6 @@ void enlargement(int w, int h, int& factorX, int& factorY);
 void outputSpan(const std::vector<ScaleTap>& taps, int first, int last, int& from, int& to);
 
 // Writes the output pixels [x0, x1) x [y0, y1) of the place (relative to its corner) into out
-// (ARGB, pitch in pixels, out pointing at the place's corner).
+// (ARGB, pitch in pixels, out pointing at the output pixel (x0, y0)).
 void scalePage(const Page& page, const std::array<uint32_t, 16>& colours, const std::vector<ScaleTap>& tapsX,
                const std::vector<ScaleTap>& tapsY, int x0, int x1, int y0, int y1, uint32_t* out, int pitch);

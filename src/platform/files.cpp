@@ -19,10 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+// Whether two file names are the same but for the case of their ASCII letters.
+bool sameButCase(std::string_view a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (y == 0) return false;
+        const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+        if (fold(x) != fold(y)) return false;
+    }
+    return b[i] == 0;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+    if (directory.empty()) return std::string(name);
+    return directory.back() == '/' ? directory + std::string(name) : directory + "/" + std::string(name);
 }
 
 // A plain file name: no directory part, never leading out of the directory.
@@ -36,17 +47,22 @@ bool isRegularFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
+// The file of that name in the directory, its name in any case. The directory is read once,
+// entry by entry without building paths: a pupil's home directory may hold thousands of names,
+// and start-up looks for every picture there.
 std::optional<std::string> findIn(const std::string& directory, std::string_view name) {
     if (!plainName(name)) return std::nullopt;
-    const fs::path exact = fs::path(directory) / std::string(name);
-    if (isRegularFile(exact)) return exact.string();
-    std::error_code ec;
-    const std::string wanted = lower(name);
+    const std::string exact = joined(directory, name);
+    if (isRegularFile(exact)) return exact;
+    DIR* listing = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!listing) return std::nullopt;
     std::vector<std::string> matches;
-    for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string entry = it->path().filename().string();
-        if (lower(entry) == wanted && isRegularFile(it->path())) matches.push_back(it->path().string());
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!sameButCase(name, entry->d_name)) continue;
+        std::string path = joined(directory, entry->d_name);
+        if (isRegularFile(path)) matches.push_back(std::move(path));
     }
+    ::closedir(listing);
     if (matches.empty()) return std::nullopt;
     std::sort(matches.begin(), matches.end());  // the same choice on every run
     return matches.front();

@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -348,11 +349,14 @@ void putImage(Context& ctx, int x, int y, int start, PutMode mode) {
         const int py = y + r;
         if (py < 0 || py >= kScreenHeight) continue;
         const int cFirst = std::max(0, -x), cEnd = std::min(w, kScreenWidth - x);
+        std::array<uint8_t, 4> planes{};  // the four plane bytes of the 8 pixels that c is among
         for (int c = cFirst; c < cEnd; ++c) {
+            if (c == cFirst || c % 8 == 0)
+                for (int plane = 0; plane < 4; ++plane) planes[plane] = byteAt(rowStart + plane * rowBytes + c / 8);
             const int px = x + c;
-            int colour = 0;
-            for (int plane = 0; plane < 4; ++plane)
-                if (byteAt(rowStart + plane * rowBytes + c / 8) & (0x80 >> (c % 8))) colour |= 1 << plane;
+            const int bit = 7 - c % 8;
+            const int colour = ((planes[0] >> bit) & 1) | (((planes[1] >> bit) & 1) << 1) |
+                               (((planes[2] >> bit) & 1) << 2) | (((planes[3] >> bit) & 1) << 3);
             uint8_t& pixel = page[py * kScreenWidth + px];
             switch (mode) {
                 case PutMode::Copy: pixel = static_cast<uint8_t>(colour); break;
