@@ -127,7 +127,12 @@ INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
                                          // 0.45 % off the rate of the silent start, 80 ms away from that
                                          // rate's line by its end, and 25 ms off its own straight line.
                                          CardCase{"sleeping_driver_slowing_with_the_load", 0.985, 0.0002, 0.001, true, 0.120, 0.008, 0.0},
-                                         CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.120, 0.008, M_PI}),
+                                         CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.120, 0.008, M_PI},
+                                         // The load easing further (a swing of 1.2 %): the driver gains 60 ms
+                                         // on the line over the rhythm, after running behind it at the start.
+                                         CardCase{"sleeping_driver_hurrying_more_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.100, 0.012, M_PI},
+                                         // A load that grows by a swing of 2 %: the driver falls 220 ms behind.
+                                         CardCase{"sleeping_driver_slowing_more_with_the_load", 0.985, 0.0002, 0.001, true, 0.300, 0.020, 0.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only a device that runs far off its nominal rate gets the wider margin: a sound card, however
@@ -155,7 +160,7 @@ TEST_P(StartMargin, WiderOnlyForAWanderingDevice) {
 INSTANTIATE_TEST_SUITE_P(Cards, StartMargin,
                          testing::Values(MarginCase{"quartz_jittery", Card{kRate * (1 + 50e-6), 0.003, 0.008}, 0.0},
                                          MarginCase{"quartz_slow_very_jittery", Card{kRate * (1 - 100e-6), 0.004, 0.010}, 0.0},
-                                         MarginCase{"disk_driver_like", Card{kRate * 0.985, 0.0002, 0.001, true}, 0.080}),
+                                         MarginCase{"disk_driver_like", Card{kRate * 0.985, 0.0002, 0.001, true}, 0.160}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Phrases after a silence in which the device stopped: the first tone of each is asked for at

@@ -18,7 +18,7 @@ constexpr double kMaxCorrection = 0.02;      // at most this fraction of the rat
 constexpr double kStall_s = 0.040;           // a request further behind the line is a stall
 constexpr int kStrayLimit = 3;               // so many in a row start the line afresh
 constexpr double kQuartzTolerance = 0.005;   // a clock further off its nominal rate wanders
-constexpr double kWandering_s = 0.080;       // the margin added for such a device
+constexpr double kWandering_s = 0.160;       // the margin added for such a device
 constexpr double kWanderAhead = 0.85;        // it may run ahead of the line by this much of the margin
 constexpr double kWanderBehind = 3.0;        // and fall behind it by this many margins
 

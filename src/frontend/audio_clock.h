@@ -16,8 +16,8 @@
 // A device whose clock runs off its nominal rate by more than a quartz ever does (a driver
 // that times itself by the system's sleeps, as SDL's disk driver does) wanders as well: its
 // rate swings with the machine's load by a per cent, which moves it by tens of milliseconds
-// over a phrase and more over a minute. From its next start on it gets a margin of 80 ms
-// more, and the line holds still (slope and place) while the device runs up to most of that
+// over a phrase and over 100 ms in a sequence of 20 s when the load changes meanwhile. From
+// its next start on it gets a margin of 160 ms more, and the line holds still (slope and place) while the device runs up to most of that
 // margin ahead of it or up to three margins behind it: sounds on such a device come later,
 // but on one straight line over a whole sequence.
 //
