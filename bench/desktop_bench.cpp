@@ -10,20 +10,24 @@
 //    for the answer (Solfege at its front page), of all threads and of the main one; peak
 //    resident memory; threads; whether OpenGL is loaded. Printed as min / median / max, beside
 //    Solfege's median and the ratio. Each row is one entry of programRows().
-// 2. In this process, the same front end with SDL's disk audio driver: the time from creating
-//    it to the first frame shown; a rhythm played as the exercises play rhythms (1-tick
-//    attacks 1/6, 1/4 and 1/2 s apart for 20 s, through playTone and waitSeconds), the
-//    wrong-answer sweep, and a long 659 Hz tone. The sound file the driver writes is then
-//    measured: the onsets and ends of the tones against the program times asked for (relative
-//    to the first onset), and the aliasing of the 659 Hz tone.
+// 2. In this process, the same front end with SDL's disk audio driver writing into a pipe that
+//    the benchmark reads (sound_pipe.h): the time from creating it to the first frame shown;
+//    then, as the program goes, the device's silent run at the title until it stops, and a
+//    rhythm played as the exercises play rhythms (1-tick attacks 1/6, 1/4 and 1/2 s apart for
+//    20 s, through playTone and waitSeconds; the device starts again for it), the wrong-answer
+//    sweep, and a long 659 Hz tone. What the driver wrote is then measured: the rhythm's onsets
+//    as heard, in the driver's own samples, against the straight line fitted to them over the
+//    times asked for; the tones' onsets and ends against the driver's wall-clock timing; and
+//    the aliasing of the 659 Hz tone.
 //
 // The disk driver stands in for a sound card by sleeping one block's time between blocks. Its
-// sample clock therefore runs off real time by about 1 % (a sleep always overshoots), far more
-// than a sound card's quartz, and every late wake-up of its thread delays all later samples for
-// good. The front end follows that clock, as it follows a sound card's; so the file is read by
-// that clock too: the moment the driver took each sample, found from the file's growth against
-// the monotonic clock (DriverClock). A wake-up of the driver later than the front end's latency
-// still shows in the figures; the driver's wander is printed beside them.
+// sample clock therefore runs off real time by one to three per cent (a sleep always
+// overshoots), far more than a sound card's quartz, and every late wake-up of its thread delays
+// all later samples for good; its rate swings with the machine's load. The front end places
+// sounds on a straight line in the device's samples and holds it still over such wander (a
+// wandering device gets a wider margin), so what is heard keeps its timing while the moment
+// the driver takes the samples wanders: the wall-clock rows show that wander (DriverClock: the
+// moment the driver took each sample, from the pipe's arrivals against the monotonic clock).
 
 #include <pwd.h>
 #include <signal.h>
@@ -42,7 +46,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <mutex>
@@ -55,6 +58,7 @@
 #include "program_runs.h"
 #include "machine_name.h"
 #include "sound_measures.h"
+#include "sound_pipe.h"
 #include "desktop/audio_output.h"
 #include "desktop/desktop_device.h"
 #include "exercises/exercise_frame.h"
@@ -293,35 +297,6 @@ private:
     DesktopDevice& inner_;
 };
 
-// Notes how the sound file grows against the monotonic clock.
-class FileGrowth {
-public:
-    explicit FileGrowth(std::string path) : path_(std::move(path)), thread_([this] { watch(); }) {}
-    ~FileGrowth() { stop(); }
-    void stop() {
-        done_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    // (steady seconds, size in bytes) at each growth seen.
-    std::vector<std::pair<double, double>> points;
-
-private:
-    void watch() {
-        off_t last = -1;
-        while (!done_) {
-            struct stat st {};
-            if (stat(path_.c_str(), &st) == 0 && st.st_size != last) {
-                last = st.st_size;
-                points.emplace_back(steadySeconds(), static_cast<double>(st.st_size));
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-    std::string path_;
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
-
 struct SoundRun {
     bool ok = false;
     double firstFrame_ms = 0;
@@ -330,76 +305,76 @@ struct SoundRun {
     std::string renderer;
     std::vector<AskedTone> rhythm, sweep, long659;
     double programMinusSteady = 0;  // program clock minus the monotonic clock
-    std::vector<std::pair<double, double>> growth;
+    std::vector<sound_pipe::Session> sessions;  // what the driver wrote, each opening of the device
     int clockRestarts = 0;
     double waitLateness_ms = 0;  // how late a timed wait ended, at most
 };
 
-SoundRun playSounds(const std::string& soundFile) {
+SoundRun playSounds(const std::string& pipePath) {
     SoundRun run;
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", soundFile.c_str(), 1);
-    const double created = steadySeconds();
-    DesktopDevice desktop;
-    run.programMinusSteady = desktop.clockSeconds() - steadySeconds();
-    if (!desktop.audio().active()) {
-        std::fprintf(stderr, "korvex_bench: no sound: %s\n", desktop.audio().silentReason().c_str());
+    if (mkfifo(pipePath.c_str(), 0600) != 0) {
+        std::fprintf(stderr, "korvex_bench: cannot make the pipe %s: %s\n", pipePath.c_str(), std::strerror(errno));
         return run;
     }
-    run.sampleRate = desktop.audio().sampleRate_hz();
-    run.latency_ms = desktop.audio().latency_s() * 1e3;
-    run.renderer = desktop.rendererName();
-    RecordingDevice device(desktop);
-    auto ctx = std::make_unique<Context>(device);
-    ctx->platform.dataDirectories = programDataDirectories();
-    startUp(*ctx, "", 1.0);
-    while (std::isnan(desktop.firstFrameTime()) && steadySeconds() - created < 10) pollInput(*ctx);
-    run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;
+    sound_pipe::PipeReader reader(pipePath);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", pipePath.c_str(), 1);
+    {
+        const double created = steadySeconds();
+        DesktopDevice desktop;
+        run.programMinusSteady = desktop.clockSeconds() - steadySeconds();
+        if (!desktop.audio().active()) {
+            std::fprintf(stderr, "korvex_bench: no sound: %s\n", desktop.audio().silentReason().c_str());
+            return run;
+        }
+        run.sampleRate = desktop.audio().sampleRate_hz();
+        run.latency_ms = desktop.audio().latency_s() * 1e3;
+        run.renderer = desktop.rendererName();
+        RecordingDevice device(desktop);
+        auto ctx = std::make_unique<Context>(device);
+        ctx->platform.dataDirectories = programDataDirectories();
+        startUp(*ctx, "", 1.0);
+        while (std::isnan(desktop.firstFrameTime()) && steadySeconds() - created < 10) pollInput(*ctx);
+        run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;
 
-    FileGrowth growth(soundFile);
-    // The audio clock settles, as on the title screen; the device stops after 2 s of silence,
-    // and a stopped device would start its sound file afresh.
-    waitSeconds(*ctx, readClock(*ctx), 1.5);
+        // As on the title screen: the device runs in silence until it stops; the rhythm starts
+        // it again, as an exercise does.
+        const double silentFrom = readClock(*ctx);
+        while (desktop.audio().deviceOpen() && readClock(*ctx) - silentFrom < 10) waitSeconds(*ctx, readClock(*ctx), 0.05);
+        waitSeconds(*ctx, readClock(*ctx), 0.2);
 
-    // A rhythm as the exercises play it.
-    const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
-    const double begin = readClock(*ctx);
-    for (int i = 0; readClock(*ctx) - begin < 20.0; ++i) {
-        const double t0 = readClock(*ctx);
-        playTone(*ctx, 440, 1);
-        waitSeconds(*ctx, t0, spans[i % 3]);
-        run.waitLateness_ms = std::max(run.waitLateness_ms, (readClock(*ctx) - t0 - spans[i % 3]) * 1e3);
-    }
-    waitSeconds(*ctx, readClock(*ctx), 0.5);
-    run.rhythm = device.tones;
+        // A rhythm as the exercises play it.
+        const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
+        const double begin = readClock(*ctx);
+        for (int i = 0; readClock(*ctx) - begin < 20.0; ++i) {
+            const double t0 = readClock(*ctx);
+            playTone(*ctx, 440, 1);
+            waitSeconds(*ctx, t0, spans[i % 3]);
+            run.waitLateness_ms = std::max(run.waitLateness_ms, (readClock(*ctx) - t0 - spans[i % 3]) * 1e3);
+        }
+        waitSeconds(*ctx, readClock(*ctx), 0.5);
+        run.rhythm = device.tones;
 
-    device.tones.clear();
-    wrongAnswerSound(*ctx);
-    waitSeconds(*ctx, readClock(*ctx), 1.0);
-    run.sweep = device.tones;
+        device.tones.clear();
+        wrongAnswerSound(*ctx);
+        waitSeconds(*ctx, readClock(*ctx), 1.0);
+        run.sweep = device.tones;
 
-    device.tones.clear();
-    playTone(*ctx, 659, 2.5 * kClockTicksPerSecond);
-    waitSeconds(*ctx, readClock(*ctx), 3.0);
-    run.long659 = device.tones;
+        device.tones.clear();
+        playTone(*ctx, 659, 2.5 * kClockTicksPerSecond);
+        waitSeconds(*ctx, readClock(*ctx), 3.0);
+        run.long659 = device.tones;
 
-    ctx.reset();
-    growth.stop();
-    run.clockRestarts = desktop.audio().clockRestarts();
-    run.growth = growth.points;
+        ctx.reset();
+        run.clockRestarts = desktop.audio().clockRestarts();
+    }  // the device closes here, and the driver its pipe
+    reader.stop();
+    run.sessions = reader.sessions();
     run.ok = true;
-    return run;  // the device closes here, and the driver its file
+    return run;
 }
 
 // --- The sound file ---------------------------------------------------------------------------
-
-std::vector<int16_t> readSamples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
 
 // The driver's clock: when it took each sample position, by the monotonic clock. The driver
 // writes its file through a buffer, so the file grows in steps, each when the driver took the
@@ -715,16 +690,22 @@ int main(int argc, char** argv) {
     std::printf("\n");
     std::fflush(stdout);
 
-    const std::string soundFile = directory + "/tones.raw";
-    const SoundRun run = playSounds(soundFile);
+    const SoundRun run = playSounds(directory + "/tones.pipe");
     if (!run.ok) return 1;
-
-    const std::vector<int16_t> samples = readSamples(soundFile);
+    // The openings of the device: its silent start, then the rhythm, the sweep and the tone.
+    if (run.sessions.size() != 2) {
+        std::fprintf(stderr, "korvex_bench: the device opened %zu times, 2 expected\n", run.sessions.size());
+        return 1;
+    }
+    const sound_pipe::Session& sounding = run.sessions[1];
+    const std::vector<int16_t>& samples = sounding.samples;
     const int ramp = std::max(1, run.sampleRate / 1000);
     const std::vector<Segment> segments = findSegments(samples, run.sampleRate, ramp);
-    const DriverClock clock = measureDriverClock(run.growth);
+    std::vector<std::pair<double, double>> growth;  // (steady seconds, bytes so far)
+    for (const auto& [t, count] : sounding.arrivals) growth.emplace_back(t, 2.0 * static_cast<double>(count));
+    const DriverClock clock = measureDriverClock(growth);
     if (clock.samples.size() < 10) {
-        std::fprintf(stderr, "korvex_bench: the sound file hardly grew\n");
+        std::fprintf(stderr, "korvex_bench: the driver hardly wrote\n");
         return 1;
     }
     const size_t nRhythm = run.rhythm.size();
@@ -741,6 +722,19 @@ int main(int argc, char** argv) {
                         " expected (a gap in the sweep?)";
     }
 
+    // As heard: the onsets in the driver's own samples, against the straight line fitted to
+    // them over the times asked for, over the whole rhythm and over each bar of 12 attacks.
+    double heardWhole_ms = NAN, heardBar_ms = NAN;
+    if (rhythmFound.size() == nRhythm && nRhythm >= 12) {
+        std::vector<int64_t> onsets;
+        for (const Segment& g : rhythmFound) onsets.push_back(g.start);
+        const double toMs = 1e3 / run.sampleRate;
+        heardWhole_ms = sound_measures::largestOffLine(onsets, run.rhythm, 0, nRhythm) * toMs;
+        heardBar_ms = 0;
+        for (size_t first = 0; first + 12 <= nRhythm; first += 12)
+            heardBar_ms = std::max(heardBar_ms, sound_measures::largestOffLine(onsets, run.rhythm, first, 12) * toMs);
+    }
+
     auto timing = [](const TimingErrors& e, bool ends) {
         char text[96];
         if (!e.ok) return std::string("failed: ") + e.problem;
@@ -750,7 +744,9 @@ int main(int argc, char** argv) {
     std::printf("| measure | figure |\n|---|---|\n");
     std::printf("| start to first frame shown, in this process | %.1f ms |\n", run.firstFrame_ms);
     std::printf("| timed waits (waitSeconds) of the rhythm: largest lateness | %.3f ms |\n", run.waitLateness_ms);
-    std::printf("| rhythm, %zu attacks over 20 s: largest onset / end error | %s |\n", nRhythm,
+    std::printf("| rhythm, %zu attacks over 20 s, as heard: onsets' largest distance from a straight line, in the driver's own samples: whole / worst bar of 12 | %.3f ms / %.3f ms |\n",
+                nRhythm, heardWhole_ms, heardBar_ms);
+    std::printf("| rhythm, against the driver's wall-clock timing: largest onset / end error | %s |\n",
                 timing(rhythm, true).c_str());
     std::printf("| rhythm: largest error of the time between neighbouring attacks | %.3f ms |\n", rhythm.spacing_ms);
     std::printf("| wrong-answer sweep, %zu steps: largest step-onset / end error | %s |\n", run.sweep.size(),
