@@ -1,6 +1,21 @@
 # The desktop front end: an SDL2 window with sound. Only src/desktop uses SDL; it is built as a
 # library of its own so that the benchmark and the tests use the same code as the program.
-find_package(SDL2 CONFIG QUIET)
+# The SDL2 scripts/build-sdl.sh builds from Debian's source (static, loading the window system's
+# and the sound's libraries only when used) when it is there, else the system's.
+option(KORVEX_BUNDLED_SDL "link the SDL2 that scripts/build-sdl.sh built in .deps/sdl2" ON)
+set(KORVEX_BUNDLED_SDL_DIR ${CMAKE_SOURCE_DIR}/.deps/sdl2/lib/cmake/SDL2)
+if(KORVEX_BUNDLED_SDL AND EXISTS ${KORVEX_BUNDLED_SDL_DIR}/SDL2Config.cmake)
+  set(SDL2_DIR ${KORVEX_BUNDLED_SDL_DIR} CACHE PATH "where SDL2's CMake files are" FORCE)
+  find_package(SDL2 CONFIG REQUIRED PATHS ${KORVEX_BUNDLED_SDL_DIR} NO_DEFAULT_PATH)
+  if(NOT TARGET SDL2::SDL2)
+    add_library(SDL2::SDL2 ALIAS SDL2::SDL2-static)
+  endif()
+  set(KORVEX_SDL_BUILT_IN ${CMAKE_SOURCE_DIR}/.deps/sdl2)
+  message(STATUS "SDL2: the static one in .deps/sdl2 (${SDL2_VERSION})")
+else()
+  find_package(SDL2 CONFIG QUIET)
+  message(STATUS "SDL2: the system's (scripts/build-sdl.sh builds the one korvex ships)")
+endif()
 if(NOT TARGET SDL2::SDL2)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)

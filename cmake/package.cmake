@@ -50,6 +50,16 @@ install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES "${KORVEX_PACKAGING_DIR}/copyright" "${KORVEX_PACKAGE_FILES_DIR}/changelog.gz"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvex)
+if(KORVEX_SDL_BUILT_IN)
+  # SDL2 is built into the program; the libraries it loads when the window and the sound open
+  # are not seen by dpkg-shlibdeps, so they are named here.
+  install(FILES "${KORVEX_SDL_BUILT_IN}/copyright" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvex
+    RENAME copyright.SDL2)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libx11-6, libxext6, libxcursor1, libxi6, libxfixes3, libxrandr2, libxrender1, libxss1, libasound2 | libpulse0")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libpulse0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libxkbcommon0, libdecor-0-0")
+endif()
 
 set(CPACK_PACKAGE_NAME korvex)
 set(CPACK_PACKAGE_VENDOR "korvex maintainers")

@@ -5,6 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-package"
 "$root/scripts/install-deps.sh"
+"$root/scripts/build-sdl.sh"
 
 # As a Debian package build does: the flags of dpkg-buildflags alone (build type None), every
 # hardening feature on, no tests.

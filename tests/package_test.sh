@@ -25,8 +25,15 @@ deb="$scratch/out/korvex_${version}_${arch}.deb"
 [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "the package is not in the section education"
 dpkg-deb -f "$deb" Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "no maintainer with an address"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libsdl2-2.0-0 libpng16-16 zlib1g; do
-  echo "$depends" | grep -q "\\(^\\|, \\)$library " || fail "Depends lacks $library: $depends"
+# SDL2 is either the system's, or built into the program, which then loads the window system's
+# and the sound's libraries itself.
+if ldd "$program" | grep -q libSDL2; then
+  sdl="libsdl2-2.0-0"
+else
+  sdl="libx11-6 libxext6 libxcursor1 libxi6 libxrandr2 libasound2"
+fi
+for library in libc6 libstdc++6 libpng16-16 zlib1g $sdl; do
+  echo "$depends" | grep -q "\\(^\\|, \\| | \\)$library\\( \\|,\\|\$\\)" || fail "Depends lacks $library: $depends"
 done
 
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
