@@ -2,7 +2,14 @@
 # library of its own so that the benchmark and the tests use the same code as the program.
 # The SDL2 scripts/build-sdl.sh builds from Debian's source (static, loading the window system's
 # and the sound's libraries only when used) when it is there, else the system's.
-option(KORVEX_BUNDLED_SDL "link the SDL2 that scripts/build-sdl.sh built in .deps/sdl2" ON)
+# Not in the sanitizer build: SDL built so unloads the libraries it loaded when it quits, and the
+# leak checker then finds what those libraries keep for good as lost, without a name to it.
+if(KORVEX_SANITIZE)
+  set(korvex_bundled_sdl_default OFF)
+else()
+  set(korvex_bundled_sdl_default ON)
+endif()
+option(KORVEX_BUNDLED_SDL "link the SDL2 that scripts/build-sdl.sh built in .deps/sdl2" ${korvex_bundled_sdl_default})
 set(KORVEX_BUNDLED_SDL_DIR ${CMAKE_SOURCE_DIR}/.deps/sdl2/lib/cmake/SDL2)
 if(KORVEX_BUNDLED_SDL AND EXISTS ${KORVEX_BUNDLED_SDL_DIR}/SDL2Config.cmake)
   set(SDL2_DIR ${KORVEX_BUNDLED_SDL_DIR} CACHE PATH "where SDL2's CMake files are" FORCE)
