@@ -38,7 +38,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -48,7 +47,6 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
