@@ -1,4 +1,7 @@
 # The benchmark of the headless runner (not a test; see README.md).
+if(NOT KORVEX_BENCH)
+  return()
+endif()
 add_executable(korvex_headless_bench ${CMAKE_SOURCE_DIR}/bench/headless_bench.cpp)
 target_compile_options(korvex_headless_bench PRIVATE -Wall -Wextra)
 add_dependencies(korvex_headless_bench korvex)

@@ -4,8 +4,31 @@ include(GNUInstallDirs)
 
 set(KORVEX_PACKAGING_DIR "${CMAKE_SOURCE_DIR}/packaging")
 set(KORVEX_PACKAGE_FILES_DIR "${CMAKE_BINARY_DIR}/package-files")
-set(KORVEX_MAINTAINER "korvex maintainers <maintainers@users.noreply.c-seed-7388933e.example>"
+# The package's maintainer is whoever builds it, as Debian's own tools find them: DEBFULLNAME and
+# DEBEMAIL, else the name and address git knows for this checkout.
+set(korvex_maintainer_name "$ENV{DEBFULLNAME}")
+set(korvex_maintainer_address "$ENV{DEBEMAIL}")
+find_package(Git QUIET)
+if(GIT_FOUND AND korvex_maintainer_address STREQUAL "")
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${CMAKE_SOURCE_DIR}" config user.email
+    OUTPUT_VARIABLE korvex_maintainer_address OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(GIT_FOUND AND korvex_maintainer_name STREQUAL "")
+  execute_process(COMMAND "${GIT_EXECUTABLE}" -C "${CMAKE_SOURCE_DIR}" config user.name
+    OUTPUT_VARIABLE korvex_maintainer_name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(korvex_maintainer_name STREQUAL "")
+  set(korvex_maintainer_name "korvex maintainers")
+endif()
+set(korvex_maintainer "")
+if(NOT korvex_maintainer_address STREQUAL "")
+  set(korvex_maintainer "${korvex_maintainer_name} <${korvex_maintainer_address}>")
+endif()
+set(KORVEX_MAINTAINER "${korvex_maintainer}"
   CACHE STRING "The package's maintainer, as Debian writes it: Name <address>")
+if(KORVEX_MAINTAINER STREQUAL "")
+  message(STATUS "No maintainer for the Debian package: set DEBEMAIL (and DEBFULLNAME) or -DKORVEX_MAINTAINER")
+endif()
 # Software centres fetch the screenshots from the web: the images of docs/ published under this
 # address, one folder a version, so that the pictures of a release never change under it.
 set(KORVEX_SCREENSHOT_BASE_URL "https://korvex.org/screenshots/${PROJECT_VERSION}"
@@ -31,13 +54,14 @@ configure_file("${KORVEX_PACKAGING_DIR}/org.korvex.korvex.metainfo.xml.in"
 korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex.6" korvex.6)
 korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1" korvex-image.1)
 # A package whose version has no Debian revision is a native one: its changelog is changelog.gz.
-korvex_gzipped("${KORVEX_PACKAGING_DIR}/changelog" changelog)
+configure_file("${KORVEX_PACKAGING_DIR}/changelog.in" "${KORVEX_PACKAGE_FILES_DIR}/changelog" @ONLY)
+korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/changelog" changelog)
 add_custom_target(korvex-package-files ALL DEPENDS ${KORVEX_GZIPPED_FILES})
 
 # The changelog's and the metadata's newest entries name the version being built.
-file(STRINGS "${KORVEX_PACKAGING_DIR}/changelog" korvex_changelog_top LIMIT_COUNT 1)
+file(STRINGS "${KORVEX_PACKAGING_DIR}/changelog.in" korvex_changelog_top LIMIT_COUNT 1)
 if(NOT korvex_changelog_top MATCHES "^korvex \\(${PROJECT_VERSION}\\) ")
-  message(WARNING "packaging/changelog has no entry for version ${PROJECT_VERSION} at its top")
+  message(WARNING "packaging/changelog.in has no entry for version ${PROJECT_VERSION} at its top")
 endif()
 file(READ "${KORVEX_PACKAGING_DIR}/org.korvex.korvex.metainfo.xml.in" korvex_metainfo)
 if(NOT korvex_metainfo MATCHES "<release version=\"${PROJECT_VERSION}\"")
@@ -50,17 +74,6 @@ install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES "${KORVEX_PACKAGING_DIR}/copyright" "${KORVEX_PACKAGE_FILES_DIR}/changelog.gz"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvex)
-if(KORVEX_SDL_BUILT_IN)
-  # SDL2 is built into the program; the libraries it loads when the window and the sound open
-  # are not seen by dpkg-shlibdeps, so they are named here.
-  install(FILES "${KORVEX_SDL_BUILT_IN}/copyright" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/korvex
-    RENAME copyright.SDL2)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libx11-6, libxext6, libxcursor1, libxi6, libxfixes3, libxrandr2, libxrender1, libxss1, libasound2 | libpulse0")
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "libpulse0, libwayland-client0, libwayland-cursor0, libwayland-egl1, libxkbcommon0, libdecor-0-0")
-endif()
-
 set(CPACK_PACKAGE_NAME korvex)
 set(CPACK_PACKAGE_VENDOR "korvex maintainers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")

@@ -1,21 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages korvex needs to build, run and test, when any is missing.
+# scripts/install-deps.sh PURPOSE...: installs the Debian packages that each PURPOSE needs and
+# that are missing, through sudo when not root, and says in one line what and why. Nothing else
+# of the system is touched: no APT sources, no configuration.
+#   run       building and running the desktop program
+#   test      every test: the unit tests, the sanitizer and fuzz builds, the window under Xvfb,
+#             the browser tests (Chromium, Firefox ESR), the package test, the results file in
+#             a spreadsheet
+#   web       the browser version (Emscripten)
+#   package   the Debian package and its checks
 set -euo pipefail
-packages=(
-  build-essential cmake pkg-config
-  zlib1g-dev libpng-dev libsdl2-dev libx11-dev libgtest-dev
-  clang libclang-rt-dev
-  xvfb xdotool x11-apps imagemagick sox
-  dpkg-dev lintian desktop-file-utils appstream
-  emscripten chromium chromium-driver python3-selenium
+
+build=(build-essential cmake pkg-config zlib1g-dev libpng-dev libsdl2-dev)
+web=(emscripten nodejs)
+package=(dpkg-dev lintian desktop-file-utils appstream)
+declare -A why=(
+  [run]="to build and run the desktop program"
+  [test]="to build korvex and run its tests"
+  [web]="to build the browser version"
+  [package]="to build and check the Debian package"
 )
+
+packages=()
+for purpose in "$@"; do
+  case "$purpose" in
+    run) packages+=("${build[@]}") ;;
+    test)
+      packages+=("${build[@]}" "${web[@]}" "${package[@]}"
+        libgtest-dev clang libclang-rt-dev
+        xvfb xdotool x11-apps imagemagick sox
+        chromium chromium-driver python3-selenium) ;;
+    web) packages+=("${build[@]}" "${web[@]}") ;;
+    package) packages+=("${build[@]}" "${package[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh run|test|web|package..." >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
+  [[ " ${missing[*]} " == *" $p "* ]] && continue
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "installing: ${missing[*]}"
+reasons=()
+for purpose in "$@"; do reasons+=("${why[$purpose]}"); done
+echo "installing ${missing[*]} ($(IFS=,; echo "${reasons[*]}" | sed 's/,/, /g'))"
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -4,14 +4,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-package"
-"$root/scripts/install-deps.sh"
-"$root/scripts/build-sdl.sh"
+"$root/scripts/install-deps.sh" package
 
 # As a Debian package build does: the flags of dpkg-buildflags alone (build type None), every
 # hardening feature on, no tests.
 cd "$root"
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DKORVEX_TESTS=OFF \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=None -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds korvex and runs every test: once in a normal build, once more built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a short while.
+# On a new machine it first installs about 600 packages (Emscripten, Chromium, Firefox ESR,
+# LibreOffice, lintian, ...: some 2 GB); the whole run then takes about 10 minutes on 15 cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build-sdl.sh"
+"$root/scripts/install-deps.sh" test
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TESTS=ON >/dev/null
 cmake --build "$root/build" -j"$jobs"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")
 
@@ -16,6 +17,6 @@ cmake --build "$root/build-sanitize" -j"$jobs"
 (cd "$root/build-sanitize" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j"$jobs")
 
-# Every fuzz target for 15 s (scripts/fuzz.sh runs them longer).
-"$root/scripts/fuzz.sh" 15
+# Every fuzz target for 15 s, side by side (scripts/fuzz.sh runs them longer).
+FUZZ_JOBS=${FUZZ_JOBS:-$jobs} "$root/scripts/fuzz.sh" 15
 echo "all tests passed"

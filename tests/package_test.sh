@@ -12,6 +12,8 @@ fail() { echo "$*"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+grep -q 'set(CPACK_DEBIAN_PACKAGE_MAINTAINER "[^"]' "$build/CPackConfig.cmake" ||
+  { echo "skipped: the build has no package maintainer (DEBEMAIL, or git's user.email)"; exit 77; }
 version=$("$program" --version | sed -n 's/^korvex //p')
 arch=$(dpkg --print-architecture)
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -19,20 +21,14 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cp
 deb="$scratch/out/korvex_${version}_${arch}.deb"
 [ -f "$deb" ] || { ls "$scratch/out"; fail "no package named $(basename "$deb")"; }
 
-# The control fields, and dependencies that dpkg-shlibdeps found in the program's libraries.
+# The control fields, and dependencies that dpkg-shlibdeps found in the program's libraries
+# (SDL2 is Debian's, so libsdl2-2.0-0 is one of them; nothing is named by hand).
 [ "$(dpkg-deb -f "$deb" Package)" = korvex ] || fail "the package is not named korvex"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "the package is not in the section education"
 dpkg-deb -f "$deb" Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "no maintainer with an address"
 depends=$(dpkg-deb -f "$deb" Depends)
-# SDL2 is either the system's, or built into the program, which then loads the window system's
-# and the sound's libraries itself.
-if ldd "$program" | grep -q libSDL2; then
-  sdl="libsdl2-2.0-0"
-else
-  sdl="libx11-6 libxext6 libxcursor1 libxi6 libxrandr2 libasound2"
-fi
-for library in libc6 libstdc++6 libpng16-16 zlib1g $sdl; do
+for library in libc6 libstdc++6 libpng16-16 zlib1g libsdl2-2.0-0; do
   echo "$depends" | grep -q "\\(^\\|, \\| | \\)$library\\( \\|,\\|\$\\)" || fail "Depends lacks $library: $depends"
 done
 
