@@ -12,7 +12,7 @@ endif()
 file(GLOB KORVEX_DESKTOP_LIBRARY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/desktop/*.cpp)
 add_library(korvex_desktop STATIC ${KORVEX_DESKTOP_LIBRARY_SOURCES})
 target_compile_options(korvex_desktop PRIVATE -Wall -Wextra)
-target_link_libraries(korvex_desktop PUBLIC korvex_headless korvex_frontend PRIVATE SDL2::SDL2)
+target_link_libraries(korvex_desktop PUBLIC korvex_headless korvex_frontend PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
 
 # The program takes its desktop sources from the library rather than compiling them again.
 get_target_property(korvex_program_sources korvex SOURCES)

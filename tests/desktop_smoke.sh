@@ -158,12 +158,15 @@ press_page() {
   at_page "$1" "$2" mousedown 1 sleep 0.3 mouseup 1
 }
 
-# Starts korvex with the disk audio driver and finds its window: start_korvex NAME [ARGUMENT...].
+# Starts korvex with the disk audio driver (or the settings in audio_env) and finds its window:
+# start_korvex NAME [ARGUMENT...].
 start_korvex() {
   local name=$1
   shift
   run=$name
-  (cd "$work/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" exec "$korvex" "$@") \
+  local audio=${audio_env:-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/$name.raw}
+  # shellcheck disable=SC2086 # the audio settings are words of their own
+  (cd "$work/run" && exec env $audio "$korvex" "$@") \
     >"$work/$name.out" 2>"$work/$name.err" &
   korvex_pid=$!
   wid=""
@@ -292,5 +295,15 @@ said=$(grep '^korvex:' "$work/fifth.err")
 [ "$(grep -c '^korvex:' "$work/fifth.err")" -eq 1 ] && grep -q 'T1\.MAS\.save' <<<"$said" ||
   fail "korvex did not say in one line where the plan went: $(cat "$work/fifth.err")"
 note "$said"
+
+# 7. No sound card: the program says in one line that it runs without sound, and the sound
+# library's own messages (ALSA's look-ups of the missing card) stay out of what the user sees.
+audio_env="SDL_AUDIODRIVER=alsa ALSA_CARD=korvex-no-such-card" start_korvex sixth
+expect_screen "$work/shots/title.png" "title screen without a sound card"
+"$close_window" "$wid" || fail "cannot ask the window to close"
+expect_exit_0 "closing the window without a sound card"
+grep -q "running without sound" "$work/sixth.err" || fail "korvex did not say it runs without sound: $(cat "$work/sixth.err")"
+grep -q "ALSA lib" "$work/sixth.err" && fail "ALSA's own messages reached stderr: $(head -n3 "$work/sixth.err")"
+note "without a sound card: $(cat "$work/sixth.err")"
 
 echo "desktop smoke test passed"

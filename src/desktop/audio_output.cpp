@@ -1,5 +1,7 @@
 #include "desktop/audio_output.h"
 
+#include "desktop/alsa_messages.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cstring>
 
 AudioOutput::AudioOutput(const ProgramClock& clock) : clock_(clock) {
+    silenceAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         silentReason_ = std::string("audio does not start: ") + SDL_GetError();
         return;

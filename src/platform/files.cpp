@@ -139,7 +139,8 @@ std::string hostName() {
 // The prefix of every temporary file of this host for that file (its name cut so that the
 // temporary name stays within the file system's limit).
 std::string ownTemporaryPrefix(std::string_view fileName) {
-    return "." + std::string(fileName.substr(0, 100)) + "." + hostName() + ".";
+    // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+    return std::string(".").append(fileName.substr(0, 100)).append(".").append(hostName()).append(".");
 }
 
 // The file that a replace of path writes, and the file there now; or why it is refused.

@@ -378,7 +378,9 @@ void restorePage(Context& ctx) {
 }
 
 void showScore(Context& ctx, int row, int column, int asked) {
-    const std::string text = " " + std::to_string(ctx.state.correctCount) + "/" + std::to_string(asked) + " ";
+    // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+    const std::string text =
+        std::string(" ").append(std::to_string(ctx.state.correctCount)).append("/").append(std::to_string(asked)).append(" ");
     printAt(ctx, row, column, text);
 }
 

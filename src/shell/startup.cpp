@@ -52,7 +52,9 @@ std::string testFileNameFrom(std::string_view commandTail) {
 }
 
 std::string paddedExerciseName(std::string_view name) {
-    return " " + fittedToCells(name, decltype(Texts::exerciseNames)::value_type::width);
+    // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+    std::string padded = " ";
+    return padded.append(fittedToCells(name, decltype(Texts::exerciseNames)::value_type::width));
 }
 
 Language configuredLanguage(const Context& ctx) {

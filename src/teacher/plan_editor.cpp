@@ -86,7 +86,8 @@ void drawBox(Context& ctx, Group group, int row, int b, bool selected) {
 
 void showCount(Context& ctx, int row, int16_t count) {
     const std::string digits = signedDecimal(count);
-    printAt(ctx, textRowOf(row), kCountColumn, " " + digits.substr(digits.size() - 2) + " ");
+    // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+    printAt(ctx, textRowOf(row), kCountColumn, std::string(" ").append(digits.substr(digits.size() - 2)).append(" "));
 }
 
 void drawRow(Context& ctx, int row, const TestRow& r) {

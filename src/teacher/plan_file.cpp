@@ -114,7 +114,8 @@ bool operator==(const TestPlan& a, const TestPlan& b) {
 
 std::string signedDecimal(int value) {
     const long long v = value;
-    return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v);
+    // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+    return std::string(v < 0 ? "-" : " ").append(std::to_string(v < 0 ? -v : v));
 }
 
 std::string masFileName(std::string_view name) {

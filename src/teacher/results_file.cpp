@@ -61,7 +61,8 @@ std::string resultsHeader(Language language) {
     const ResultsHeaderTexts& words = textsOf(language).resultsHeader;
     std::vector<std::string> fields = {std::string(words.date), std::string(words.pupil), std::string(words.test)};
     for (int r = 1; r <= kTestRows; ++r) {
-        const std::string n = " " + std::to_string(r);
+        // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
+        const std::string n = std::string(" ").append(std::to_string(r));
         for (std::string_view word : {words.exercise, words.level, words.points, words.possiblePoints})
             fields.push_back(std::string(word) + n);
     }
