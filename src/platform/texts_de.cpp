@@ -68,7 +68,7 @@ constinit const Texts kGermanTexts = {
     .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "übermäßige Septime",
                             "verminderte Oktave", "reine Oktave", "übermäßige Oktave"},
 
-    .planLegendWrongNote = " FALSCH. TON",
+    .planLegendWrongNote = " TONFEHLER",
     .planLegendIntervals = " INTERVALLE",
     .headingExercise = "Übung",
     .headingLevel = "Stufe",
@@ -78,7 +78,7 @@ constinit const Texts kGermanTexts = {
     .planSave = "SPEICHERN",
     .planQuit = " BEENDEN ",
     .fileLabel = "Datei",
-    .quitQuestion = " BEENDEN ? ",
+    .quitQuestion = " BEENDEN? ",
     .unsavedChanges = "Änderungen nicht gespeichert...",
     .yes = " JA  ",
     .no = " NEIN",
@@ -89,7 +89,7 @@ constinit const Texts kGermanTexts = {
     .notRecorded = "Ergebnis nicht gespeichert",
 
     .resultsHeader = {.date = "Datum",
-                      .pupil = "Schüler",
+                      .pupil = "Schüler/in",
                       .test = "Test",
                       .exercise = "Übung",
                       .level = "Stufe",
@@ -97,5 +97,5 @@ constinit const Texts kGermanTexts = {
                       .possiblePoints = "Mögliche Punkte",
                       .totalPoints = "Punkte gesamt",
                       .totalPossiblePoints = "Mögliche Punkte gesamt",
-                      .grade = "Note"},
+                      .grade = "Punkte (von 20)"},
 };
