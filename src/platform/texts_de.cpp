@@ -13,7 +13,7 @@ std::string_view questionNoun(int count) {
 
 constinit const Texts kGermanTexts = {
     .exerciseNames = {"RHYTHMUS", "TONHÖHE", "TAKTSTRICHE", "FALSCHER TON", "NOTEN HÖREN", "TONARTEN", "INTERVALLE"},
-    .publisherLines = {"Korvex, freie Software", "für den Musikunterricht", "für Schüler und Lehrer"},
+    .publisherLines = {"Korvex, freie Software", "für Schüler und Lehrer", "im Musikunterricht"},
 
     .menuHelp = "Hilfe",
     .menuQuit = " ENDE ",
