@@ -1,6 +1,7 @@
 // The program's texts in German, as a music teacher writes them: note names C D E F G A H,
-// keys "Fis-Dur" and "dis-Moll", intervals "kleine Terz" and "übermäßige Septime" (shortened
-// to "verm." and "überm." only where the list's column has no room for the whole word).
+// keys "Fis-Dur" and "dis-Moll", intervals "kleine Terz" and "überm. Septime" ("verminderte" and
+// "übermäßige" do not fit the list's columns beside every kind, so each is shortened alike in
+// every entry: "verm. Terz" stands beside "verm. Sekunde").
 #include "platform/texts.h"
 
 namespace {
@@ -61,12 +62,12 @@ constinit const Texts kGermanTexts = {
     .minorKeys = {"a-Moll  ", "e-Moll  ", "h-Moll  ", "fis-Moll", "cis-Moll", "gis-Moll", "dis-Moll", "ais-Moll",
                   "d-Moll  ", "g-Moll  ", "c-Moll  ", "f-Moll  ", "b-Moll  ", "es-Moll ", "as-Moll ", "a-Moll  "},
     .intervalsFirstColumns = {"verm. Sekunde", "kleine Sekunde", "große Sekunde", "überm. Sekunde",
-                              "verminderte Terz", "kleine Terz", "große Terz", "übermäßige Terz",
-                              "verm. Quarte", "reine Quarte", "übermäßige Quarte", "verm. Quinte",
-                              "reine Quinte", "übermäßige Quinte", "verminderte Sexte", "kleine Sexte",
-                              "große Sexte", "übermäßige Sexte"},
-    .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "übermäßige Septime",
-                            "verminderte Oktave", "reine Oktave", "übermäßige Oktave"},
+                              "verm. Terz", "kleine Terz", "große Terz", "überm. Terz",
+                              "verm. Quarte", "reine Quarte", "überm. Quarte", "verm. Quinte",
+                              "reine Quinte", "überm. Quinte", "verm. Sexte", "kleine Sexte",
+                              "große Sexte", "überm. Sexte"},
+    .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "überm. Septime",
+                            "verm. Oktave", "reine Oktave", "überm. Oktave"},
 
     .planLegendWrongNote = " TONFEHLER",
     .planLegendIntervals = " INTERVALLE",
