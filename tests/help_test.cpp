@@ -23,16 +23,16 @@ std::string padded(const std::string& utf8, int n) {
     return out;
 }
 
-// A started program, English when asked, whose menu is on the screen with the help box of
+// A started program in the language asked, whose menu is on the screen with the help box of
 // the chosen row just clicked (menuChoice set); the script then drives the help.
 struct HelpScene {
     TempDir dir;
     std::unique_ptr<Scene> scene;
     Context* ctx = nullptr;
-    HelpScene(int choice, const std::string& script, bool english = false) {
-        if (english) dir.write("config.KVX", "");
+    HelpScene(int choice, const std::string& script, Language language = Language::French) {
         scene = std::make_unique<Scene>(script, dir.path());
         ctx = scene->ctx.get();
+        ctx->platform.languageAsked = language;
         startUp(*ctx, "", 1.0);
         ctx->state.menuChoice = static_cast<int16_t>(choice);
     }
@@ -43,7 +43,7 @@ struct HelpScene {
 struct TextCase {
     const char* name;
     int choice;
-    bool english;
+    Language language;
     std::vector<const char*> lines;  // rows 2 onward, from column 3
 };
 
@@ -53,7 +53,7 @@ class HelpTextTest : public testing::TestWithParam<TextCase> {};
 // the last line keeps the grey of the upper area.
 TEST_P(HelpTextTest, LinesFromRowTwo) {
     const auto& c = GetParam();
-    HelpScene help(c.choice, "wait 0.2\nshot help\n", c.english);
+    HelpScene help(c.choice, "wait 0.2\nshot help\n", c.language);
     EXPECT_FALSE(help.play());
     const Page& page = help.shot(0);
     int row = 2;
@@ -68,39 +68,49 @@ TEST_P(HelpTextTest, LinesFromRowTwo) {
 INSTANTIATE_TEST_SUITE_P(
     Helps, HelpTextTest,
     testing::Values(
-        TextCase{"rhythmFrench", 110, false,
+        TextCase{"rhythmFrench", 110, Language::French,
                  {" RYTHME", "Reconnaître les rythmes entendus, puis cliquer sur la case correspondante.",
                   "Un rythme peut être rejoué par clic sur 'bis'."}},
-        TextCase{"pitchFrench", 120, false,
+        TextCase{"pitchFrench", 120, Language::French,
                  {" HAUTEUR", "Reconnaître le 'mouvement' des hauteurs de sons entendus, parmi les",
                   "différents schémas proposés. Cliquer sur la case correspondante", "pour donner la solution."}},
-        TextCase{"pitchEnglish", 120, true,
+        TextCase{"pitchEnglish", 120, Language::English,
                  {" PITCH", "Recognize the 'move'of earing pitchs.", "Click on the true box to give the solution."}},
-        TextCase{"wrongNoteFrench", 140, false,
+        TextCase{"wrongNoteFrench", 140, Language::French,
                  {" FAUSSE MELODIE", "Trouver, dans la mélodie célèbre entendue, la note fausse. Pour",
                   "indiquer la bonne réponse, cliquer lorsque la note en question est",
                   "encadrée. Pour les niveaux 0 à 3, la note fausse est affichée sur",
                   "la partition. Pour les autres niveaux, la véritable note est inscrite."}},
-        TextCase{"keysFrench", 160, false,
+        TextCase{"keysFrench", 160, Language::French,
                  {" TONALITES", "Séléctionner dans la liste la tonalité correspondant à l'armure.",
                   "Dans certains exercices, indiquer à la fois la tonalité majeure et",
                   "mineure. (Attention: ne cliquer pour valider, que lorsque toutes les", "réponses sont données)"}},
-        TextCase{"keysEnglish", 160, true,
+        TextCase{"keysEnglish", 160, Language::English,
                  {" TONALITIES", "Select in the list the tonality corresponding to the score.",
                   "In some exercices, indicate both MAJOR and MINOR.", "(Clic only to validate after the both selections)"}},
-        TextCase{"intervalsFrench", 170, false,
+        TextCase{"intervalsFrench", 170, Language::French,
                  {" INTERVALLES", "Sélectionner dans la liste l'intervalle correspondant à la",
                   "partition (cette liste est restreinte selon les niveaux)"}},
-        TextCase{"intervalsEnglish", 170, true, {" INTERVALS", "Select the interval corresponding to the score."}},
-        TextCase{"listeningEnglish", 150, true,
+        TextCase{"intervalsEnglish", 170, Language::English, {" INTERVALS", "Select the interval corresponding to the score."}},
+        TextCase{"listeningEnglish", 150, Language::English,
                  {" EARING", "Recognize the hearing notes, and click on them in order.",
-                  "Depending on levels, only green notes are played."}}),
+                  "Depending on levels, only green notes are played."}},
+        TextCase{"pitchGerman", 120, Language::German,
+                 {" TONHÖHE", "Den Verlauf der gehörten Tonhöhen unter den gezeigten Kurven erkennen",
+                  "und das passende Kästchen anklicken."}},
+        TextCase{"wrongNoteGerman", 140, Language::German,
+                 {" FALSCHER TON", "Den falschen Ton in der bekannten Melodie finden. Zum Antworten den Ton",
+                  "anklicken, sobald er eingerahmt ist. In den Stufen 0 bis 3 steht der",
+                  "falsche Ton in den Noten, in den anderen Stufen der richtige."}},
+        TextCase{"intervalsGerman", 170, Language::German,
+                 {" INTERVALLE", "In der Liste das Intervall wählen, das in den Noten steht",
+                  "(je nach Stufe sind nur einige Intervalle wählbar)."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LabelCase {
     const char* name;
     int choice;
-    bool english;
+    Language language;
     std::vector<std::tuple<int, int, const char*>> labels;  // row, column, text
 };
 
@@ -108,7 +118,7 @@ class HelpLegendLabelTest : public testing::TestWithParam<LabelCase> {};
 
 TEST_P(HelpLegendLabelTest, LabelsAtTheirCells) {
     const auto& c = GetParam();
-    HelpScene help(c.choice, "wait 0.2\nshot help\n", c.english);
+    HelpScene help(c.choice, "wait 0.2\nshot help\n", c.language);
     help.play();
     for (const auto& [row, column, text] : c.labels) {
         const int n = static_cast<int>(decodeUtf8(text).size());
@@ -121,22 +131,29 @@ TEST_P(HelpLegendLabelTest, LabelsAtTheirCells) {
 INSTANTIATE_TEST_SUITE_P(
     Legends, HelpLegendLabelTest,
     testing::Values(
-        LabelCase{"rhythmFrench", 110, false,
+        LabelCase{"rhythmFrench", 110, Language::French,
                   {{13, 3, "triolet      "}, {13, 28, "1 temps"}, {15, 3, "double croche"}, {17, 3, "noire        "},
                    {19, 3, "blanche      "}, {19, 28, "2 temps"}, {21, 3, "soupir       "}, {21, 28, "1 temps"},
                    {23, 3, "demi-pause   "}, {23, 28, "2 temps"}}},
-        LabelCase{"rhythmEnglish", 110, true,
+        LabelCase{"rhythmEnglish", 110, Language::English,
                   {{13, 3, "triplet          "}, {15, 3, "double eighthnote"}, {17, 3, "quarter note     "},
                    {19, 3, "half note        "}, {19, 28, "2 tempo"}, {21, 3, "quarter-note rest"},
                    {23, 3, "half note rest   "}, {23, 28, "2 tempo"}}},
-        LabelCase{"barLinesFrench", 130, false,
+        LabelCase{"barLinesFrench", 130, Language::French,
                   {{13, 3, "triolet      "}, {13, 37, "blanche pointée"}, {13, 62, "3 temps"}, {15, 37, "soupir         "},
                    {17, 37, "demi-pause     "}, {19, 37, "ronde          "}, {19, 62, "4 temps"}}},
-        LabelCase{"barLinesEnglish", 130, true,
+        LabelCase{"barLinesEnglish", 130, Language::English,
                   {{13, 37, "dotted half-note "}, {15, 37, "quarter-note rest"}, {17, 37, "half-note rest   "},
                    {17, 62, "2 tempo"}, {19, 37, "whole note       "}, {19, 28, "2 tempo"}}},
-        LabelCase{"listeningFrench", 150, false, {{21, 3, " DO  RE  MI  FA  SOL LA  SI  DO  RE  MI "}}},
-        LabelCase{"listeningEnglish", 150, true, {{21, 3, " C   D   E   F   G   A   B   C   D   E  "}}}),
+        LabelCase{"listeningFrench", 150, Language::French, {{21, 3, " DO  RE  MI  FA  SOL LA  SI  DO  RE  MI "}}},
+        LabelCase{"listeningEnglish", 150, Language::English, {{21, 3, " C   D   E   F   G   A   B   C   D   E  "}}},
+        LabelCase{"rhythmGerman", 110, Language::German,
+                  {{13, 3, "Achteltriole"}, {13, 28, "zählt 1"}, {15, 3, "zwei Achtel "}, {17, 3, "Viertelnote "},
+                   {19, 3, "halbe Note  "}, {19, 28, "zählt 2"}, {21, 3, "Viertelpause"}, {23, 3, "halbe Pause "}}},
+        LabelCase{"barLinesGerman", 130, Language::German,
+                  {{13, 3, "Achteltriole"}, {19, 3, "halbe Note  "}, {13, 37, "punkt. halbe Note"}, {13, 62, "zählt 3"},
+                   {15, 37, "Viertelpause     "}, {17, 37, "halbe Pause      "}, {19, 37, "ganze Note       "},
+                   {19, 62, "zählt 4"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The glyphs of each legend stand where their labels say, on the white area.

@@ -75,6 +75,11 @@ cmp "$scratch/run/title.png" "$scratch/build-run/title.png" ||
   fail "the installed korvex-image cannot read an installed picture"
 
 desktop-file-validate "$root/usr/share/applications/korvex.desktop" || fail "desktop-file-validate failed"
+# German desktops show the entry's name, kind and description in German, and find it by German words.
+for key in 'Name[de]' 'GenericName[de]' 'Comment[de]' 'Keywords[de]'; do
+  awk -F= -v key="$key" '$1 == key && $2 != "" { found = 1 } END { exit !found }' \
+    "$root/usr/share/applications/korvex.desktop" || fail "the desktop entry has no $key"
+done
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
 if ! lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1; then
   cat "$scratch/lintian.log"

@@ -707,7 +707,7 @@ struct TitleLanguage {
 constexpr TitleLanguage kTitleLanguages[] = {
     {"French", nullptr, 2, 3, {"Korvex, logiciel libre", "d'éducation musicale", "pour élèves et professeurs"}},
     {"English", "", 27, 26, {"Korvex, free software", "for music education", "for pupils and teachers"}},
-    {"German", "de\n", 29, 28, {"Korvex, freie Software", "für den Musikunterricht", "für Schüler und Lehrer"}},
+    {"German", "de\n", 29, 28, {"Korvex, freie Software", "für Schüler und Lehrer", "im Musikunterricht"}},
 };
 
 class ComposedTitleScreen : public testing::TestWithParam<TitleLanguage> {};

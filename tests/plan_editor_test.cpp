@@ -180,7 +180,7 @@ TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
 }
 
 struct TextsCase {
-    bool english;
+    const char* config;  // config.KVX's bytes, or nullptr for no file
     std::vector<std::tuple<int, int, std::string>> texts;  // row, column, text
 };
 
@@ -188,7 +188,7 @@ class EditorTextsTest : public testing::TestWithParam<TextsCase> {};
 
 TEST_P(EditorTextsTest, LegendHeadingsButtonsAndQuestion) {
     TempDir dir;
-    if (GetParam().english) writeFileText(dir.file("config.KVX"), "");
+    if (GetParam().config) writeFileText(dir.file("config.KVX"), GetParam().config);
     EditorScene e(script("wait 0.2\nshot open\n" + click(editorExerciseBox(2, 1)) + kQuit + "shot quit\n"), dir.path());
     e.play();
     for (const auto& [row, column, text] : GetParam().texts) {
@@ -200,7 +200,7 @@ TEST_P(EditorTextsTest, LegendHeadingsButtonsAndQuestion) {
 INSTANTIATE_TEST_SUITE_P(
     Languages, EditorTextsTest,
     testing::Values(
-        TextsCase{false,
+        TextsCase{nullptr,
                   {{2, 1, "A= RYTHME      B= HAUTEUR     C= MESURES         "},
                    {3, 1, "D= FAUSSE MELO E= ECOUTE      F= TONALITES   G= INTERVALLES"},
                    {2, 54, "Fichier"},
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {14, 28, "Modifications non sauvegardées..."},
                    {17, 34, " OUI "},
                    {17, 50, " NON "}}},
-        TextsCase{true,
+        TextsCase{"",
                   {{2, 1, "A= RYTHM       B= PITCH       C= MEASURES        "},
                    {3, 1, "D= WRONG MELO  E= EARING      F= TONALITIES  G= INTERVALS "},
                    {2, 54, "File   "},
@@ -229,7 +229,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {12, 40, "  QUIT ?  "},
                    {14, 28, "Changes not saved..."},
                    {17, 34, " YES "},
-                   {17, 50, " NO  "}}}));
+                   {17, 50, " NO  "}}},
+        TextsCase{"de\n",
+                  {{2, 1, "A= RHYTHMUS    B= TONHÖHE     C= TAKTSTRICHE     "},
+                   {3, 1, "D= TONFEHLER   E= NOTEN HÖREN F= TONARTEN    G= INTERVALLE"},
+                   {2, 54, "Datei"},
+                   {4, 8, "Übung"},
+                   {4, 35, "Stufe"},
+                   {4, 59, "Gewichtung"},
+                   {4, 72, "Fragen"},
+                   {24, 68, " BEENDEN "},
+                   {12, 40, " BEENDEN? "},
+                   {14, 28, "Änderungen nicht gespeichert..."},
+                   {17, 34, " JA  "},
+                   {17, 50, " NEIN"}}}));
 
 struct RowRuleCase {
     int y, row;

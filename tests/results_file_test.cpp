@@ -43,13 +43,13 @@ const std::string kEnglishHeader =
     "Total points,Total possible points,Grade\r\n";
 
 const std::string kGermanHeader =
-    "Datum,Schüler,Test,"
+    "Datum,Schüler/in,Test,"
     "Übung 1,Stufe 1,Punkte 1,Mögliche Punkte 1,Übung 2,Stufe 2,Punkte 2,Mögliche Punkte 2,"
     "Übung 3,Stufe 3,Punkte 3,Mögliche Punkte 3,Übung 4,Stufe 4,Punkte 4,Mögliche Punkte 4,"
     "Übung 5,Stufe 5,Punkte 5,Mögliche Punkte 5,Übung 6,Stufe 6,Punkte 6,Mögliche Punkte 6,"
     "Übung 7,Stufe 7,Punkte 7,Mögliche Punkte 7,Übung 8,Stufe 8,Punkte 8,Mögliche Punkte 8,"
     "Übung 9,Stufe 9,Punkte 9,Mögliche Punkte 9,"
-    "Punkte gesamt,Mögliche Punkte gesamt,Note\r\n";
+    "Punkte gesamt,Mögliche Punkte gesamt,Punkte (von 20)\r\n";
 
 // A teacher's test of the plan TEST1.MAS run in a directory, with the pupil and the dates of
 // its passes fixed.

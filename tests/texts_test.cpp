@@ -80,16 +80,20 @@ TEST(GermanTexts, NoteNamesUseH) {
 }
 
 TEST(GermanTexts, IntervalNames) {
-    // Entries by kind (second .. octave) and quality, in the list's order.
-    const std::pair<int, const char*> names[] = {
-        {2, "kleine Sekunde"}, {3, "große Sekunde"},    {6, "kleine Terz"},         {7, "große Terz"},
-        {8, "übermäßige Terz"}, {10, "reine Quarte"},   {11, "übermäßige Quarte"},  {13, "reine Quinte"},
-        {15, "verminderte Sexte"}, {17, "große Sexte"}, {22, "übermäßige Septime"}, {23, "verminderte Oktave"},
-        {24, "reine Oktave"},  {25, "übermäßige Oktave"},
-        // Where the whole word does not fit the column, it is shortened as teachers write it.
-        {1, "verm. Sekunde"}, {4, "überm. Sekunde"}, {9, "verm. Quarte"}, {12, "verm. Quinte"}, {19, "verm. Septime"},
+    // The list's order: by kind (second .. octave), then by quality, narrowest first.
+    // "verminderte" and "übermäßige" do not fit the list's columns beside every kind, so each is
+    // shortened alike in every entry, as teachers write it on the board.
+    const char* const names[kIntervalNames] = {
+        "verm. Sekunde",  "kleine Sekunde", "große Sekunde", "überm. Sekunde",
+        "verm. Terz",     "kleine Terz",    "große Terz",    "überm. Terz",
+        "verm. Quarte",   "reine Quarte",   "überm. Quarte",
+        "verm. Quinte",   "reine Quinte",   "überm. Quinte",
+        "verm. Sexte",    "kleine Sexte",   "große Sexte",   "überm. Sexte",
+        "verm. Septime",  "kleine Septime", "große Septime", "überm. Septime",
+        "verm. Oktave",   "reine Oktave",   "überm. Oktave",
     };
-    for (const auto& [entry, name] : names) EXPECT_EQ(intervalLabel(entry, Language::German), name) << entry;
+    for (int entry = 1; entry <= kIntervalNames; ++entry)
+        EXPECT_EQ(intervalLabel(entry, Language::German), names[entry - 1]) << entry;
 }
 
 TEST(GermanTexts, QuestionsAreCountedWithTheirPlural) {

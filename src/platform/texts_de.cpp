@@ -1,6 +1,7 @@
 // The program's texts in German, as a music teacher writes them: note names C D E F G A H,
-// keys "Fis-Dur" and "dis-Moll", intervals "kleine Terz" and "übermäßige Septime" (shortened
-// to "verm." and "überm." only where the list's column has no room for the whole word).
+// keys "Fis-Dur" and "dis-Moll", intervals "kleine Terz" and "überm. Septime" ("verminderte" and
+// "übermäßige" do not fit the list's columns beside every kind, so each is shortened alike in
+// every entry: "verm. Terz" stands beside "verm. Sekunde").
 #include "platform/texts.h"
 
 namespace {
@@ -13,7 +14,7 @@ std::string_view questionNoun(int count) {
 
 constinit const Texts kGermanTexts = {
     .exerciseNames = {"RHYTHMUS", "TONHÖHE", "TAKTSTRICHE", "FALSCHER TON", "NOTEN HÖREN", "TONARTEN", "INTERVALLE"},
-    .publisherLines = {"Korvex, freie Software", "für den Musikunterricht", "für Schüler und Lehrer"},
+    .publisherLines = {"Korvex, freie Software", "für Schüler und Lehrer", "im Musikunterricht"},
 
     .menuHelp = "Hilfe",
     .menuQuit = " ENDE ",
@@ -21,11 +22,11 @@ constinit const Texts kGermanTexts = {
     .helpLines = {{
         {"Die gehörten Rhythmen erkennen und das passende Kästchen anklicken.",
          "Ein Klick auf 'NOCHMAL' spielt den Rhythmus noch einmal."},
-        {"Den Verlauf der gehörten Tonhöhen unter den gezeigten Bildern erkennen",
+        {"Den Verlauf der gehörten Tonhöhen unter den gezeigten Kurven erkennen",
          "und das passende Kästchen anklicken."},
         {"Alle fehlenden Taktstriche in die Noten einsetzen, keinen auslassen."},
-        {"Den falschen Ton in der bekannten Melodie finden. Zum Antworten klicken,",
-         "während der falsche Ton eingerahmt ist. In den Stufen 0 bis 3 steht der",
+        {"Den falschen Ton in der bekannten Melodie finden. Zum Antworten den Ton",
+         "anklicken, sobald er eingerahmt ist. In den Stufen 0 bis 3 steht der",
          "falsche Ton in den Noten, in den anderen Stufen der richtige."},
         {"Die gehörten Töne erkennen und sie der Reihe nach anklicken.",
          "Je nach Stufe werden nur die grünen Noten gespielt."},
@@ -33,14 +34,14 @@ constinit const Texts kGermanTexts = {
          "In manchen Übungen Dur- und Molltonart zugleich angeben.",
          "(Achtung: erst zum Bestätigen klicken, wenn alle Antworten gewählt sind.)"},
         {"In der Liste das Intervall wählen, das in den Noten steht",
-         "(je nach Stufe enthält die Liste weniger Intervalle)."},
+         "(je nach Stufe sind nur einige Intervalle wählbar)."},
     }},
     .rhythmLegend = {{{"Viertelpause", "zählt 1"}, {"halbe Pause ", "zählt 2"}}},
-    .barLinesLegend = {{{"punktierte Halbe", "zählt 3"},
-                        {"Viertelpause    ", "zählt 1"},
-                        {"halbe Pause     ", "zählt 2"},
-                        {"ganze Note      ", "zählt 4"}}},
-    .commonRhythmLegend = {{{"Triole      ", "zählt 1"},
+    .barLinesLegend = {{{"punkt. halbe Note", "zählt 3"},
+                        {"Viertelpause     ", "zählt 1"},
+                        {"halbe Pause      ", "zählt 2"},
+                        {"ganze Note       ", "zählt 4"}}},
+    .commonRhythmLegend = {{{"Achteltriole", "zählt 1"},
                             {"zwei Achtel ", "zählt 1"},
                             {"Viertelnote ", "zählt 1"},
                             {"halbe Note  ", "zählt 2"}}},
@@ -61,14 +62,14 @@ constinit const Texts kGermanTexts = {
     .minorKeys = {"a-Moll  ", "e-Moll  ", "h-Moll  ", "fis-Moll", "cis-Moll", "gis-Moll", "dis-Moll", "ais-Moll",
                   "d-Moll  ", "g-Moll  ", "c-Moll  ", "f-Moll  ", "b-Moll  ", "es-Moll ", "as-Moll ", "a-Moll  "},
     .intervalsFirstColumns = {"verm. Sekunde", "kleine Sekunde", "große Sekunde", "überm. Sekunde",
-                              "verminderte Terz", "kleine Terz", "große Terz", "übermäßige Terz",
-                              "verm. Quarte", "reine Quarte", "übermäßige Quarte", "verm. Quinte",
-                              "reine Quinte", "übermäßige Quinte", "verminderte Sexte", "kleine Sexte",
-                              "große Sexte", "übermäßige Sexte"},
-    .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "übermäßige Septime",
-                            "verminderte Oktave", "reine Oktave", "übermäßige Oktave"},
+                              "verm. Terz", "kleine Terz", "große Terz", "überm. Terz",
+                              "verm. Quarte", "reine Quarte", "überm. Quarte", "verm. Quinte",
+                              "reine Quinte", "überm. Quinte", "verm. Sexte", "kleine Sexte",
+                              "große Sexte", "überm. Sexte"},
+    .intervalsLastColumn = {"verm. Septime", "kleine Septime", "große Septime", "überm. Septime",
+                            "verm. Oktave", "reine Oktave", "überm. Oktave"},
 
-    .planLegendWrongNote = " FALSCH. TON",
+    .planLegendWrongNote = " TONFEHLER",
     .planLegendIntervals = " INTERVALLE",
     .headingExercise = "Übung",
     .headingLevel = "Stufe",
@@ -78,7 +79,7 @@ constinit const Texts kGermanTexts = {
     .planSave = "SPEICHERN",
     .planQuit = " BEENDEN ",
     .fileLabel = "Datei",
-    .quitQuestion = " BEENDEN ? ",
+    .quitQuestion = " BEENDEN? ",
     .unsavedChanges = "Änderungen nicht gespeichert...",
     .yes = " JA  ",
     .no = " NEIN",
@@ -89,7 +90,7 @@ constinit const Texts kGermanTexts = {
     .notRecorded = "Ergebnis nicht gespeichert",
 
     .resultsHeader = {.date = "Datum",
-                      .pupil = "Schüler",
+                      .pupil = "Schüler/in",
                       .test = "Test",
                       .exercise = "Übung",
                       .level = "Stufe",
@@ -97,5 +98,5 @@ constinit const Texts kGermanTexts = {
                       .possiblePoints = "Mögliche Punkte",
                       .totalPoints = "Punkte gesamt",
                       .totalPossiblePoints = "Mögliche Punkte gesamt",
-                      .grade = "Note"},
+                      .grade = "Punkte (von 20)"},
 };
