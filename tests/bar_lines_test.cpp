@@ -285,4 +285,59 @@ TEST(BarLinesExercise, QuitLeavesWithoutCounting) {
     EXPECT_TRUE(scene.device.tones.empty());
 }
 
+// The place a pointer at (x, y) is near: in the score area (x 65..635, y 25..309), the first
+// open place, in the order of the notes, within 15 px of it across and from 50 px above its
+// staff's bottom line to 10 px below; -1 for none. Every place but the last note's is open.
+int placeNear(const BarLayout& layout, int x, int y) {
+    if (x < 65 || x > 635 || y < 25 || y > 309) return -1;
+    for (size_t i = 0; i + 1 < layout.gaps.size(); ++i) {
+        const BarGap& g = layout.gaps[i];
+        if (std::abs(x - g.placeX) <= 15 && y >= g.bottomY - 50 && y <= g.bottomY + 10) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+class BarPlaceEdges : public testing::TestWithParam<int> {};
+
+// Around every open place, the pointer on the edges of its reach and just beyond them shows
+// the trial line at the place the reach rule gives, or none.
+TEST_P(BarPlaceEdges, TrialLineShowsAtTheNearestPlaceUpToTheEdgesOfItsReach) {
+    const int level = GetParam();
+    const double seed = 5 + level;
+    const BarLayout layout = layOutBarScore(predict(seed, level, 1)[0]);
+    std::vector<std::pair<int, int>> probes;
+    for (size_t i = 0; i + 1 < layout.gaps.size(); ++i) {
+        const int x = layout.gaps[i].placeX, bottom = layout.gaps[i].bottomY;
+        for (const int dx : {-16, -15, 15, 16})
+            for (const int y : {bottom - 51, bottom - 50, bottom - 20, bottom + 10, bottom + 11}) probes.push_back({x + dx, y});
+        probes.push_back({x, bottom - 51});
+        probes.push_back({x, bottom + 11});
+    }
+    std::string script = "wait 0.2\nmove 600 330\nwait 0.1\nshot bare\n";
+    for (size_t p = 0; p < probes.size(); ++p)
+        script += "move " + std::to_string(probes[p].first) + " " + std::to_string(probes[p].second) + "\nwait 0.05\nshot p" +
+                  std::to_string(p) + "\n";
+    ExerciseScene run(script, barLinesExercise, level, seed);
+    const Page& bare = run.shot("bare");
+    for (size_t p = 0; p < probes.size(); ++p) {
+        const auto [px, py] = probes[p];
+        const int expected = placeNear(layout, px, py);
+        const Page& page = run.shot("p" + std::to_string(p));
+        bool asExpected = true;
+        for (int y = 0; y < kScreenHeight && asExpected; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const BarGap* g = expected < 0 ? nullptr : &layout.gaps[static_cast<size_t>(expected)];
+                const bool onLine = g && x == g->placeX && y >= g->bottomY - 40 && y <= g->bottomY;
+                if (at(page, x, y) != (onLine ? 0 : at(bare, x, y))) {
+                    asExpected = false;
+                    break;
+                }
+            }
+        EXPECT_TRUE(asExpected) << "pointer at " << px << "," << py << ": the trial line belongs "
+                                << (expected < 0 ? std::string("nowhere") : "after note " + std::to_string(expected + 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BarPlaceEdges, testing::Values(1, 4, 10));
+
 }  // namespace

@@ -347,4 +347,78 @@ TEST(KeySignatureExercise, MinorListStopsAtTheTablesRule) {
     }
 }
 
+// A list row answers from the first to the last pixel of its text cells: the major list's cells
+// are text columns 10 to 17 counted from 0 (x 80 to 143), the minor list's 20 to 27 (x 160 to
+// 223), and list row i is text row i + 4 counted from 0 (y 14i + 56 to 14i + 69).
+struct KeyRowEdgeCase {
+    int level;
+    bool minor;
+    int row;  // the right answer's row the seed is looked for by
+};
+
+void PrintTo(const KeyRowEdgeCase& c, std::ostream* os) {
+    *os << "level " << c.level << (c.minor ? " minor" : " major") << " row " << c.row;
+}
+
+class KeyRowEdges : public testing::TestWithParam<KeyRowEdgeCase> {};
+
+TEST_P(KeyRowEdges, FirstAndLastPixelsOfTheRightRowAnswerIt) {
+    const KeyRowEdgeCase c = GetParam();
+    double seed = 1;
+    auto rightRow = [&](double s) {
+        const Prediction p = predict(s, c.level, 1);
+        return rowOf(c.minor ? p.lists.minor : p.lists.major, p.keys[0]);
+    };
+    while (rightRow(seed) != c.row) ++seed;
+    const int left = c.minor ? 160 : 80, right = left + 63;
+    const int top = 14 * c.row + 56, bottom = top + 13;
+    struct Probe {
+        int x, y;
+        bool right;
+    };
+    // Beside the row: the cell left of the list, the one right of it, the row above, the row below.
+    const Probe probes[] = {{left, top, true},          {right, top, true},       {left, bottom, true},
+                            {right, bottom, true},       {left - 1, top + 7, false}, {right + 1, top + 7, false},
+                            {left + 30, top - 1, false}, {left + 30, bottom + 1, false}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const std::string script = "wait 0.2\nclick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nwait 3\n";  // a wrong answer shows the right row for 2 s
+        ExerciseScene run(script, keySignatureExercise, c.level, seed);
+        const Scene& scene = run.scene;
+        EXPECT_EQ(scene.ctx->state.correctCount, p.right ? 1 : 0);
+        ASSERT_FALSE(scene.device.tones.empty());
+        EXPECT_EQ(scene.device.tones[0].frequency_hz, p.right ? 600 : 100);
+        EXPECT_EQ(cellText(*scene.ctx, 24, 40, 5), p.right ? " 1/1 " : " 0/1 ");
+    }
+}
+
+// Pointing at the right row, then past the list's first or last row or beside it, then
+// validating away from the lists, answers with the right row: what lies outside the list
+// chooses nothing.
+TEST_P(KeyRowEdges, PointingOutsideTheListKeepsTheChoice) {
+    const KeyRowEdgeCase c = GetParam();
+    double seed = 1;
+    auto rightRow = [&](double s) {
+        const Prediction p = predict(s, c.level, 1);
+        return rowOf(c.minor ? p.lists.minor : p.lists.major, p.keys[0]);
+    };
+    while (rightRow(seed) != c.row) ++seed;
+    const int n = (c.level <= 4 || c.level == 7 || c.level == 8) ? 8 : 15;
+    const int left = c.minor ? 160 : 80;
+    const int chosenY = 14 * c.row + 63;
+    for (const auto& [x, y] : {std::pair{left + 30, 69}, std::pair{left + 30, 14 * n + 70}, std::pair{left - 1, chosenY},
+                               std::pair{left + 64, chosenY}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        const std::string script = "wait 0.2\nmove " + std::to_string(left + 30) + " " + std::to_string(chosenY) + "\nwait 0.1\nmove " +
+                                   std::to_string(x) + " " + std::to_string(y) + "\nwait 0.1\nclick 600 250\nwait 3\n";
+        ExerciseScene run(script, keySignatureExercise, c.level, seed);
+        EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ListEdges, KeyRowEdges,
+                         testing::Values(KeyRowEdgeCase{1, false, 1}, KeyRowEdgeCase{1, false, 8}, KeyRowEdgeCase{3, true, 1},
+                                         KeyRowEdgeCase{4, true, 8}, KeyRowEdgeCase{5, false, 15},
+                                         KeyRowEdgeCase{6, true, 15}, KeyRowEdgeCase{2, false, 4}));
+
 }  // namespace

@@ -24,6 +24,8 @@ namespace {
 
 constexpr double kTick = 1 / 18.2;
 constexpr int kBackground = 11;
+// C4 .. E5 as the reference button names them.
+constexpr const char* kFrenchNoteNames[] = {"DO ", "RE ", "MI ", "FA ", "SOL", "LA ", "SI ", "DO ", "RE ", "MI "};
 
 // The question a seed gives: n draws of randomBelow over the level's playable notes.
 std::vector<int> expectedQuestion(double seed, const std::string& playable, int n) {
@@ -175,8 +177,7 @@ TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
     EXPECT_EQ(boxColour(first, 4), 2);
     // Playing note 1 of the correction: its dot magenta, its name in the reference button.
     EXPECT_EQ(pixel(first, dotX(a.question[0]), dotY(a.question[0])), 5);
-    const char* names[] = {"DO ", "RE ", "MI ", "FA ", "SOL", "LA ", "SI ", "DO ", "RE ", "MI "};
-    EXPECT_EQ(cells(first, 23, 28, 3), names[a.question[0]]);
+    EXPECT_EQ(cells(first, 23, 28, 3), kFrenchNoteNames[a.question[0]]);
     // The correction: the question's notes again, 4 ticks each, one a second, after the answer.
     const auto tones = run.tonesFrom(0.5);
     ASSERT_EQ(tones.size(), 4u + 4u + 4u);
@@ -376,5 +377,58 @@ TEST(NoteRecognitionPictures, DrawnAtTheirPlacesAndTheMascotBlinks) {
     const Page& after = scene.device.shots[2].page;
     EXPECT_EQ(after, still);
 }
+
+// A click anywhere in a note's column of the staff answers that note: the columns are 38 px
+// wide from x 14, so column j runs from x 14 + 38j to 51 + 38j, the last one stopping at the
+// staff area's right edge, x 384; the click's y need only lie in the staff area, y 145 to 269.
+// A click just outside the area answers nothing.
+struct StaffClickCase {
+    int x, y;
+    int note;  // -1: no answer
+};
+
+std::vector<StaffClickCase> staffClickCases() {
+    std::vector<StaffClickCase> cases;
+    for (int j = 0; j < 10; ++j) {
+        cases.push_back({14 + 38 * j, 200, j});
+        cases.push_back({std::min(51 + 38 * j, 384), 200, j});
+    }
+    for (const StaffClickCase c : {StaffClickCase{33, 145, 0}, StaffClickCase{33, 269, 0}, StaffClickCase{375, 145, 9},
+                                   StaffClickCase{375, 269, 9}, StaffClickCase{13, 200, -1}, StaffClickCase{385, 200, -1},
+                                   StaffClickCase{33, 144, -1}, StaffClickCase{33, 270, -1}})
+        cases.push_back(c);
+    return cases;
+}
+
+class NoteRecognitionStaffClick : public testing::TestWithParam<StaffClickCase> {};
+
+TEST_P(NoteRecognitionStaffClick, AnswersTheNoteOfItsColumn) {
+    const StaffClickCase c = GetParam();
+    const double seed = 3;
+    const std::vector<int> question = expectedQuestion(seed, "3547081629", 4);
+    const std::string script =
+        kStart + waitFor(4.5) + "click " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nwait 0.3\nshot answered\nend\n";
+    ListeningRun run(script, 9, seed);
+    const auto tones = run.tonesFrom(0.5);
+    const Page& page = run.shot("answered");
+    if (c.note < 0) {
+        EXPECT_EQ(tones.size(), question.size());
+        EXPECT_EQ(boxColour(page, 1), kBackground);  // no answer row opened
+        return;
+    }
+    // The note clicked sounds for a tick, its name shows in the reference button, and the first
+    // box turns green when it is the first note of the question, red when not.
+    ASSERT_EQ(tones.size(), question.size() + 1);
+    EXPECT_EQ(tones.back().frequency_hz, kNoteFrequencies_hz[static_cast<size_t>(c.note)]);
+    EXPECT_NEAR(tones.back().length_s, kTick, 1e-6);
+    EXPECT_EQ(cells(page, 23, 28, 3), kFrenchNoteNames[c.note]);
+    EXPECT_EQ(boxColour(page, 1), question[0] == c.note ? 2 : 4);
+    EXPECT_EQ(boxColour(page, 2), 0);  // the next box waits
+}
+
+INSTANTIATE_TEST_SUITE_P(ColumnEdges, NoteRecognitionStaffClick, testing::ValuesIn(staffClickCases()),
+                         [](const testing::TestParamInfo<StaffClickCase>& info) {
+                             return "x" + std::to_string(info.param.x) + "_y" + std::to_string(info.param.y);
+                         });
 
 }  // namespace

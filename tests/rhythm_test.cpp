@@ -355,4 +355,69 @@ TEST(RhythmExercise, ThePromptWaitsForTheAnswersPressToBeReleased) {
     EXPECT_EQ(cellText(*scene.ctx, 25, 1, 5).substr(2, 2), "/1");
 }
 
+// ---- Where a click answers ----
+
+// Box k of n, by the layout rules: one column of boxes 36 px tall, 40 px apart, from y 5 below
+// 9 rhythms; two such columns up to 19, the first half on the left; three columns of ten
+// boxes 32 px tall, 34 px apart, from y 2, from 20 on.
+AnswerBox ruleBox(int n, int k) {
+    if (n < 9) return {400, 600, static_cast<int16_t>(40 * k - 35), static_cast<int16_t>(40 * k + 1)};
+    if (n < 20) {
+        const bool left = k <= n / 2.0;
+        const int row = left ? k : k - n / 2;
+        return {static_cast<int16_t>(left ? 270 : 455), static_cast<int16_t>(left ? 450 : 635),
+                static_cast<int16_t>(40 * row - 35), static_cast<int16_t>(40 * row + 1)};
+    }
+    const int column = (k - 1) / 10, row = (k - 1) % 10 + 1;
+    return {static_cast<int16_t>(200 + 146 * column), static_cast<int16_t>(343 + 146 * column),
+            static_cast<int16_t>(34 * row - 32), static_cast<int16_t>(34 * row)};
+}
+
+struct EdgeCase {
+    int level, n;
+    double seed;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << "level " << c.level << " seed " << c.seed;
+}
+
+class RhythmBoxEdgeTest : public testing::TestWithParam<EdgeCase> {};
+
+// Each corner pixel of every box answers that box (right when it holds the rhythm played, else
+// wrong); the pixel just outside each of its edges, in the gap to the next box or column,
+// answers nothing and leaves the exercise waiting for an answer.
+TEST_P(RhythmBoxEdgeTest, CornersAnswerTheBoxAndThePixelsBesideItNothing) {
+    const EdgeCase c = GetParam();
+    const int answer = firstAnswer(c.seed, c.n);
+    for (int k = 1; k <= c.n; ++k) {
+        const AnswerBox b = ruleBox(c.n, k);
+        struct Probe {
+            int x, y;
+            bool answers;
+        };
+        const Probe probes[] = {{b.left, b.top, true},      {b.right, b.top, true},      {b.left, b.bottom, true},
+                                {b.right, b.bottom, true},  {b.left - 1, b.top, false},  {b.right + 1, b.bottom, false},
+                                {b.left, b.top - 1, false}, {b.right, b.bottom + 1, false}};
+        for (const Probe& p : probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y) + " by box " + std::to_string(k) + ", answer " +
+                         std::to_string(answer));
+            ScriptWriter w;
+            w.wait(0.3).click(kStartX, kButtonY).wait(3).click(p.x, p.y).wait(0.5);
+            ExerciseScene run(w.text, rhythmExercise, c.level, c.seed);
+            const Context& ctx = *run.scene.ctx;
+            const bool right = p.answers && k == answer;
+            EXPECT_EQ(ctx.state.correctCount, right ? 1 : 0);
+            EXPECT_EQ(countTones(run.scene.device.tones, 600), right ? 1 : 0);
+            EXPECT_EQ(isSweep(run.scene.device.tones, run.scene.device.tones.size() - 17), p.answers && !right);
+            EXPECT_EQ(cellText(ctx, 25, 1, 5), !p.answers ? "█████" : right ? " 1/1 " : " 0/1 ");
+            EXPECT_EQ(cellText(ctx, 23, 16, 8), p.answers ? " DEPART " : " ?BIS?? ");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RhythmBoxEdgeTest,
+                         testing::Values(EdgeCase{1, 4, 7}, EdgeCase{2, 8, 3}, EdgeCase{5, 12, 8},
+                                         EdgeCase{4, 16, 2}, EdgeCase{6, 21, 9}, EdgeCase{10, 30, 5}));
+
 }  // namespace

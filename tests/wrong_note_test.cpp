@@ -3,6 +3,7 @@
 #include "exercise_test_support.h"
 #include "screen_reading.h"
 
+#include <cmath>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,6 +27,28 @@ WrongNoteQuestion predict(double seed, int level) {
     seedRandom(*scratch.ctx, seed);
     return chooseWrongNoteQuestion(*scratch.ctx, level);
 }
+
+// The seventeen well-known tunes: the metre, then a note value letter and a staff step
+// (0 = C4 .. 9 = E5) per note.
+constexpr const char* kKnownTunes[17] = {
+    "4N0N0N0N1B2B1N0N2N1N1R0",
+    "3B2N1B0N0N1N0N1B2N0B2N1B0N0N1N2N1.0",
+    "4B0N0N2N2N1N2N0B0N0N2N2N1B2",
+    "4N3N3N3N4B3B0N3N3N3N4B3B0",
+    "4N2N2N2N2B2N1N2B3B2R1N1N1N1N1B1N0N1B2B1R0",
+    "4N3N3N3N0N3N3B3N3N3N3N0N3N3B3N3N3B3N3N3B4N3N3N4N3N4N7B3",
+    "4B4B2N4N4B2N1N2N3N2N1N4N2N0B4B2N4N4B2N1N2N3N2N1N4B0",
+    "4N0N1N2N0B1N1N2B3B3B2B2N0N1N2N0B1N1N2B3B4B0P7",
+    "4S5N3N2N1B0B2N4N4N1N3N2N1B0B2N4N4N1N1N2N3B4B4N3N2B1",
+    "4N4N2B2N3N1B1N0N1N2N3N4N4B4N4N2B2N3N1B1N0N2N4N4B0P7",
+    "4P7N3N3B3N4N4B0N3N3N3N3N4N4B0N3N3B3B4B5N4N3B4B7B3P7",
+    "4N3N3N3N3N3N0N3N4B5B4B3S5N3N2N1N2N3N4N5N4N3B2B1B0P7",
+    "4S5N0N3N4B5N4N4B1N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5P7",
+    "4N3N0B3B4N5N3N5N7B5B4B3",
+    "4N0N0N4N4N5N5B4N3N3N2N2N1N1B0",
+    "3N0N1N2B3N3B3N5.3N4N4N4B4N3B2N1.0",
+    "4N5N5B3B5B4N3N2N1N0N1N2N3N3N5N5B3B5B4N3N2N1N0N1N2B3",
+};
 
 // Each letter of the tunes: its note value's beats, the length of its tone in clock ticks (0 for
 // a rest), its time slot and its advance on the staff.
@@ -150,23 +173,15 @@ TEST_P(StoredMelodies, FillWholeBarsAndFitTheTwoStaves) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllSeventeen, StoredMelodies,
-    testing::Values(MelodyCase{1, "4N0N0N0N1B2B1N0N2N1N1R0", 4, 11, 1},
-                    MelodyCase{2, "3B2N1B0N0N1N0N1B2N0B2N1B0N0N1N2N1.0", 3, 17, 1},
-                    MelodyCase{3, "4B0N0N2N2N1N2N0B0N0N2N2N1B2", 4, 13, 1},
-                    MelodyCase{4, "4N3N3N3N4B3B0N3N3N3N4B3B0", 4, 12, 1},
-                    MelodyCase{5, "4N2N2N2N2B2N1N2B3B2R1N1N1N1N1B1N0N1B2B1R0", 4, 20, 2},
-                    MelodyCase{6, "4N3N3N3N0N3N3B3N3N3N3N0N3N3B3N3N3B3N3N3B4N3N3N4N3N4N7B3", 4, 27, 2},
-                    MelodyCase{7, "4B4B2N4N4B2N1N2N3N2N1N4N2N0B4B2N4N4B2N1N2N3N2N1N4B0", 4, 25, 2},
-                    MelodyCase{8, "4N0N1N2N0B1N1N2B3B3B2B2N0N1N2N0B1N1N2B3B4B0P7", 4, 22, 2},
-                    MelodyCase{9, "4S5N3N2N1B0B2N4N4N1N3N2N1B0B2N4N4N1N1N2N3B4B4N3N2B1", 4, 25, 2},
-                    MelodyCase{10, "4N4N2B2N3N1B1N0N1N2N3N4N4B4N4N2B2N3N1B1N0N2N4N4B0P7", 4, 25, 2},
-                    MelodyCase{11, "4P7N3N3B3N4N4B0N3N3N3N3N4N4B0N3N3B3B4B5N4N3B4B7B3P7", 4, 25, 2},
-                    MelodyCase{12, "4N3N3N3N3N3N0N3N4B5B4B3S5N3N2N1N2N3N4N5N4N3B2B1B0P7", 4, 25, 2},
-                    MelodyCase{13, "4S5N0N3N4B5N4N4B1N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5P7", 4, 33, 2},
-                    MelodyCase{14, "4N3N0B3B4N5N3N5N7B5B4B3", 4, 11, 1},
-                    MelodyCase{15, "4N0N0N4N4N5N5B4N3N3N2N2N1N1B0", 4, 14, 1},
-                    MelodyCase{16, "3N0N1N2B3N3B3N5.3N4N4N4B4N3B2N1.0", 3, 16, 1},
-                    MelodyCase{17, "4N5N5B3B5B4N3N2N1N0N1N2N3N3N5N5B3B5B4N3N2N1N0N1N2B3", 4, 25, 2}),
+    testing::Values(MelodyCase{1, kKnownTunes[0], 4, 11, 1}, MelodyCase{2, kKnownTunes[1], 3, 17, 1},
+                    MelodyCase{3, kKnownTunes[2], 4, 13, 1}, MelodyCase{4, kKnownTunes[3], 4, 12, 1},
+                    MelodyCase{5, kKnownTunes[4], 4, 20, 2}, MelodyCase{6, kKnownTunes[5], 4, 27, 2},
+                    MelodyCase{7, kKnownTunes[6], 4, 25, 2}, MelodyCase{8, kKnownTunes[7], 4, 22, 2},
+                    MelodyCase{9, kKnownTunes[8], 4, 25, 2}, MelodyCase{10, kKnownTunes[9], 4, 25, 2},
+                    MelodyCase{11, kKnownTunes[10], 4, 25, 2}, MelodyCase{12, kKnownTunes[11], 4, 25, 2},
+                    MelodyCase{13, kKnownTunes[12], 4, 33, 2}, MelodyCase{14, kKnownTunes[13], 4, 11, 1},
+                    MelodyCase{15, kKnownTunes[14], 4, 14, 1}, MelodyCase{16, kKnownTunes[15], 3, 16, 1},
+                    MelodyCase{17, kKnownTunes[16], 4, 25, 2}),
     [](const auto& info) { return "melody" + std::to_string(info.param.number); });
 
 TEST(MelodyStrings, OutOfRangeAndMalformedReadSafely) {
@@ -459,5 +474,193 @@ TEST(WrongNoteExercise, MascotJumpsAndKeepsTheStrip) {
     EXPECT_EQ(at(back, 470, 167), 5);  // the strip the jump drew stays
     EXPECT_EQ(at(back, 471, 160), 14);
 }
+
+// ---- What the pupil hears and sees at each level ----------------------------------------------
+
+int tuneNotes(const std::string& tune) {
+    return static_cast<int>(tune.size() - 1) / 2;
+}
+char tuneLetter(const std::string& tune, int k) {
+    return tune[static_cast<size_t>(2 * k - 1)];
+}
+int tuneStep(const std::string& tune, int k) {
+    return tune[static_cast<size_t>(2 * k)] - '0';
+}
+const MelodyLetter& valueOf(char letter) {
+    for (const MelodyLetter& l : kMelodyLetters)
+        if (l.letter == letter) return l;
+    ADD_FAILURE() << "no note value " << letter;
+    static const MelodyLetter none{};
+    return none;
+}
+
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Box&) const = default;
+};
+
+// The notes' boxes on the two staves: from x 75 on the first staff, whose notes stand on y 85,
+// each note a value's step further, 10 px more after the last note of a bar, and on the next
+// staff, 100 px lower, from x 75 again once x passes 600 (440 on the second staff).
+std::vector<Box> noteBoxes(const std::string& tune) {
+    std::vector<Box> boxes;
+    const int metre = tune[0] - '0';
+    int x = 75, base = 85, beats = 0;
+    for (int k = 1; k <= tuneNotes(tune); ++k) {
+        const MelodyLetter& value = valueOf(tuneLetter(tune, k));
+        Box box{x - 5, base - 60, 0, base + 5};
+        x += value.step_px;
+        box.right = x - 5;
+        boxes.push_back(box);
+        beats += value.beats;
+        if (beats == metre) {
+            x += 10;
+            beats = 0;
+        }
+        if (x > (base == 85 ? 600 : 440)) {
+            base += 100;
+            x = 75;
+        }
+    }
+    return boxes;
+}
+
+int tunesOfLevel(int level) {
+    switch (level) {
+        case 1: case 5: return 4;
+        case 2: case 6: return 6;
+        case 3: case 7: return 14;
+        default: return 17;
+    }
+}
+
+// The wrong steps a note written at step t may sound at a level: t raised by an offset of 0 to
+// 9 - level, from 9 on wrapping round to 1; where that gives t itself, one step lower, or one
+// higher from C4 and D4.
+std::set<int> allowedWrongSteps(int t, int level) {
+    std::set<int> steps;
+    for (int offset = 0; offset <= std::max(0, 9 - level); ++offset) {
+        int w = t + offset > 9 ? t + offset - 9 : t + offset;
+        if (w == t) w = t - 1 >= 1 ? t - 1 : t + 1;
+        steps.insert(w);
+    }
+    return steps;
+}
+
+int stepOfFrequency(double hz) {
+    for (size_t j = 0; j < kNoteFrequencies_hz.size(); ++j)
+        if (kNoteFrequencies_hz[j] == hz) return static_cast<int>(j);
+    return -1;
+}
+
+struct HeardTune {
+    int melody = 0;      // 0: no known tune of that rhythm within one wrong tone
+    int wrongNote = 0;   // the note (from 1) heard at another step than written
+    int heardStep = -1;  // the step it was heard at
+    int wrongTones = 0;  // tones at another step than the tune's
+};
+
+// Which known tune the tones are: the one with the same note values whose steps differ in at
+// most one note.
+HeardTune recogniseTune(const std::vector<ToneRecord>& tones) {
+    std::vector<HeardTune> found;
+    for (int m = 1; m <= 17; ++m) {
+        const std::string tune = kKnownTunes[m - 1];
+        HeardTune heard;
+        heard.melody = m;
+        size_t next = 0;
+        bool sameValues = true;
+        for (int k = 1; k <= tuneNotes(tune) && sameValues; ++k) {
+            const MelodyLetter& value = valueOf(tuneLetter(tune, k));
+            if (value.rest) continue;
+            if (next == tones.size() || std::abs(tones[next].length_s - value.toneTicks / 18.2) > 1e-6) {
+                sameValues = false;
+                break;
+            }
+            const int step = stepOfFrequency(tones[next++].frequency_hz);
+            if (step != tuneStep(tune, k)) {
+                ++heard.wrongTones;
+                heard.wrongNote = k;
+                heard.heardStep = step;
+            }
+        }
+        if (sameValues && next == tones.size() && heard.wrongTones <= 1) found.push_back(heard);
+    }
+    return found.size() == 1 ? found[0] : HeardTune{};
+}
+
+// The bounds of the pixels that differ between two pages (left > right when none does).
+Box changedArea(const Page& before, const Page& after) {
+    Box area{kScreenWidth, kScreenHeight, -1, -1};
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (at(before, x, y) != at(after, x, y)) {
+                area.left = std::min(area.left, x);
+                area.right = std::max(area.right, x);
+                area.top = std::min(area.top, y);
+                area.bottom = std::max(area.bottom, y);
+            }
+    return area;
+}
+
+// Every note of every tune is framed, hit and inverted in the box the layout rules give it,
+// its glyph anchored 5 px a step above its staff's base line, which lies 15 px under the staff.
+TEST(WrongNoteLayout, EveryNoteOfEveryTuneInItsBox) {
+    for (int m = 1; m <= 17; ++m) {
+        const std::string tune = kKnownTunes[m - 1];
+        const std::vector<Box> expected = noteBoxes(tune);
+        const std::vector<NoteCell> cells = layOutMelody(tune);
+        ASSERT_EQ(cells.size(), expected.size()) << "tune " << m;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const NoteCell& c = cells[i];
+            EXPECT_EQ((Box{c.boxLeft, c.boxTop, c.boxRight, c.boxBottom}), expected[i]) << "tune " << m << " note " << i + 1;
+            EXPECT_EQ(c.anchorY, expected[i].bottom - 5 - 5 * tuneStep(tune, static_cast<int>(i) + 1))
+                << "tune " << m << " note " << i + 1;
+        }
+    }
+}
+
+class WrongNoteAtEachLevel : public testing::TestWithParam<int> {};
+
+// The pupil hears a known tune of the level with exactly one tone at another step than written,
+// at a step the level allows; after a click the box shown inverted is that note's; it is written
+// at its wrong step at the first four levels and at its true one from the fifth on.
+TEST_P(WrongNoteAtEachLevel, OneToneOfAKnownTuneIsWrongAndItsBoxIsShown) {
+    const int level = GetParam();
+    const std::string script = "wait 0.2\n" + click(kStartButton) + "wait 45\nshot played\nclick 80 57\nwait 0.3\nshot judged\nend\n";
+    for (const double seed : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) {
+        SCOPED_TRACE("seed " + num(seed));
+        ExerciseScene run(script, wrongNoteExercise, level, seed);
+        std::vector<ToneRecord> played;
+        for (const ToneRecord& tone : run.scene.device.tones)
+            if (tone.start_s < 45) played.push_back(tone);
+        const HeardTune heard = recogniseTune(played);
+        ASSERT_NE(heard.melody, 0) << "no known tune with at most one wrong tone was heard";
+        EXPECT_LE(heard.melody, tunesOfLevel(level));
+        ASSERT_EQ(heard.wrongTones, 1) << "tune " << heard.melody << " was heard without a wrong tone";
+        const std::string tune = kKnownTunes[heard.melody - 1];
+        const int trueStep = tuneStep(tune, heard.wrongNote);
+        const std::set<int> allowed = allowedWrongSteps(trueStep, level);
+        EXPECT_TRUE(allowed.count(heard.heardStep)) << "note " << heard.wrongNote << " of tune " << heard.melody
+                                                    << " written at " << trueStep << ", heard at " << heard.heardStep;
+
+        const std::vector<Box> boxes = noteBoxes(tune);
+        const Box box = boxes[static_cast<size_t>(heard.wrongNote - 1)];
+        EXPECT_EQ(changedArea(run.shot("played"), run.shot("judged")), box) << "note " << heard.wrongNote;
+        EXPECT_EQ(run.scene.ctx->state.correctCount, heard.wrongNote == 1 ? 1 : 0);
+
+        // The head's left edge, at the step it is written at.
+        const Page& written = run.shot("played");
+        const int x = box.left + 5, base = box.bottom - 5;
+        const int writtenStep = level <= 4 ? heard.heardStep : trueStep;
+        EXPECT_EQ(at(written, x, base - 5 * writtenStep - 5), 0) << "written at " << writtenStep;
+        if (level <= 4) {
+            EXPECT_NE(at(written, x, base - 5 * trueStep - 5), 0) << "also written at " << trueStep;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, WrongNoteAtEachLevel, testing::Range(1, 11),
+                         [](const auto& info) { return "menu" + std::to_string(info.param - 1); });
 
 }  // namespace
