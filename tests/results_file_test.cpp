@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -130,6 +132,55 @@ TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
                   "2025-03-17T14:30:00+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 + ",E,1,3,6" + rows6to9 +
                   ",3,6,10\r\n");
 }
+
+// The final screen's grade: the whole part of points x f + 0.5, with f = 20 / possible points
+// rounded to single precision first.
+int gradeByTheRule(int points, int maxPoints) {
+    const float f = static_cast<float>(20.0 / maxPoints);
+    return static_cast<int>(std::floor(points * static_cast<double>(f) + 0.5));
+}
+
+struct GradeCase {
+    TestRow row;   // the one row; the scoring exercise answers level - 1 right
+    int points, maxPoints;
+    int grade;     // as the final screen shows it
+};
+
+void PrintTo(const GradeCase& c, std::ostream* out) {
+    *out << c.points << " of " << c.maxPoints;
+}
+
+class RecordedGradeTest : public testing::TestWithParam<GradeCase> {};
+
+// The grade column says what the final screen shows, where the grade needs rounding too.
+TEST_P(RecordedGradeTest, IsTheFinalScreensGrade) {
+    const GradeCase& c = GetParam();
+    ASSERT_EQ(gradeByTheRule(c.points, c.maxPoints), c.grade);
+    TempDir dir;
+    ResultsScene run(finalScreenScript(1), dir.path());
+    TestPlan plan;
+    plan.rows[0] = c.row;
+    ASSERT_TRUE(run.play(plan));
+    const Page& final = run.shot("final");
+    const std::string shown = cells(final, 3, 62, 7);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%2d / 20", c.grade);
+    EXPECT_EQ(shown, expected);
+    const std::string csv = readFileText(dir.file("TEST1.CSV"));
+    const std::string tail = "," + std::to_string(c.points) + "," + std::to_string(c.maxPoints) + "," +
+                             std::to_string(c.grade) + "\r\n";
+    ASSERT_GE(csv.size(), tail.size());
+    EXPECT_EQ(csv.substr(csv.size() - tail.size()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, RecordedGradeTest,
+    testing::Values(GradeCase{{7, 8, 9, 1}, 7, 9, 16},   // 15.555... rounds up
+                    GradeCase{{7, 5, 9, 1}, 4, 9, 9},    // 8.888...
+                    GradeCase{{7, 2, 8, 3}, 3, 24, 2},   // 2.5 in exact terms, just short of it in single precision
+                    GradeCase{{7, 8, 8, 3}, 21, 24, 17}, // 17.5 in exact terms
+                    GradeCase{{7, 4, 4, 3}, 9, 12, 15},
+                    GradeCase{{7, 3, 7, 1}, 2, 7, 6}));  // 5.714...
 
 struct RecordCase {
     const char* name;
