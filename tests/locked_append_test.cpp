@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -111,6 +112,33 @@ TEST(LockedAppend, ANewFileTakesTheModeLessTheUmask) {
     EXPECT_EQ(permissionBits(dir.file("N.CSV")), 0644u);
     EXPECT_EQ(readFileText(dir.file("N.CSV")), "H\r\nR\r\n");
 }
+
+// Appends as a pupil, in a child process: root there becomes an ordinary user first (owning
+// the folder and the file), since the system lets root write any file. Prints the reason and
+// exits with 0 when nothing was written.
+void appendAsThePupil(const TempDir& dir, mode_t mode) {
+    const std::string path = dir.file("R.CSV");
+    writeFileText(path, "old\r\n");
+    if (::geteuid() == 0) {
+        constexpr uid_t kPupil = 65534;
+        if (::chown(dir.path().c_str(), kPupil, kPupil) != 0 || ::chown(path.c_str(), kPupil, kPupil) != 0 ||
+            ::setgid(kPupil) != 0 || ::setuid(kPupil) != 0)
+            std::exit(2);
+    }
+    ::chmod(path.c_str(), mode);
+    const AppendResult r = appendLocked(path, "H\r\n", "R\r\n", {0.2, {}});
+    std::fprintf(stderr, "reason: %s\n", r.reason.c_str());
+    std::exit(!r.written && readFileText(path) == "old\r\n" ? 0 : 1);
+}
+
+class ReadOnlyOwnFileTest : public testing::TestWithParam<mode_t> {};
+
+TEST_P(ReadOnlyOwnFileTest, IsToldAsReadOnly) {
+    TempDir dir;
+    EXPECT_EXIT(appendAsThePupil(dir, GetParam()), testing::ExitedWithCode(0), "reason: the file is read-only\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedAppendDeathTest, ReadOnlyOwnFileTest, testing::Values(0444, 0400, 0464));
 
 struct DateCase {
     LocalTime time;

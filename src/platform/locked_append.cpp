@@ -40,9 +40,18 @@ std::string folderRefusal(const std::string& directory) {
     return "";
 }
 
-std::string openFailure(int error) {
+// Whether the file's permission bits keep this user from writing it: none grants a write, or
+// it is the user's own and the owner's bit grants none.
+bool readOnlyFile(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || (st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0);
+}
+
+std::string openFailure(const std::string& path, int error) {
     if (error == ELOOP) return "it is a symbolic link, which is not written through";
     if (error == ENXIO || error == EISDIR) return "it is not a regular file";
+    if (error == EACCES && readOnlyFile(path)) return "the file is read-only";
     return errorText(error);
 }
 
@@ -57,7 +66,7 @@ Opened openForAppend(const std::string& path, unsigned newFileMode) {
         if (std::string refusal = folderRefusal(directoryOf(path)); !refusal.empty()) return {-1, refusal};
         fd = ::open(path.c_str(), kOpenFlags | O_CREAT, static_cast<mode_t>(newFileMode & 0777));
     }
-    if (fd < 0) return {-1, openFailure(errno)};
+    if (fd < 0) return {-1, openFailure(path, errno)};
     struct stat st {};
     std::string refusal;
     if (::fstat(fd, &st) != 0) refusal = errorText(errno);
