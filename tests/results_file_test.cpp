@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -421,6 +422,54 @@ TEST(Results, ALockHeldThroughTheWaitIsNotWaitedForLonger) {
                               ": another program held its lock for more than 5 s\n");
     EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), "old\r\n");
 }
+
+// The program itself on a one-question test: its exit status tells a script whether the pass
+// was recorded.
+struct StatusCase {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;
+    int status;
+    const char* says;  // stderr
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExitStatusTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ExitStatusTest, TellsWhetherThePassWasRecorded) {
+    const StatusCase& c = GetParam();
+    TempDir dir;
+    TestPlan plan;
+    plan.rows[0] = {7, 1, 1, 1};
+    const std::vector<uint8_t> planBytes = testFileBytes(plan);
+    dir.write("ONE.MAS", planBytes);
+    // The title, START, the announcement, one answer, the final screen's QUIT.
+    dir.write("pupil.script", "wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
+                              "click 600 200\nwait 6\nclick 50 330\nwait 1\n");
+    c.prepare(dir);
+    const std::string command = "cd '" + dir.path() + "' && '" KORVEX_BINARY
+                                "' --headless --seed 1 --script pupil.script --pupil Zoé one 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ::chmod(dir.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.status);
+    EXPECT_EQ(readFileText(dir.file("stderr.txt")), c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headless, ExitStatusTest,
+    testing::Values(StatusCase{"recorded", [](const TempDir&) {}, 0, ""},
+                    StatusCase{"read_only_file",
+                               [](const TempDir& d) {
+                                   d.write("ONE.CSV", "");
+                                   ::chmod(d.file("ONE.CSV").c_str(), 0444);
+                               },
+                               1, "korvex: result not recorded in ./ONE.CSV: the file is read-only\n"},
+                    StatusCase{"fifo", [](const TempDir& d) { ::mkfifo(d.file("ONE.CSV").c_str(), 0644); }, 1,
+                               "korvex: result not recorded in ./ONE.CSV: it is not a regular file\n"}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 // A full disk, as a write beyond the file-size limit (EFBIG): the part of the record that was
 // written is taken back, and the final screen says that the result was not recorded. Runs in

@@ -111,6 +111,7 @@ ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<
     save.recorded = appended.written;
     save.reason = appended.reason;
     if (save.recorded && ctx.platform.fileWritten) ctx.platform.fileWritten(save.path);
+    if (!save.recorded) ++ctx.platform.resultsNotRecorded;
     if (!save.recorded) std::cerr << "korvex: result not recorded in " << save.path << ": " << save.reason << "\n";
     return save;
 }

@@ -54,6 +54,7 @@ struct ResultsSave {
 // Appends the pass's record (date from ctx.platform.localTime, pupil from
 // ctx.platform.pupilName) to the results file of ctx.state.testFileName in the current
 // directory, found without regard to case; a new file gets the header in the program's
-// language. A failure is told on stderr with the file and the reason. While another machine
+// language. A failure is told on stderr with the file and the reason, and counted in
+// ctx.platform.resultsNotRecorded. While another machine
 // holds the file's lock the screen is kept shown, for up to kResultsLockWait_s.
 ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);
