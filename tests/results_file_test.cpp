@@ -245,7 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"\xf7\xbf\xbf\xbf", "\xef\xbf\xbd"},
                     // never a formula in a spreadsheet
                     TextCase{"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""}, TextCase{"+1", "'+1"},
-                    TextCase{"-1", "'-1"}, TextCase{"@SUM(A1)", "'@SUM(A1)"}, TextCase{"\t=1", "'=1"}));
+                    TextCase{"-1", "'-1"}, TextCase{"@SUM(A1)", "'@SUM(A1)"}, TextCase{"\t=1", "'=1"},
+                    // nor when a spreadsheet splits the line at another separator
+                    TextCase{"Martin; Zoé", "\"Martin; Zoé\""}, TextCase{"x;=1+1;", "\"x;'=1+1;\""},
+                    TextCase{"x,+1", "\"x,'+1\""}, TextCase{"x =1", "x '=1"}, TextCase{"x|@A1", "x|'@A1"},
+                    TextCase{"x;;-1", "\"x;;'-1\""}, TextCase{"\"=1\"", "\"\"\"'=1\"\"\""},
+                    TextCase{"Jean-Pierre", "Jean-Pierre"}, TextCase{"a=b", "a=b"}));
 
 TEST(Results, HeaderInTheProgramsLanguage) {
     EXPECT_EQ(resultsHeader(Language::French), kFrenchHeader);

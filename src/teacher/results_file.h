@@ -31,9 +31,11 @@ struct PassRecord {
 std::string resultsFileName(std::string_view planName);
 
 // A text as one CSV field: valid UTF-8 (a malformed byte becomes U+FFFD) without control
-// characters; quoted when it holds a comma or a quote (doubled) or begins or ends with a
-// blank; a text beginning with = + - or @ gets a leading apostrophe, so that a spreadsheet
-// shows it and never works it out as a formula.
+// characters; quoted when it holds a comma, a semicolon, a tab, a line break or a quote
+// (doubled), or begins or ends with a blank. Each = + - or @ that begins the text or follows
+// a comma, a semicolon, a tab, a blank, a bar or a quote gets an apostrophe before it, so
+// that a spreadsheet shows it and never works it out as a formula, whichever of these it
+// takes for the separator.
 std::string csvText(std::string_view utf8);
 
 // The header line in the language, with its CR LF.
