@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -111,6 +113,91 @@ TEST(LockedAppend, ANewFileTakesTheModeLessTheUmask) {
     EXPECT_EQ(permissionBits(dir.file("N.CSV")), 0644u);
     EXPECT_EQ(readFileText(dir.file("N.CSV")), "H\r\nR\r\n");
 }
+
+struct TailCase {
+    const char* name;
+    std::string before;  // the file as a writer left it
+    std::string after;   // once the record "R" is appended
+};
+
+void PrintTo(const TailCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TornTailTest : public testing::TestWithParam<TailCase> {};
+
+// A record of a writer killed part-way is cut back to the last line end of this program's
+// records; a file whose last line another program wrote gets a line end instead, so that no
+// byte of it is lost.
+TEST_P(TornTailTest, TheRecordStartsALineOfItsOwn) {
+    TempDir dir;
+    writeFileText(dir.file("R.CSV"), GetParam().before);
+    const AppendResult r = appendLocked(dir.file("R.CSV"), "H\r\n", "R\r\n", {1.0, {}});
+    EXPECT_TRUE(r.written) << r.reason;
+    EXPECT_EQ(readFileText(dir.file("R.CSV")), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, TornTailTest,
+    testing::Values(TailCase{"whole", "H\r\nA\r\n", "H\r\nA\r\nR\r\n"},
+                    TailCase{"torn_in_a_quoted_name", "H\r\nA\r\nD,\"Zo\xc3", "H\r\nA\r\nR\r\n"},
+                    TailCase{"torn_after_the_header", "H\r\nD,Zo", "H\r\nR\r\n"},
+                    TailCase{"torn_before_its_line_feed", "H\r\nA\r\nB,1\r", "H\r\nA\r\nB,1\r\nR\r\n"},
+                    TailCase{"one_line_without_its_end", "Date,Pupil", "Date,Pupil\r\nR\r\n"},
+                    TailCase{"lines_of_another_program", "H\nA\nB", "H\nA\nB\r\nR\r\n"},
+                    TailCase{"ended_by_another_program", "H\nA\n", "H\nA\nR\r\n"},
+                    TailCase{"a_bare_carriage_return", "H\r\nA\rB", "H\r\nA\rB\r\nR\r\n"}),
+    [](const testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
+
+// A writer whose file-size limit cuts its record (SIGXFSZ, then EFBIG) is not ended by the
+// signal mid-record: it takes back what it wrote, and says why. In a child process, which
+// exits with 0 when the file is as it was.
+void appendBeyondTheLimit(const TempDir& dir) {
+    const std::string path = dir.file("R.CSV");
+    writeFileText(path, "H\r\nA\r\n");
+    rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t was = limit.rlim_cur;
+    limit.rlim_cur = 10;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const AppendResult r = appendLocked(path, "H\r\n", std::string(100, 'x') + "\r\n", {1.0, {}});
+    limit.rlim_cur = was;  // the test's own report goes to a file too
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::fprintf(stderr, "reason: %s\n", r.reason.c_str());
+    std::exit(!r.written && readFileText(path) == "H\r\nA\r\n" ? 0 : 1);
+}
+
+TEST(LockedAppendDeathTest, AFileSizeLimitDoesNotEndTheWriterMidRecord) {
+    TempDir dir;
+    EXPECT_EXIT(appendBeyondTheLimit(dir), testing::ExitedWithCode(0), "reason: File too large\n");
+}
+
+// Appends as a pupil, in a child process: root there becomes an ordinary user first (owning
+// the folder and the file), since the system lets root write any file. Prints the reason and
+// exits with 0 when nothing was written.
+void appendAsThePupil(const TempDir& dir, mode_t mode) {
+    const std::string path = dir.file("R.CSV");
+    writeFileText(path, "old\r\n");
+    if (::geteuid() == 0) {
+        constexpr uid_t kPupil = 65534;
+        if (::chown(dir.path().c_str(), kPupil, kPupil) != 0 || ::chown(path.c_str(), kPupil, kPupil) != 0 ||
+            ::setgid(kPupil) != 0 || ::setuid(kPupil) != 0)
+            std::exit(2);
+    }
+    ::chmod(path.c_str(), mode);
+    const AppendResult r = appendLocked(path, "H\r\n", "R\r\n", {0.2, {}});
+    std::fprintf(stderr, "reason: %s\n", r.reason.c_str());
+    std::exit(!r.written && readFileText(path) == "old\r\n" ? 0 : 1);
+}
+
+class ReadOnlyOwnFileTest : public testing::TestWithParam<mode_t> {};
+
+TEST_P(ReadOnlyOwnFileTest, IsToldAsReadOnly) {
+    TempDir dir;
+    EXPECT_EXIT(appendAsThePupil(dir, GetParam()), testing::ExitedWithCode(0), "reason: the file is read-only\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedAppendDeathTest, ReadOnlyOwnFileTest, testing::Values(0444, 0400, 0464));
 
 struct DateCase {
     LocalTime time;

@@ -4,9 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -131,6 +134,55 @@ TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
                   ",3,6,10\r\n");
 }
 
+// The final screen's grade: the whole part of points x f + 0.5, with f = 20 / possible points
+// rounded to single precision first.
+int gradeByTheRule(int points, int maxPoints) {
+    const float f = static_cast<float>(20.0 / maxPoints);
+    return static_cast<int>(std::floor(points * static_cast<double>(f) + 0.5));
+}
+
+struct GradeCase {
+    TestRow row;   // the one row; the scoring exercise answers level - 1 right
+    int points, maxPoints;
+    int grade;     // as the final screen shows it
+};
+
+void PrintTo(const GradeCase& c, std::ostream* out) {
+    *out << c.points << " of " << c.maxPoints;
+}
+
+class RecordedGradeTest : public testing::TestWithParam<GradeCase> {};
+
+// The grade column says what the final screen shows, where the grade needs rounding too.
+TEST_P(RecordedGradeTest, IsTheFinalScreensGrade) {
+    const GradeCase& c = GetParam();
+    ASSERT_EQ(gradeByTheRule(c.points, c.maxPoints), c.grade);
+    TempDir dir;
+    ResultsScene run(finalScreenScript(1), dir.path());
+    TestPlan plan;
+    plan.rows[0] = c.row;
+    ASSERT_TRUE(run.play(plan));
+    const Page& final = run.shot("final");
+    const std::string shown = cells(final, 3, 62, 7);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%2d / 20", c.grade);
+    EXPECT_EQ(shown, expected);
+    const std::string csv = readFileText(dir.file("TEST1.CSV"));
+    const std::string tail = "," + std::to_string(c.points) + "," + std::to_string(c.maxPoints) + "," +
+                             std::to_string(c.grade) + "\r\n";
+    ASSERT_GE(csv.size(), tail.size());
+    EXPECT_EQ(csv.substr(csv.size() - tail.size()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rounding, RecordedGradeTest,
+    testing::Values(GradeCase{{7, 8, 9, 1}, 7, 9, 16},   // 15.555... rounds up
+                    GradeCase{{7, 5, 9, 1}, 4, 9, 9},    // 8.888...
+                    GradeCase{{7, 2, 8, 3}, 3, 24, 2},   // 2.5 in exact terms, just short of it in single precision
+                    GradeCase{{7, 8, 8, 3}, 21, 24, 17}, // 17.5 in exact terms
+                    GradeCase{{7, 4, 4, 3}, 9, 12, 15},
+                    GradeCase{{7, 3, 7, 1}, 2, 7, 6}));  // 5.714...
+
 struct RecordCase {
     const char* name;
     std::vector<std::pair<int, TestRow>> rows;  // index, row
@@ -193,7 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"\xf7\xbf\xbf\xbf", "\xef\xbf\xbd"},
                     // never a formula in a spreadsheet
                     TextCase{"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""}, TextCase{"+1", "'+1"},
-                    TextCase{"-1", "'-1"}, TextCase{"@SUM(A1)", "'@SUM(A1)"}, TextCase{"\t=1", "'=1"}));
+                    TextCase{"-1", "'-1"}, TextCase{"@SUM(A1)", "'@SUM(A1)"}, TextCase{"\t=1", "'=1"},
+                    // nor when a spreadsheet splits the line at another separator
+                    TextCase{"Martin; Zoé", "\"Martin; Zoé\""}, TextCase{"x;=1+1;", "\"x;'=1+1;\""},
+                    TextCase{"x,+1", "\"x,'+1\""}, TextCase{"x =1", "x '=1"}, TextCase{"x|@A1", "x|'@A1"},
+                    TextCase{"x;;-1", "\"x;;'-1\""}, TextCase{"\"=1\"", "\"\"\"'=1\"\"\""},
+                    TextCase{"Jean-Pierre", "Jean-Pierre"}, TextCase{"a=b", "a=b"}));
 
 TEST(Results, HeaderInTheProgramsLanguage) {
     EXPECT_EQ(resultsHeader(Language::French), kFrenchHeader);
@@ -370,6 +427,54 @@ TEST(Results, ALockHeldThroughTheWaitIsNotWaitedForLonger) {
                               ": another program held its lock for more than 5 s\n");
     EXPECT_EQ(readFileText(dir.file("TEST1.CSV")), "old\r\n");
 }
+
+// The program itself on a one-question test: its exit status tells a script whether the pass
+// was recorded.
+struct StatusCase {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;
+    int status;
+    const char* says;  // stderr
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ExitStatusTest : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ExitStatusTest, TellsWhetherThePassWasRecorded) {
+    const StatusCase& c = GetParam();
+    TempDir dir;
+    TestPlan plan;
+    plan.rows[0] = {7, 1, 1, 1};
+    const std::vector<uint8_t> planBytes = testFileBytes(plan);
+    dir.write("ONE.MAS", planBytes);
+    // The title, START, the announcement, one answer, the final screen's QUIT.
+    dir.write("pupil.script", "wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
+                              "click 600 200\nwait 6\nclick 50 330\nwait 1\n");
+    c.prepare(dir);
+    const std::string command = "cd '" + dir.path() + "' && '" KORVEX_BINARY
+                                "' --headless --seed 1 --script pupil.script --pupil Zoé one 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    ::chmod(dir.path().c_str(), 0700);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), c.status);
+    EXPECT_EQ(readFileText(dir.file("stderr.txt")), c.says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headless, ExitStatusTest,
+    testing::Values(StatusCase{"recorded", [](const TempDir&) {}, 0, ""},
+                    StatusCase{"read_only_file",
+                               [](const TempDir& d) {
+                                   d.write("ONE.CSV", "");
+                                   ::chmod(d.file("ONE.CSV").c_str(), 0444);
+                               },
+                               1, "korvex: result not recorded in ./ONE.CSV: the file is read-only\n"},
+                    StatusCase{"fifo", [](const TempDir& d) { ::mkfifo(d.file("ONE.CSV").c_str(), 0644); }, 1,
+                               "korvex: result not recorded in ./ONE.CSV: it is not a regular file\n"}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 // A full disk, as a write beyond the file-size limit (EFBIG): the part of the record that was
 // written is taken back, and the final screen says that the result was not recorded. Runs in

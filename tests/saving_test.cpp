@@ -338,6 +338,39 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "term1/T1.MAS"));
                      EXPECT_TRUE(rowThreeSaved(d.file("term1/T1.MAS")));
                  }},
+        // The plan's own folder takes no file: SAVE writes nothing, no .BAK either.
+        FileCase{"partial_plan_through_a_link_into_a_read_only_folder",
+                 [](const TempDir& d) {
+                     fs::create_directory(d.file("term1"));
+                     file(d.file("term1/T1.MAS"), kPartialPlan);
+                     fs::create_symlink("term1/T1.MAS", d.file("T1.MAS"));
+                     ::chmod(d.file("term1").c_str(), 0555);
+                 },
+                 false,
+                 [](const TempDir& d) {
+                     ::chmod(d.file("term1").c_str(), 0755);
+                     EXPECT_EQ(readFileText(d.file("term1/T1.MAS")), kPartialPlan);
+                     EXPECT_EQ(entries(d.path()), (std::set<std::string>{"T1.MAS", "term1"}));
+                     EXPECT_EQ(entries(d.file("term1")), std::set<std::string>{"T1.MAS"});
+                 }},
+        FileCase{"plan_through_a_link_into_a_read_only_folder",
+                 [](const TempDir& d) {
+                     fs::create_directory(d.file("term1"));
+                     file(d.file("term1/T1.MAS"), text(ownPlan()));
+                     fs::create_symlink("term1/T1.MAS", d.file("T1.MAS"));
+                     ::chmod(d.file("term1").c_str(), 0555);
+                 },
+                 false,
+                 [](const TempDir& d) {
+                     ::chmod(d.file("term1").c_str(), 0755);
+                     EXPECT_EQ(readFileText(d.file("term1/T1.MAS")), text(ownPlan()));
+                     EXPECT_EQ(entries(d.file("term1")), std::set<std::string>{"T1.MAS"});
+                 }},
+        FileCase{"new_plan_in_a_read_only_folder", [](const TempDir& d) { ::chmod(d.path().c_str(), 0555); }, false,
+                 [](const TempDir& d) {
+                     ::chmod(d.path().c_str(), 0755);
+                     EXPECT_TRUE(entries(d.path()).empty());
+                 }},
         // Leftovers of a save that was killed: only this plan's, of this host, of an ended
         // process, plain files of this user, are removed.
         FileCase{"leftover_of_an_ended_save_removed",

@@ -78,6 +78,7 @@ int runHeadlessCommand(const CommandLine& cl) {
         Watchdog watchdog(*device);
         status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     }
+    if (status == 0 && ctx->platform.resultsNotRecorded > 0) status = 1;  // a script sees a lost pass
     if (!device->failure.empty()) std::cerr << "korvex: " << device->failure << "\n";
     if (!cl.tonesFile.empty() && !writeResult(cl.tonesFile, tonesCsv(device->tones))) status = 1;
     if (!cl.wavFile.empty()) {

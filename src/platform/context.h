@@ -50,6 +50,7 @@ struct PlatformState {
     // Called with the path of each file the program has just written whole or appended to (a
     // plan saved, a results record), so that a front end can keep it (the browser's storage).
     std::function<void(const std::string& path)> fileWritten;
+    int resultsNotRecorded = 0;  // the passes of a teacher's test whose record could not be written
     // A plan handed to the program with the test's name (a link): the test editor starts on
     // these bytes, read as a test file, as a new plan not yet saved. Empty: none.
     std::vector<uint8_t> givenPlan;

@@ -176,19 +176,34 @@ std::optional<std::string> linkTarget(const std::string& path) {
     return to.front() == '/' ? to : directoryOf(path) + "/" + to;
 }
 
+// Why no file can be made in the directory, or "" when one can: its permission bits are
+// respected also by a user whom the system would let write anyway.
+std::string folderProblem(const std::string& directory) {
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) != 0) return errorText(errno);
+    if ((st.st_mode & 0222) == 0 || !grantsWrite(directory)) return "the folder is read-only";
+    return "";
+}
+
+// The file found, with the folder that its replacement is made in checked.
+ReplaceTarget inWritableFolder(ReplaceTarget target) {
+    std::string problem = folderProblem(directoryOf(target.path));
+    return problem.empty() ? target : refused(std::move(problem));
+}
+
 ReplaceTarget resolveTarget(std::string path) {
     for (int links = 0; links <= kMostLinks; ++links) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) {
             // Nothing there: a new file, unless a link led here (a dangling link is not
             // written through).
-            if (errno == ENOENT && links == 0) return ReplaceTarget{path, std::nullopt, ""};
+            if (errno == ENOENT && links == 0) return inWritableFolder(ReplaceTarget{path, std::nullopt, ""});
             return refused(errno == ENOENT ? "a symbolic link to nothing" : errorText(errno));
         }
         if (S_ISREG(st.st_mode)) {
             if ((st.st_mode & 0222) == 0) return refused("the file is read-only");
             if (!grantsWrite(path)) return refused(errorText(errno));
-            return ReplaceTarget{path, st, ""};
+            return inWritableFolder(ReplaceTarget{path, st, ""});
         }
         if (!S_ISLNK(st.st_mode)) return refused("not a regular file");
         if (!trustedLink(st)) return refused("a symbolic link of another user");

@@ -26,9 +26,10 @@ std::optional<unsigned> permissionBits(const std::string& path);
 // of its own beside the file, created afresh (never a file or link that was there), written,
 // synced and renamed over the file, so a failure never leaves a half-written file; the
 // replaced file keeps its permission bits, a new one gets newFileMode less the umask.
-// Refused (false, nothing written): a file whose permission bits grant no write, anything
-// but a regular file (a FIFO, a device, a directory), a link that dangles, loops or belongs
-// to another user. A link of the user's own is followed: the file it names is replaced
+// Refused (false, nothing written): a file whose permission bits grant no write, a file
+// whose folder's bits grant no write ("the folder is read-only"), anything but a regular
+// file (a FIFO, a device, a directory), a link that dangles, loops or belongs to another
+// user. A link of the user's own is followed: the file it names is replaced
 // beside itself and the link stays. SIGTERM, SIGINT and SIGHUP wait until the temporary
 // file is renamed or removed; leftovers of this file's saves killed on this host by a
 // signal that cannot wait (SIGKILL) are removed.

@@ -183,7 +183,9 @@ TestFileSave saveTestFile(const Context& ctx, std::string_view name, const TestP
     TestFileSave save;
     const auto path = findFile(ctx.platform, name);
     if (mayKeepBackup && path) {
-        if (!canReplaceFile(*path)) return save;  // no backup of a file that stays as it is
+        // No backup of a file that stays as it is: the file and its folder must take the new
+        // plan first.
+        if (!replaceProblem(*path).empty()) return save;
         const auto bytes = readWholeFile(*path);
         if (!bytes) return save;  // what it holds cannot be told, so it is not replaced
         if (!readTestFileBytes(*bytes).whole) {

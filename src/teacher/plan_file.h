@@ -83,5 +83,6 @@ struct TestFileSave {
 // SAVE's write. When mayKeepBackup is set and the named file is there but does not read
 // whole, its bytes are first kept as backupFileName(name) in the current directory (a new
 // backup takes the file's permission bits); when they cannot be kept the file is not
-// replaced. Nothing is written when the file could not be replaced anyway.
+// replaced. Nothing is written when the file could not be replaced anyway (it or the folder
+// that its replacement is made in refuses).
 TestFileSave saveTestFile(const Context& ctx, std::string_view name, const TestPlan& plan, bool mayKeepBackup);

@@ -28,6 +28,27 @@ std::string validUtf8WithoutControls(std::string_view utf8) {
     return out;
 }
 
+// The characters that a spreadsheet may take for the field separator when it opens the file
+// (a French one takes the semicolon), and the quote, after which it starts a quoted field.
+constexpr std::string_view kCellStarts = ",;\t |\"";
+// What a spreadsheet works out as a formula when a cell begins with it.
+constexpr std::string_view kFormulaStarts = "=+-@";
+// A field holding any of these is quoted.
+constexpr std::string_view kQuotedFor = ",;\t\r\n\"";
+
+// An apostrophe before each formula start that begins the text or follows a character where
+// a spreadsheet may begin a cell, so that no cell of the text is ever worked out, whatever
+// separator the spreadsheet picks.
+std::string neutralisedFormulas(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool cellStart = i == 0 || kCellStarts.find(text[i - 1]) != std::string_view::npos;
+        if (cellStart && kFormulaStarts.find(text[i]) != std::string_view::npos) out += '\'';
+        out += text[i];
+    }
+    return out;
+}
+
 std::string csvLine(const std::vector<std::string>& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
@@ -47,9 +68,8 @@ std::string resultsFileName(std::string_view planName) {
 }
 
 std::string csvText(std::string_view utf8) {
-    std::string text = validUtf8WithoutControls(utf8);
-    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) text = "'" + text;
-    const bool quoted = text.find_first_of(",\"") != std::string::npos ||
+    const std::string text = neutralisedFormulas(validUtf8WithoutControls(utf8));
+    const bool quoted = text.find_first_of(kQuotedFor) != std::string::npos ||
                         (!text.empty() && (text.front() == ' ' || text.back() == ' '));
     if (!quoted) return text;
     std::string out = "\"";
@@ -112,6 +132,7 @@ ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<
     save.recorded = appended.written;
     save.reason = appended.reason;
     if (save.recorded && ctx.platform.fileWritten) ctx.platform.fileWritten(save.path);
+    if (!save.recorded) ++ctx.platform.resultsNotRecorded;
     if (!save.recorded) std::cerr << "korvex: result not recorded in " << save.path << ": " << save.reason << "\n";
     return save;
 }

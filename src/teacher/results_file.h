@@ -31,9 +31,11 @@ struct PassRecord {
 std::string resultsFileName(std::string_view planName);
 
 // A text as one CSV field: valid UTF-8 (a malformed byte becomes U+FFFD) without control
-// characters; quoted when it holds a comma or a quote (doubled) or begins or ends with a
-// blank; a text beginning with = + - or @ gets a leading apostrophe, so that a spreadsheet
-// shows it and never works it out as a formula.
+// characters; quoted when it holds a comma, a semicolon, a tab, a line break or a quote
+// (doubled), or begins or ends with a blank. Each = + - or @ that begins the text or follows
+// a comma, a semicolon, a tab, a blank, a bar or a quote gets an apostrophe before it, so
+// that a spreadsheet shows it and never works it out as a formula, whichever of these it
+// takes for the separator.
 std::string csvText(std::string_view utf8);
 
 // The header line in the language, with its CR LF.
@@ -54,6 +56,7 @@ struct ResultsSave {
 // Appends the pass's record (date from ctx.platform.localTime, pupil from
 // ctx.platform.pupilName) to the results file of ctx.state.testFileName in the current
 // directory, found without regard to case; a new file gets the header in the program's
-// language. A failure is told on stderr with the file and the reason. While another machine
+// language. A failure is told on stderr with the file and the reason, and counted in
+// ctx.platform.resultsNotRecorded. While another machine
 // holds the file's lock the screen is kept shown, for up to kResultsLockWait_s.
 ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);
