@@ -28,7 +28,8 @@ for purpose in "$@"; do
       packages+=("${build[@]}" "${web[@]}" "${package[@]}"
         libgtest-dev clang libclang-rt-dev
         xvfb xdotool x11-apps imagemagick sox
-        chromium chromium-driver python3-selenium) ;;
+        chromium chromium-driver python3-selenium
+        libreoffice-calc-nogui) ;;
     web) packages+=("${build[@]}" "${web[@]}") ;;
     package) packages+=("${build[@]}" "${package[@]}") ;;
     *) echo "usage: scripts/install-deps.sh run|test|web|package..." >&2; exit 2 ;;
@@ -47,4 +48,11 @@ echo "installing ${missing[*]} ($(IFS=,; echo "${reasons[*]}" | sed 's/,/, /g'))
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+# LibreOffice only opens the results file in the tests: none of what it recommends is needed.
+lean=()
+for p in "${missing[@]}"; do [[ "$p" == libreoffice-* ]] && lean+=("$p"); done
+rest=()
+for p in "${missing[@]}"; do [[ "$p" == libreoffice-* ]] || rest+=("$p"); done
+[ ${#rest[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${rest[@]}" >/dev/null
+[ ${#lean[@]} -eq 0 ] ||
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${lean[@]}" >/dev/null
