@@ -90,6 +90,22 @@ TEST(Script, ControlCodeCharactersGiveNoKey) {
     EXPECT_EQ(typed[0].text, "ab");
 }
 
+// With CR LF line ends the carriage return ends the line: it is neither typed nor a blank of
+// the text, and a comment after the text is no part of it.
+TEST(Script, CrLfTypeLineTypesItsTextOnly) {
+    struct Case {
+        const char* script;
+        const char* text;
+    };
+    for (const Case& c : {Case{"type ab c \r\n", "ab c "}, Case{"wait 1\r\ntype x\r\n", "x"},
+                          Case{"type x y # note\r\n", "x y "}, Case{"type \xC3\xA9t\xC3\xA9\r\n", "\x82t\x82"}}) {
+        std::string typed;
+        for (const ScriptStep& s : parseScript(c.script))
+            if (s.kind == StepKind::Type) typed += s.text;
+        EXPECT_EQ(typed, c.text) << c.script;
+    }
+}
+
 // A long type line is one step holding its characters, not one step a character.
 TEST(Script, TypeLineIsOneStep) {
     const std::string text(1 << 20, 'x');
