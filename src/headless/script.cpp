@@ -324,6 +324,10 @@ void ScriptReader::endLine(std::vector<ScriptStep>& steps) {
     parseCommand(command_, line_, steps, mostTypedKeys_);
 }
 
+void checkEveryLine(ScriptReader reader) {
+    for (std::vector<ScriptStep> line; reader.readLine(line);) line.clear();
+}
+
 std::vector<ScriptStep> parseScript(std::string_view text) {
     std::vector<ScriptStep> steps;
     ScriptReader reader(text);

@@ -31,6 +31,11 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
+// A script that could not be read (the system's reason).
+struct ScriptReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // Where a reader takes a script's bytes from: up to `most` of the next bytes into `into`; the
 // count given, 0 at the end.
 using ScriptPieces = std::function<size_t(char* into, size_t most)>;
@@ -73,6 +78,9 @@ private:
     std::string typedBytes_;   // the type line's text not yet decoded (the end of a character)
     std::string typedCodes_;
 };
+
+// Reads every line, so that a bad one is found before anything runs. Throws ScriptError.
+void checkEveryLine(ScriptReader reader);
 
 // Parses a whole script into its steps. Throws ScriptError.
 std::vector<ScriptStep> parseScript(std::string_view text);
