@@ -27,7 +27,7 @@ std::unique_ptr<HeadlessDevice> scriptedDevice(const CommandLine& cl, ScriptFile
             return nullptr;
         }
         if (file->rereadable()) {
-            checkEveryLine(ScriptReader(file->pieces()));
+            checkEveryLine(ScriptReader(file->pieces(), frontend::KeyBuffer::kCapacity));
             if (!file->rewind()) throw ScriptReadError("cannot read the script again from its start");
         }
         auto device = std::make_unique<HeadlessDevice>(ScriptReader(file->pieces(), frontend::KeyBuffer::kCapacity));
