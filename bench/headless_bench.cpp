@@ -7,6 +7,10 @@
 //    min, median, 90th percentile and max.
 // 2. Scripts that ask much of the runner, each run once: its wall time, its peak memory
 //    (maximum resident set) and its exit status (3 would be a run called hung).
+// 3. Peak memory against run length, each length run 3 times: rhythm questions answered one
+//    after the other with --tones and --wav (the tones and their samples go to their files as
+//    they come), and scripts of many megabytes (read as the run goes): min, median and max of
+//    the peak memory and of the wall time. Flat memory is what is asked of the runner.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,11 +36,16 @@ struct RunFigures {
     int status = -1;
 };
 
-// Runs the program headless on the script in dir, its output to /dev/null. A forked child
-// starts its peak-memory count afresh at exec (a spawned one sharing this process's memory until
-// exec would count this benchmark's own peak).
-RunFigures runOnce(const std::string& korvex, const fs::path& dir, const std::string& script) {
-    std::vector<std::string> args = {korvex, "--headless", "--script", script, "--shots", dir.string()};
+// Runs the program headless on the script in dir, its output to /dev/null, under /usr/bin/time,
+// which gives the program's peak memory: a process forked from this benchmark would count this
+// benchmark's own memory at the fork as its peak (Linux keeps it over exec), while one forked
+// from the small time program counts only its own.
+RunFigures runOnce(const std::string& korvex, const fs::path& dir, const std::string& script,
+                   const std::vector<std::string>& more = {}) {
+    const std::string peakFile = (dir / "peak.txt").string();
+    std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile,
+                                     korvex, "--headless", "--script", script, "--shots", dir.string()};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -50,14 +60,14 @@ RunFigures runOnce(const std::string& korvex, const fs::path& dir, const std::st
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, 1);
         dup2(devNull, 2);
-        execv(korvex.c_str(), argv.data());
+        execv(argv[0], argv.data());
         _exit(127);
     }
     int raw = 0;
-    rusage usage{};
-    wait4(pid, &raw, 0, &usage);
+    waitpid(pid, &raw, 0);
     figures.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    figures.peakMemory_kb = usage.ru_maxrss;
+    std::ifstream peak(peakFile);  // a line on a status other than 0, then the peak in KiB
+    for (std::string line; std::getline(peak, line);) figures.peakMemory_kb = std::atol(line.c_str());
     figures.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return figures;
 }
@@ -82,6 +92,49 @@ std::string numbered(const char* format, int count, int names) {
         out += line;
     }
     return out;
+}
+
+// The rhythm exercise at menu level 0, questions answered one after the other (START, listen,
+// a box).
+std::string rhythmQuestions(int count) {
+    return "wait 0.5\nkey Enter\nwait 0.5\nclick 207 15\nwait 0.5\n" +
+           repeated("click 150 314\nwait 2.5\nclick 500 63\nwait 1.5\n", count);
+}
+
+// A script of about that many megabytes: pointer moves and short waits.
+std::string scriptOfMegabytes(int megabytes) {
+    const std::string line = "move 100 100\nwait 0.001\n";
+    return "wait 0.5\n" + repeated(line, static_cast<int>((static_cast<size_t>(megabytes) << 20) / line.size()));
+}
+
+struct Spread {
+    double min, median, max;
+};
+
+Spread spreadOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
+}
+
+// Runs the script made for each length kRepeats times; prints the spread of the peak memory and
+// of the wall time.
+void memoryAgainstLength(const std::string& korvex, const fs::path& dir, const char* unit, const std::vector<int>& lengths,
+                         std::string (*script)(int), const std::vector<std::string>& more) {
+    constexpr int kRepeats = 3;
+    for (int length : lengths) {
+        writeText(dir / "load.txt", script(length));
+        std::vector<double> memory, wall;
+        int status = 0;
+        for (int i = 0; i < kRepeats; ++i) {
+            const RunFigures f = runOnce(korvex, dir, (dir / "load.txt").string(), more);
+            memory.push_back(f.peakMemory_kb / 1024.0);
+            wall.push_back(f.wall_ms / 1000.0);
+            status = std::max(status, f.status);
+        }
+        const Spread m = spreadOf(memory), w = spreadOf(wall);
+        std::printf("%8d %-10s peak memory %6.1f / %6.1f / %6.1f MB   wall %7.2f / %7.2f / %7.2f s   status %d\n", length,
+                    unit, m.min, m.median, m.max, w.min, w.median, w.max, status);
+    }
 }
 
 }  // namespace
@@ -118,6 +171,12 @@ int main(int argc, char** argv) {
         const RunFigures f = runOnce(korvex, dir, (dir / "load.txt").string());
         std::printf("%-28s %8.0f ms %11.1f MB %7d\n", load.what, f.wall_ms, f.peakMemory_kb / 1024.0, f.status);
     }
+
+    std::printf("peak memory against run length, 3 runs each (min / median / max):\n");
+    const std::string tones = (dir / "t.csv").string(), wav = (dir / "t.wav").string();
+    memoryAgainstLength(korvex, dir, "questions", {100, 300, 1000}, rhythmQuestions, {"--tones", tones, "--wav", wav});
+    memoryAgainstLength(korvex, dir, "questions", {1000, 3000}, rhythmQuestions, {"--tones", tones});
+    memoryAgainstLength(korvex, dir, "MB script", {1, 10, 90}, scriptOfMegabytes, {});
     fs::remove_all(dir);
     return 0;
 }

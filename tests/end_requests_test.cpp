@@ -200,7 +200,16 @@ struct SignalCase {
     const char* name;
     int signal;
     bool changed;  // the teacher changed the plan before
+    std::string after = "wait 1000000\n";  // the script once the editor is open
+    int within_s = 10;                      // how long the runner may go on after the signal
 };
+
+// Thousands of shots without a wait between them, all due at the same time.
+std::string shotsInARow(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "shot s" + std::to_string(i % 8) + ".png\n";
+    return lines + "wait 1000000\n";
+}
 
 void PrintTo(const SignalCase& c, std::ostream* os) {
     *os << c.name;
@@ -213,7 +222,7 @@ TEST_P(HeadlessSignal, EndsWithStatusZeroKeepingTheUnsavedPlan) {
     TempDir dir;
     // The script says when the editor is open (and changed), then waits for ever.
     writeFileText(dir.file("s.txt"), "wait 0.5\nclick 100 300\nwait 0.5\n" + (c.changed ? kPickD6 : std::string()) +
-                                         "wait 0.2\ntext ready.txt\nwait 1000000\n");
+                                         "wait 0.2\ntext ready.txt\n" + c.after);
     const std::string binary = KORVEX_BINARY, script = dir.file("s.txt"), out = dir.file("out.txt");
     std::vector<std::string> args = {binary, "--headless", "--script", script, "--shots", dir.path(), "T1"};
     std::vector<char*> argv;
@@ -244,10 +253,10 @@ TEST_P(HeadlessSignal, EndsWithStatusZeroKeepingTheUnsavedPlan) {
     const auto signalled = Clock::now();
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() - signalled > std::chrono::seconds(10)) {
+        if (Clock::now() - signalled > std::chrono::seconds(c.within_s)) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            FAIL() << "the runner went on 10 s after the signal";
+            FAIL() << "the runner went on " << c.within_s << " s after the signal";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -265,7 +274,8 @@ TEST_P(HeadlessSignal, EndsWithStatusZeroKeepingTheUnsavedPlan) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal,
                          testing::Values(SignalCase{"termChanged", SIGTERM, true}, SignalCase{"intChanged", SIGINT, true},
-                                         SignalCase{"hupUnchanged", SIGHUP, false}),
+                                         SignalCase{"hupUnchanged", SIGHUP, false},
+                                         SignalCase{"termDuringShotsInARow", SIGTERM, true, shotsInARow(3000), 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

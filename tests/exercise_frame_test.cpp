@@ -250,7 +250,8 @@ void PrintTo(const PressCase& c, std::ostream* os) {
 
 class WaitForClickTest : public testing::TestWithParam<PressCase> {};
 
-// A press is seen between blinks at once; one that begins and ends inside a blink is lost.
+// A press is seen between blinks at once; one that begins and ends inside a blink is seen when
+// the blink ends, as the desktop and the page keep it.
 TEST_P(WaitForClickTest, ReadsTheButtonOnlyBetweenBlinks) {
     const PressCase c = GetParam();
     ScriptWriter script;
@@ -266,7 +267,7 @@ TEST_P(WaitForClickTest, ReadsTheButtonOnlyBetweenBlinks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, WaitForClickTest,
-                         testing::Values(PressCase{1.0, 0.1, 1.0}, PressCase{2.05, 0.1, 3.0},
+                         testing::Values(PressCase{1.0, 0.1, 1.0}, PressCase{2.05, 0.1, 2.202},
                                          PressCase{2.15, 0.1, 2.202}, PressCase{1.9, 0.05, 1.9}));
 
 TEST(WaitForClick, OnlyTheLeftButtonAloneOrEnterCounts) {
@@ -592,6 +593,23 @@ TEST(BlinkWait, IsAWaitWithinTheLoop) {
         EXPECT_TRUE(w.withinLoop);
         EXPECT_NEAR(w.to_s - w.from_s, 0.2, 1e-3);
     }
+}
+
+// A click made while the mascot blinks is the loop's click, headless as on the desktop.
+TEST(BlinkWait, AClickDuringTheBlinkIsKept) {
+    TempDir dir;
+    dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
+    HeadlessDevice device(std::string("wait 2.05\ndown\nwait 0.05\nup\nwait 3\n"));  // the blink: 2.0 to 2.2 s
+    Context ctx(device);
+    ctx.platform.directory = dir.path();
+    ctx.state.presentFlags[11] = 1;
+    ExerciseRun run;
+    run.layout = rhythmLayout();
+    loadImage(ctx, 11, 1);
+    showPointer(ctx);
+    restartBlinkTimer(ctx, run);
+    EXPECT_NO_THROW(waitForClick(ctx, run));
+    EXPECT_NEAR(device.now_s(), 2.2, 0.01);
 }
 
 TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {

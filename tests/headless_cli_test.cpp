@@ -231,6 +231,15 @@ TEST(Headless, TypedKeysArriveInOrder) {
     EXPECT_EQ(typed, "ac d");
 }
 
+// A script with CR LF line ends: the carriage return is no part of a line, and a type line
+// types exactly its text (its trailing blank too).
+TEST(Headless, CrLfScriptTypesItsTextWithoutTheCarriageReturn) {
+    Scene scene("wait 0.01\r\ntype ab c \r\nkey Enter\r\nwait 0.5\r\n");
+    std::string typed;
+    ASSERT_TRUE(scene.play([&](Context& ctx) { typed = editField(ctx, "", 12, 10, 5); }));
+    EXPECT_EQ(typed, "ab c ");
+}
+
 // Shots and texts written to a directory are written at once and not kept for the whole run.
 TEST(Headless, ShotsGoToTheirFilesOnly) {
     TempDir dir;

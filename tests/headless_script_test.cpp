@@ -90,6 +90,22 @@ TEST(Script, ControlCodeCharactersGiveNoKey) {
     EXPECT_EQ(typed[0].text, "ab");
 }
 
+// With CR LF line ends the carriage return ends the line: it is neither typed nor a blank of
+// the text, and a comment after the text is no part of it.
+TEST(Script, CrLfTypeLineTypesItsTextOnly) {
+    struct Case {
+        const char* script;
+        const char* text;
+    };
+    for (const Case& c : {Case{"type ab c \r\n", "ab c "}, Case{"wait 1\r\ntype x\r\n", "x"},
+                          Case{"type x y # note\r\n", "x y "}, Case{"type \xC3\xA9t\xC3\xA9\r\n", "\x82t\x82"}}) {
+        std::string typed;
+        for (const ScriptStep& s : parseScript(c.script))
+            if (s.kind == StepKind::Type) typed += s.text;
+        EXPECT_EQ(typed, c.text) << c.script;
+    }
+}
+
 // A long type line is one step holding its characters, not one step a character.
 TEST(Script, TypeLineIsOneStep) {
     const std::string text(1 << 20, 'x');
@@ -97,6 +113,61 @@ TEST(Script, TypeLineIsOneStep) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].text, text);
     EXPECT_EQ(steps[1].key.character, 13);
+}
+
+// A script read a few bytes at a time, however the pieces cut its lines and characters, gives
+// the steps of the script read at once.
+std::vector<ScriptStep> readInPieces(std::string_view text, size_t pieceBytes, size_t mostTypedKeys) {
+    ScriptReader reader(
+        [text, pieceBytes](char* into, size_t most) mutable {
+            const size_t n = std::min({most, pieceBytes, text.size()});
+            std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), into);
+            text.remove_prefix(n);
+            return n;
+        },
+        mostTypedKeys);
+    std::vector<ScriptStep> steps;
+    while (reader.readLine(steps)) {
+    }
+    return steps;
+}
+
+TEST(Script, PiecesCutAnywhere) {
+    const std::string script = "\xEF\xBB\xBFwait 0.5 # a comment\r\ntype \xC3\xA9t\xC3\xA9 \xE2\x99\xAA!\r\nmove 3 4\nkey Enter";
+    for (size_t piece : {1, 2, 3, 5, 64}) {
+        const std::vector<ScriptStep> steps = readInPieces(script, piece, ScriptReader::kEveryKey);
+        ASSERT_EQ(steps.size(), 4u) << piece;
+        EXPECT_EQ(steps[0].kind, StepKind::Wait);
+        EXPECT_EQ(steps[0].seconds, 0.5);
+        EXPECT_EQ(steps[1].text, "\x82t\x82 !") << piece;  // the note sign gives no key
+        EXPECT_EQ(steps[2].y, 4);
+        EXPECT_EQ(steps[3].line, 4);
+    }
+}
+
+// A type line longer than any other command is read piece by piece: its keys beyond the most
+// asked for are not kept, yet each of its characters is looked at.
+TEST(Script, LongTypeLineKeepsTheKeysAskedFor) {
+    std::string line = "type   ";
+    for (int i = 0; i < 100000; ++i) line += "\xC3\xA9" "ab";  // cut between the two bytes of é now and then
+    const std::vector<ScriptStep> steps = readInPieces(line + "\nkey Enter\n", 4093, 15);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].text, "\x82" "ab\x82" "ab\x82" "ab\x82" "ab\x82" "ab");
+    EXPECT_EQ(steps[1].line, 2);
+    EXPECT_THROW(readInPieces(line + "\xE2\x82\xAC\n", 4093, 15), ScriptError);  // the euro sign, at its end
+    EXPECT_THROW(readInPieces(line + "\xC3\n", 4093, 15), ScriptError);  // a character cut off by the line's end
+}
+
+TEST(Script, OverlongLineOfAnotherCommandIsRefused) {
+    const std::string blanks(ScriptReader::kLongestCommand, ' ');
+    try {
+        readInPieces("wait 1\nmove 1" + blanks + "2\n", 1000, 15);
+        ADD_FAILURE() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.line, 2);
+    }
+    // Only what comes before its comment counts.
+    EXPECT_EQ(readInPieces("move 1 2 #" + blanks + blanks + "\n", 1000, 15).size(), 1u);
 }
 
 }  // namespace

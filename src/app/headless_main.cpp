@@ -1,70 +1,60 @@
 #include "app/headless_main.h"
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/data_directories.h"
 #include "app/stop_signals.h"
-#include "headless/output_file.h"
 #include "headless/runner.h"
+#include "headless/script_file.h"
+#include "headless/tone_files.h"
 #include "headless/watchdog.h"
 #include "shell/startup.h"
 
 namespace {
 
-// The whole stream, read in pieces into a string that grows only as far as it must.
-std::string readAll(std::istream& in) {
-    std::string text;
-    if (in.seekg(0, std::ios::end)) {
-        const std::streamoff size = in.tellg();
-        if (size > 0) text.reserve(static_cast<size_t>(size));
-        in.seekg(0);
+// The device that runs the script file (none: an empty script), reading it as the run goes. A
+// regular file is read once before, so that a bad line is found before anything runs. Prints
+// why there is none.
+std::unique_ptr<HeadlessDevice> scriptedDevice(const CommandLine& cl, ScriptFile* file) {
+    const std::string name = cl.scriptFile.empty() ? "script" : cl.scriptFile;
+    try {
+        if (!file) return std::make_unique<HeadlessDevice>(std::string());
+        if (!file->opened()) {
+            std::cerr << "korvex: cannot read script " << cl.scriptFile << "\n";
+            return nullptr;
+        }
+        if (file->rereadable()) {
+            checkEveryLine(ScriptReader(file->pieces(), frontend::KeyBuffer::kCapacity));
+            if (!file->rewind()) throw ScriptReadError("cannot read the script again from its start");
+        }
+        auto device = std::make_unique<HeadlessDevice>(ScriptReader(file->pieces(), frontend::KeyBuffer::kCapacity));
+        device->scriptName = name;
+        return device;
+    } catch (const ScriptError& e) {
+        std::cerr << "korvex: " << name << ": " << e.what() << "\n";
+    } catch (const ScriptReadError& e) {
+        std::cerr << "korvex: " << name << ": " << e.what() << "\n";
     }
-    in.clear();
-    char piece[1 << 16];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0) text.append(piece, static_cast<size_t>(in.gcount()));
-    return text;
-}
-
-// Prints the message for an output file that cannot be written; true when it can.
-bool writable(const std::string& path) {
-    const std::string problem = outputFileProblem(path);
-    if (problem.empty()) return true;
-    std::cerr << "korvex: cannot write " << path << ": " << problem << "\n";
-    return false;
-}
-
-bool writeResult(const std::string& path, std::string_view bytes) {
-    const std::string problem = writeOutputFile(path, bytes);
-    if (problem.empty()) return true;
-    std::cerr << "korvex: cannot write " << path << ": " << problem << "\n";
-    return false;
+    return nullptr;
 }
 
 }  // namespace
 
 int runHeadlessCommand(const CommandLine& cl) {
-    std::string script;
-    if (!cl.scriptFile.empty()) {
-        std::ifstream in(cl.scriptFile, std::ios::binary);
-        if (!in) {
-            std::cerr << "korvex: cannot read script " << cl.scriptFile << "\n";
-            return 2;
-        }
-        script = readAll(in);
+    std::optional<ScriptFile> file;
+    if (!cl.scriptFile.empty()) file.emplace(cl.scriptFile);
+    std::unique_ptr<HeadlessDevice> device = scriptedDevice(cl, file ? &*file : nullptr);
+    if (!device) return 2;
+    // The files of the tones are opened before the run starts and written as it goes.
+    ToneFiles toneFiles(cl.tonesFile, cl.wavFile);
+    for (const std::string& problem : toneFiles.problems()) {
+        std::cerr << "korvex: " << problem << "\n";
+        return 1;
     }
-    std::unique_ptr<HeadlessDevice> device;
-    try {
-        device = std::make_unique<HeadlessDevice>(std::move(script));
-    } catch (const ScriptError& e) {
-        std::cerr << "korvex: " << (cl.scriptFile.empty() ? "script" : cl.scriptFile) << ": " << e.what() << "\n";
-        return 2;
-    }
-    // The files written after the run are looked at before it starts.
-    for (const std::string* file : {&cl.tonesFile, &cl.wavFile})
-        if (!file->empty() && !writable(*file)) return 1;
+    device->toneDone = [&toneFiles](const ToneRecord& tone) { toneFiles.add(tone); };
     device->shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
     auto ctx = std::make_unique<Context>(*device);
     ctx->platform.dataDirectories = programDataDirectories();
@@ -80,10 +70,11 @@ int runHeadlessCommand(const CommandLine& cl) {
     }
     if (status == 0 && ctx->platform.resultsNotRecorded > 0) status = 1;  // a script sees a lost pass
     if (!device->failure.empty()) std::cerr << "korvex: " << device->failure << "\n";
-    if (!cl.tonesFile.empty() && !writeResult(cl.tonesFile, tonesCsv(device->tones))) status = 1;
-    if (!cl.wavFile.empty()) {
-        const std::vector<uint8_t> wav = tonesWav(device->tones);
-        if (!writeResult(cl.wavFile, {reinterpret_cast<const char*>(wav.data()), wav.size()})) status = 1;
+    device->passLastTone();
+    toneFiles.finish();
+    for (const std::string& problem : toneFiles.problems()) {
+        std::cerr << "korvex: " << problem << "\n";
+        status = 1;
     }
     return status;
 }

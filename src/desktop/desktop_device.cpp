@@ -505,12 +505,7 @@ void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
         service(now, kNoDeadline);
         return;
     }
-    if (!withinLoop && buttons_.polling()) {
-        // A timed wait: the program reads no buttons until it polls again. What came before
-        // it still came while the program polled.
-        pumpEvents(now);
-        buttons_.stopPolling();
-    }
+    frontend::timedWaitBegins(buttons_, withinLoop, [&] { pumpEvents(now); });
     for (;;) {
         service(now, deadline_s);
         if (closeRequest_ || terminate_) return;  // the program decides what comes of it

@@ -97,4 +97,16 @@ private:
     bool polling_ = false;  // no reading yet: the program does not poll before its first one
 };
 
+// A timed wait begins. Outside a waiting loop the program reads no buttons until its next
+// reading: what waits to be handled is taken first (takeWaiting: the front end's input that came
+// before the wait, so came while the program polled), and a press begun in the wait is no click.
+// Within a waiting loop (the mascot's blink) the program still polls: a press begun in the wait
+// is there for the loop's next reading.
+template <class TakeWaiting>
+void timedWaitBegins(ButtonState& buttons, bool withinLoop, TakeWaiting&& takeWaiting) {
+    if (withinLoop || !buttons.polling()) return;
+    takeWaiting();
+    buttons.stopPolling();
+}
+
 }  // namespace frontend

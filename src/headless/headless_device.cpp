@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "headless/output_file.h"
 #include "headless/text_readback.h"
@@ -25,33 +26,43 @@ std::string joinPath(const std::string& dir, const std::string& file) {
 HeadlessDevice::HeadlessDevice(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
 
 HeadlessDevice::HeadlessDevice(std::string script) : script_(std::move(script)) {
-    ScriptReader check(script_);  // every line is looked at before the run starts
-    for (std::vector<ScriptStep> line; check.readLine(line);) line.clear();
+    checkEveryLine(ScriptReader(script_));  // every line is looked at before the run starts
     reader_.emplace(script_);
 }
+
+HeadlessDevice::HeadlessDevice(ScriptReader reader) : reader_(std::move(reader)) {}
 
 bool HeadlessDevice::haveStep() {
     while (nextStep_ >= steps_.size()) {
         if (ended_ || !reader_) return false;
         steps_.clear();
         nextStep_ = 0;
-        if (!reader_->readLine(steps_)) ended_ = true;
+        try {
+            if (!reader_->readLine(steps_)) ended_ = true;
+        } catch (const std::runtime_error& e) {  // a bad line, or the script could not be read
+            failure = scriptName + ": " + e.what();
+            throw ProgramEnd{2};
+        }
     }
     return true;
 }
 
 void HeadlessDevice::advanceTo(int64_t target_us) {
-    // Steps due before the target happen at their own times.
-    while (haveStep() && nextStep_us_ <= target_us) {
+    // Steps due before the target happen at their own times. Told to end, the wait ends here.
+    while (!terminate_ && haveStep() && nextStep_us_ <= target_us) {
         if (nextStep_us_ > now_us_) now_us_ = nextStep_us_;
         runDueSteps();
     }
+    if (terminate_) return;
     if (target_us > now_us_) now_us_ = target_us;
     runDueSteps();
 }
 
+// Each step first looks for an order to end: the program then ends as it does when told to,
+// however many steps fall due at the same time.
 void HeadlessDevice::runDueSteps() {
     while (haveStep() && nextStep_us_ <= now_us_) {
+        if (terminate_) return;
         ScriptStep step = std::move(steps_[nextStep_++]);
         scriptLine_ = step.line;
         runStep(step);
@@ -77,14 +88,15 @@ void HeadlessDevice::runStep(ScriptStep& step) {
     switch (step.kind) {
         case StepKind::Wait: nextStep_us_ = now_us_ + toMicroseconds(step.seconds); break;
         case StepKind::Move: movePointer(step.x, step.y); break;
-        case StepKind::Down: buttons_ |= step.button; break;
-        case StepKind::Up: buttons_ &= ~step.button; break;
+        case StepKind::Down: buttons_.press(step.button); break;
+        case StepKind::Up: buttons_.release(step.button); break;
         case StepKind::Key:
-            keys_.push_back(step.key.character);
-            if (step.key.character == 0) keys_.push_back(step.key.scanCode);
             if (step.insertKey) insert_ = !insert_;
+            keys_.push(step.key);
             break;
-        case StepKind::Type: keys_.insert(keys_.end(), step.text.begin(), step.text.end()); break;
+        case StepKind::Type:
+            for (const char c : step.text) keys_.push(frontend::characterKey(static_cast<uint8_t>(c)));
+            break;
         case StepKind::Shift: shift_ = step.shiftFlags; break;
         case StepKind::Shot: {
             const Page& page = shownPage();
@@ -119,7 +131,7 @@ void HeadlessDevice::runStep(ScriptStep& step) {
 PointerReading HeadlessDevice::readPointer() {
     lastCall_ = "readPointer";
     runDueSteps();
-    return {x_, y_, buttons_};
+    return {x_, y_, buttons_.read()};
 }
 
 void HeadlessDevice::movePointer(int x, int y) {
@@ -134,15 +146,7 @@ void HeadlessDevice::setPointerVisible(bool visible) {
 KeyPress HeadlessDevice::takeKey() {
     lastCall_ = "takeKey";
     runDueSteps();
-    KeyPress key;
-    if (!keys_.empty()) {
-        key = {true, keys_.front(), 0};
-        keys_.pop_front();
-        if (key.character == 0 && !keys_.empty()) {
-            key.scanCode = keys_.front();
-            keys_.pop_front();
-        }
-    }
+    const KeyPress key = keys_.take();
     advanceTo(now_us_ + kPollStep_us);  // each poll of the keyboard moves time on
     return key;
 }
@@ -167,7 +171,14 @@ void HeadlessDevice::startTone(double start_s, double frequency_hz, double lengt
         ToneRecord& last = tones.back();
         if (last.start_s + last.length_s > start_s) last.length_s = std::max(0.0, start_s - last.start_s);
     }
+    passLastTone();
     tones.push_back({start_s, frequency_hz, length_s});
+}
+
+void HeadlessDevice::passLastTone() {
+    if (!toneDone || tones.empty()) return;
+    toneDone(tones.back());
+    tones.clear();
 }
 
 void HeadlessDevice::silenceTone(double at_s) {
@@ -181,10 +192,24 @@ void HeadlessDevice::showPage(const Page& page, uint64_t) {
     page_ = &page;
 }
 
+// A wait within a loop goes through idle, so that a device that adapts idle (a clock of its
+// own) adapts both; only the buttons tell them apart.
 void HeadlessDevice::idle(double deadline_s) {
-    lastCall_ = "idle";
+    timedWait(deadline_s, std::exchange(withinLoop_, false));
+}
+
+void HeadlessDevice::idleWithinLoop(double deadline_s) {
+    withinLoop_ = true;
+    idle(deadline_s);
+    withinLoop_ = false;
+}
+
+void HeadlessDevice::timedWait(double deadline_s, bool withinLoop) {
+    lastCall_ = withinLoop ? "idleWithinLoop" : "idle";
     const int64_t deadline_us = toMicroseconds(deadline_s);
-    if (deadline_us > now_us_) advanceTo(deadline_us);
+    if (deadline_us <= now_us_) return;
+    frontend::timedWaitBegins(buttons_, withinLoop, [this] { runDueSteps(); });
+    advanceTo(deadline_us);
 }
 
 void HeadlessDevice::awaitInput(double) {

@@ -5,18 +5,23 @@
 // deadline of an idle wait (a timed wait, or a tone that playTone waits
 // for). Reading the clock does not move it, so a tone started right after a wait starts at
 // exactly the time the wait ended. The script's steps happen at the program times they name.
+// The keyboard and the buttons keep the rules of the desktop and the page (frontend): the
+// 15-key buffer, and a press begun in a wait between two polls of a waiting loop is there for
+// the loop's next poll, one begun in any other timed wait is no click.
 //
-// Memory stays bounded whatever the script: a script text is read one line at a time as the
-// run reaches it, a key waiting in the keyboard buffer takes one or two bytes, and a shot or
-// text written to a directory is written at once and not kept.
+// Memory stays bounded whatever the script: a script is read one line at a time as the run
+// reaches it, the keyboard buffer holds 15 keys, a shot or text written to a directory is
+// written at once and not kept, and with toneDone set a tone is passed on as soon as nothing
+// can change it any more and not kept.
 
 #include <array>
 #include <atomic>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/pc_keyboard.h"
 #include "headless/script.h"
 #include "platform/device.h"
 
@@ -41,6 +46,9 @@ public:
     explicit HeadlessDevice(std::vector<ScriptStep> steps = {});
     // Runs a script text; throws ScriptError for a bad script before anything runs.
     explicit HeadlessDevice(std::string script);
+    // Runs the script that reader reads, line by line as the run reaches it; a bad line found
+    // then ends the run with status 2 (failure says why).
+    explicit HeadlessDevice(ScriptReader reader);
 
     PointerReading readPointer() override;
     void movePointer(int x, int y) override;
@@ -53,6 +61,7 @@ public:
     void silenceTone(double at_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
+    void idleWithinLoop(double deadline_s) override;
     void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
@@ -61,13 +70,18 @@ public:
     void requestTerminate() { terminate_ = true; }
 
     // Results of the run.
-    std::vector<ToneRecord> tones;
+    std::vector<ToneRecord> tones;  // all of them; with toneDone set, only the last one
+    // Takes each tone once nothing can change it any more (the next tone began, or the run
+    // ended: passLastTone); tones then keeps only the one that may still be cut short.
+    std::function<void(const ToneRecord&)> toneDone;
+    void passLastTone();
     std::vector<NamedPage> shots;  // only while shotsDirectory is empty
     std::vector<NamedText> texts;  // likewise
     std::string shotsDirectory;    // where shot and text write files; empty: keep them in memory only
-    // Set when a shot or text could not be written ("cannot write FILE: why"); the run then
-    // ends at once with status 1.
+    // Set when a shot or text could not be written ("cannot write FILE: why"; the run then
+    // ends at once with status 1) or a script line read during the run is bad (status 2).
     std::string failure;
+    std::string scriptName = "script";  // how failure names the script
 
     bool pointerVisible() const { return pointerVisible_; }
     double now_s() const { return now_us_.load() / 1e6; }
@@ -79,6 +93,7 @@ public:
     uint64_t stepsRun() const { return stepsRun_.load(); }
 
 private:
+    void timedWait(double deadline_s, bool withinLoop);
     void advanceTo(int64_t target_us);
     void runDueSteps();
     bool haveStep();
@@ -96,11 +111,13 @@ private:
     std::atomic<int> scriptLine_{0};
     std::atomic<const char*> lastCall_{"start"};
     std::atomic<uint64_t> stepsRun_{0};
-    int x_ = kScreenWidth / 2, y_ = kScreenHeight / 2, buttons_ = 0;  // a reset pointer stands in the middle
+    int x_ = kScreenWidth / 2, y_ = kScreenHeight / 2;  // a reset pointer stands in the middle
+    frontend::ButtonState buttons_;
+    bool withinLoop_ = false;  // the idle now begun is a wait within a loop
     int shift_ = 0;
     bool insert_ = false;
     bool pointerVisible_ = false;
-    std::deque<uint8_t> keys_;  // the keyboard buffer as the PC keeps it: a character, or 0 and a scan code
+    frontend::KeyBuffer keys_;
     const Page* page_ = nullptr;
     std::atomic<bool> terminate_{false};
 };

@@ -1,9 +1,8 @@
 #include "headless/runner.h"
 
 #include <cmath>
-#include <cstdio>
 
-#include "platform/synth.h"
+#include "headless/tone_files.h"
 #include "shell/startup.h"
 
 Scene::Scene(const std::string& script, const std::string& directory)
@@ -31,49 +30,14 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
 
 std::string tonesCsv(const std::vector<ToneRecord>& tones) {
     std::string out;
-    char line[96];
-    for (const auto& t : tones) {
-        std::snprintf(line, sizeof line, "%.6f,%g,%.6f\n", t.start_s, t.frequency_hz, t.length_s);
-        out += line;
-    }
+    for (const auto& t : tones) out += toneCsvLine(t);
     return out;
 }
 
 std::vector<uint8_t> tonesWav(const std::vector<ToneRecord>& tones) {
-    constexpr int kRate = 48000;
-    Synth synth;
-    synth.sampleRate_hz = kRate;
-    int64_t lastSample = 0;
-    for (const auto& t : tones) {
-        const int64_t start = std::llround(t.start_s * kRate);
-        const int64_t end = std::llround((t.start_s + t.length_s) * kRate);
-        synthStartTone(synth, start, end - start, t.frequency_hz);
-        lastSample = std::max(lastSample, end);
-    }
-    const size_t count = static_cast<size_t>(lastSample + synth.rampSamples + kRate / 10);
-    std::vector<int16_t> samples(count);
-    synthRender(synth, samples.data(), samples.size());
-    std::vector<uint8_t> out;
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto tag = [&](const char* s) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(s[i]));
-    };
-    const uint32_t dataBytes = static_cast<uint32_t>(count * 2);
-    tag("RIFF");
-    put(36 + dataBytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(kRate, 4);
-    put(kRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    tag("data");
-    put(dataBytes, 4);
-    for (int16_t s : samples) put(static_cast<uint16_t>(s), 2);
-    return out;
+    WavRendering wav;
+    std::string out(WavRendering::kHeaderBytes, '\0');
+    for (const auto& t : tones) wavAddTone(wav, t, out);
+    out.replace(0, WavRendering::kHeaderBytes, wavHeader(wavFinish(wav, out)));
+    return std::vector<uint8_t>(out.begin(), out.end());
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "platform/font.h"
@@ -14,6 +15,7 @@ namespace {
 
 constexpr size_t kMostWords = 5;  // no command takes more than four arguments
 constexpr double kLongestWait_s = 1e6;
+constexpr size_t kPieceBytes = 64 * 1024;  // read from the script at a time
 
 const std::map<std::string, KeyPress>& namedKeys() {
     static const std::map<std::string, KeyPress> keys = {
@@ -107,17 +109,16 @@ void expect(const std::vector<std::string>& w, size_t count, int line) {
     if (w.size() != count) throw ScriptError(line, "'" + w[0] + "' takes " + std::to_string(count - 1) + " argument(s)");
 }
 
-// The code page 437 codes of typed text, one key each. A character whose code is a control
-// code gives no key, as typing it gives none on the desktop.
-std::string typedCodes(std::string_view utf8, int line) {
-    std::string codes;
-    codes.reserve(utf8.size());  // at most one key a byte
-    for (size_t i = 0; i < utf8.size();) {
+// Appends the code page 437 codes of typed text from utf8[i] on, one key each, until i reaches
+// stop (a character begun before stop is read whole); at most `most` codes in all are kept, the
+// rest only looked at. A character whose code is a control code gives no key, as typing it
+// gives none on the desktop.
+void appendTypedCodes(std::string_view utf8, size_t& i, size_t stop, int line, std::string& codes, size_t most) {
+    while (i < stop) {
         const int code = unicodeToCp437(nextCodePoint(utf8, i));
         if (code < 0) throw ScriptError(line, "character without a code page 437 form in 'type'");
-        if (!isControlCode(code)) codes += static_cast<char>(code);
+        if (!isControlCode(code) && codes.size() < most) codes += static_cast<char>(code);
     }
-    return codes;
 }
 
 // The key step of a key line, or no step for a character that gives no key.
@@ -151,7 +152,7 @@ std::string_view restAfterVerb(std::string_view command) {
     return command.substr(i);
 }
 
-void parseCommand(std::string_view command, int line, std::vector<ScriptStep>& steps) {
+void parseCommand(std::string_view command, int line, std::vector<ScriptStep>& steps, size_t mostTypedKeys) {
     const auto w = words(command);
     if (w.empty()) return;
     const std::string verb = lower(w[0]);
@@ -189,7 +190,9 @@ void parseCommand(std::string_view command, int line, std::vector<ScriptStep>& s
         addKeyStep(w[1], line, steps);
     } else if (verb == "type") {
         s.kind = StepKind::Type;
-        s.text = typedCodes(restAfterVerb(command), line);
+        const std::string_view text = restAfterVerb(command);
+        size_t at = 0;
+        appendTypedCodes(text, at, text.size(), line, s.text, mostTypedKeys);
         if (!s.text.empty()) steps.push_back(std::move(s));
     } else if (verb == "shift") {
         expect(w, 2, line);
@@ -214,19 +217,115 @@ void parseCommand(std::string_view command, int line, std::vector<ScriptStep>& s
 
 }  // namespace
 
-ScriptReader::ScriptReader(std::string_view text) : text_(text) {
-    if (text_.substr(0, 3) == "\xEF\xBB\xBF") at_ = 3;
+ScriptReader::ScriptReader(std::string_view text)
+    : ScriptReader([text](char* into, size_t most) mutable {
+          const size_t n = std::min(most, text.size());
+          std::memcpy(into, text.data(), n);
+          text.remove_prefix(n);
+          return n;
+      }) {}
+
+ScriptReader::ScriptReader(ScriptPieces pieces, size_t mostTypedKeys)
+    : pieces_(std::move(pieces)), mostTypedKeys_(mostTypedKeys), buffer_(kPieceBytes) {}
+
+bool ScriptReader::fill() {
+    if (ended_) return false;
+    at_ = 0;
+    end_ = pieces_(buffer_.data(), buffer_.size());
+    ended_ = end_ == 0;
+    return !ended_;
 }
 
 bool ScriptReader::readLine(std::vector<ScriptStep>& steps) {
-    if (at_ >= text_.size()) return false;
-    const size_t end = std::min(text_.find('\n', at_), text_.size());
-    std::string_view raw = text_.substr(at_, end - at_);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    at_ = end + 1;
+    if (at_ == end_ && !fill()) return false;
     ++line_;
-    parseCommand(raw.substr(0, raw.find('#')), line_, steps);
+    command_.clear();
+    inComment_ = typing_ = textStarted_ = false;
+    typedBytes_.clear();
+    typedCodes_.clear();
+    for (;;) {
+        const char* from = buffer_.data() + at_;
+        const auto* newline = static_cast<const char*>(std::memchr(from, '\n', end_ - at_));
+        if (newline) {
+            take({from, static_cast<size_t>(newline - from)});
+            at_ += static_cast<size_t>(newline - from) + 1;
+            break;
+        }
+        take({from, end_ - at_});
+        at_ = end_;
+        if (!fill()) break;
+    }
+    endLine(steps);
     return true;
+}
+
+// A part of the line read: kept up to the comment.
+void ScriptReader::take(std::string_view part) {
+    if (inComment_) return;
+    const size_t hash = part.find('#');
+    if (hash != std::string_view::npos) {
+        part = part.substr(0, hash);
+        inComment_ = true;
+    }
+    if (!typing_) {
+        command_.append(part);
+        if (command_.size() > kLongestCommand) startTyping();
+        return;
+    }
+    if (!textStarted_) {
+        while (!part.empty() && isBlank(part.front())) part.remove_prefix(1);
+        textStarted_ = !part.empty();
+    }
+    typedBytes_.append(part);
+    typeFrom(false);
+}
+
+void ScriptReader::dropByteOrderMark() {
+    if (line_ == 1 && !markDropped_ && command_.substr(0, 3) == "\xEF\xBB\xBF") command_.erase(0, 3);
+    markDropped_ = true;
+}
+
+// A line longer than any command but a type line: its text is taken from here on piece by piece.
+void ScriptReader::startTyping() {
+    dropByteOrderMark();
+    const auto w = words(command_);
+    if (w.empty() || lower(w[0]) != "type") throw ScriptError(line_, "line too long");
+    typing_ = true;
+    typedBytes_ = restAfterVerb(command_);
+    textStarted_ = !typedBytes_.empty();
+    command_ = w[0];
+    typeFrom(false);
+}
+
+// Decodes the text taken so far; before the line's end, the last bytes wait for the rest of the
+// character they may begin.
+void ScriptReader::typeFrom(bool lineEnds) {
+    constexpr size_t kLongestCharacter = 4;
+    const size_t size = typedBytes_.size();
+    const size_t stop = lineEnds ? size : size >= kLongestCharacter ? size - (kLongestCharacter - 1) : 0;
+    size_t at = 0;
+    appendTypedCodes(typedBytes_, at, stop, line_, typedCodes_, mostTypedKeys_);
+    typedBytes_.erase(0, at);
+}
+
+void ScriptReader::endLine(std::vector<ScriptStep>& steps) {
+    if (typing_) {
+        typeFrom(true);
+        if (typedCodes_.empty()) return;
+        ScriptStep s;
+        s.kind = StepKind::Type;
+        s.line = line_;
+        s.text = std::move(typedCodes_);
+        steps.push_back(std::move(s));
+        return;
+    }
+    dropByteOrderMark();
+    if (!inComment_ && !command_.empty() && command_.back() == '\r') command_.pop_back();
+    parseCommand(command_, line_, steps, mostTypedKeys_);
+}
+
+void checkEveryLine(ScriptReader reader) {
+    for (std::vector<ScriptStep> line; reader.readLine(line);) line.clear();
 }
 
 std::vector<ScriptStep> parseScript(std::string_view text) {

@@ -2,6 +2,7 @@
 // The headless runner's script: one command a line, '#' starts a comment. A UTF-8 byte-order
 // mark before the first line is skipped.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -30,19 +31,56 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-// Reads a script one line at a time, so that a run holds the steps of one line only.
+// A script that could not be read (the system's reason).
+struct ScriptReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Where a reader takes a script's bytes from: up to `most` of the next bytes into `into`; the
+// count given, 0 at the end.
+using ScriptPieces = std::function<size_t(char* into, size_t most)>;
+
+// Reads a script one line at a time, so that a run holds the steps of one line only. The bytes
+// come a piece at a time: a line is held only up to its comment, and the text of a type line,
+// however long, only as far as mostTypedKeys of its keys (a line of any other command longer
+// than kLongestCommand is refused).
 class ScriptReader {
 public:
+    static constexpr size_t kLongestCommand = 64 * 1024;
+    static constexpr size_t kEveryKey = static_cast<size_t>(-1);
+
     explicit ScriptReader(std::string_view text);  // the text must outlive the reader
+    explicit ScriptReader(ScriptPieces pieces, size_t mostTypedKeys = kEveryKey);
     // Appends the steps of the next line (click gives five, a comment or a blank line none);
     // false when no line is left. Throws ScriptError for a line that is not a command.
     bool readLine(std::vector<ScriptStep>& steps);
 
 private:
-    std::string_view text_;
-    size_t at_ = 0;
+    bool fill();
+    void take(std::string_view part);
+    void dropByteOrderMark();
+    void startTyping();
+    void typeFrom(bool lineEnds);
+    void endLine(std::vector<ScriptStep>& steps);
+
+    ScriptPieces pieces_;
+    size_t mostTypedKeys_;
+    std::vector<char> buffer_;
+    size_t at_ = 0, end_ = 0;
+    bool ended_ = false;
     int line_ = 0;
+    bool markDropped_ = false;
+    // The line being read.
+    std::string command_;      // up to its comment (of a type line: its start)
+    bool inComment_ = false;
+    bool typing_ = false;      // a long type line, its text taken piece by piece
+    bool textStarted_ = false; // the blanks after "type" are behind
+    std::string typedBytes_;   // the type line's text not yet decoded (the end of a character)
+    std::string typedCodes_;
 };
+
+// Reads every line, so that a bad one is found before anything runs. Throws ScriptError.
+void checkEveryLine(ScriptReader reader);
 
 // Parses a whole script into its steps. Throws ScriptError.
 std::vector<ScriptStep> parseScript(std::string_view text);

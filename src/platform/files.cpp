@@ -267,7 +267,7 @@ int createTemporary(const std::string& directory, const std::string& fileName, m
     return -1;
 }
 
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -333,24 +333,82 @@ bool canReplaceFile(const std::string& path) {
     return resolveTarget(path).problem.empty();
 }
 
+FileReplacement::FileReplacement(const std::string& path, unsigned newFileMode, Durability durability)
+    : durability_(durability) {
+    const ReplaceTarget target = resolveTarget(path);
+    if (!target.problem.empty()) {
+        problem_ = target.problem;
+        return;
+    }
+    target_ = target.path;
+    const std::string directory = directoryOf(target_), fileName = nameOf(target_);
+    const SignalHold hold;  // the temporary file's name is known once it exists
+    removeOwnLeftovers(directory, fileName);
+    fd_ = createTemporary(directory, fileName, target.old ? 0600 : (newFileMode & 0777), temporary_);
+    if (fd_ < 0) {
+        problem_ = errorText(errno);
+        return;
+    }
+    if (target.old && !takeOldPermissions(fd_, *target.old)) fail(errno);
+}
+
+FileReplacement::~FileReplacement() {
+    const SignalHold hold;
+    discard();
+}
+
+void FileReplacement::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+void FileReplacement::fail(int error) {
+    if (problem_.empty()) problem_ = errorText(error);
+    const SignalHold hold;
+    discard();
+}
+
+void FileReplacement::append(std::string_view bytes) {
+    if (fd_ < 0) return;
+    if (!writeAll(fd_, bytes)) fail(errno);
+}
+
+void FileReplacement::writeAt(uint64_t offset, std::string_view bytes) {
+    if (fd_ < 0) return;
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + written, bytes.size() - written,
+                                   static_cast<off_t>(offset + written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n == 0 ? EIO : errno);
+        written += static_cast<size_t>(n);
+    }
+}
+
+std::string FileReplacement::commit() {
+    if (fd_ < 0) return problem_;
+    const SignalHold hold;  // until the temporary file is renamed or removed
+    bool ok = durability_ == Durability::Regenerable || ::fsync(fd_) == 0;
+    int error = errno;
+    if (::close(fd_) != 0 && ok) ok = false, error = errno;
+    fd_ = -1;
+    if (ok && ::rename(temporary_.c_str(), target_.c_str()) != 0) ok = false, error = errno;
+    if (ok) {
+        temporary_.clear();
+        return "";
+    }
+    fail(error);
+    return problem_;
+}
+
 std::string replaceFileSaying(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode,
                               Durability durability) {
-    const ReplaceTarget target = resolveTarget(path);
-    if (!target.problem.empty()) return target.problem;
-    const std::string directory = directoryOf(target.path), fileName = nameOf(target.path);
     const SignalHold hold;  // from the temporary file's creation to its rename or removal
-    removeOwnLeftovers(directory, fileName);
-    std::string temporary;
-    const int fd = createTemporary(directory, fileName, target.old ? 0600 : (newFileMode & 0777), temporary);
-    if (fd < 0) return errorText(errno);
-    bool ok = !target.old || takeOldPermissions(fd, *target.old);
-    ok = ok && writeAll(fd, bytes) && (durability == Durability::Regenerable || ::fsync(fd) == 0);
-    int error = errno;
-    if (::close(fd) != 0 && ok) ok = false, error = errno;
-    if (ok && ::rename(temporary.c_str(), target.path.c_str()) != 0) ok = false, error = errno;
-    if (ok) return "";
-    ::unlink(temporary.c_str());
-    return errorText(error);
+    FileReplacement file(path, newFileMode, durability);
+    file.append({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    return file.commit();
 }
 
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode) {

@@ -41,6 +41,35 @@ enum class Durability { Synced, Regenerable };
 // regular file", "a symbolic link to nothing", the system's reason), or empty when it was.
 std::string replaceFileSaying(const std::string& path, const std::vector<uint8_t>& bytes, unsigned newFileMode,
                               Durability durability);
+// A file written a piece at a time, then put in place of the file at path whole, as
+// replaceFileSaying does: the pieces go to a temporary file of a unique name beside it, which
+// commit renames over the file; a replacement ended without commit (or after a failure)
+// removes its temporary file and leaves the old file as it was. The termination signals wait
+// while the temporary file is created and while it is renamed, not in between.
+class FileReplacement {
+public:
+    FileReplacement(const std::string& path, unsigned newFileMode, Durability durability);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    // Why the file cannot be or could not be written, as replaceFileSaying says it; empty so far.
+    const std::string& problem() const { return problem_; }
+    void append(std::string_view bytes);
+    void writeAt(uint64_t offset, std::string_view bytes);  // over bytes already appended
+    // Puts the file in place; returns why it could not (the old file then stays), or empty.
+    std::string commit();
+
+private:
+    void fail(int error);
+    void discard();
+
+    std::string target_, temporary_;
+    int fd_ = -1;
+    Durability durability_;
+    std::string problem_;
+};
+
 // Whether replaceFile would try to replace the file at path (it is missing, or it is a
 // regular file that grants writing, directly or through the user's own links).
 bool canReplaceFile(const std::string& path);

@@ -245,12 +245,7 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
     present();
     pumpAudio();
     if (deadline_s <= now) return;
-    if (!withinLoop && buttons_.polling()) {
-        // A timed wait: the program reads no buttons until it polls again. What came before
-        // it still came while the program polled.
-        handleEvents();
-        buttons_.stopPolling();
-    }
+    frontend::timedWaitBegins(buttons_, withinLoop, [this] { handleEvents(); });
     now = clockSeconds();
     while (now < deadline_s) {
         double timer_ms = std::max(0.0, std::floor((deadline_s - now) * 1000.0 - kTimerLate_ms));
