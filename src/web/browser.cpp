@@ -118,7 +118,7 @@ std::string taken(char* text) {
 
 }  // namespace
 
-Event takeEvent() {
+Event PageBrowser::takeEvent() {
     int fields[6] = {};
     Event e;
     e.kind = korvex_take_event(fields);
@@ -130,27 +130,27 @@ Event takeEvent() {
     return e;
 }
 
-void wait(double ms, bool wakeOnEvent) {
+void PageBrowser::wait(double ms, bool wakeOnEvent) {
     korvex_wait(ms, wakeOnEvent ? 1 : 0);
 }
 
-double nowMs() {
+double PageBrowser::nowMs() {
     return korvex_now_ms();
 }
 
-void showPicture(const uint8_t* rgba) {
+void PageBrowser::showPicture(const uint8_t* rgba) {
     korvex_show_picture(rgba);
 }
 
-void showPointer(int x, int y, bool visible) {
+void PageBrowser::showPointer(int x, int y, bool visible) {
     korvex_show_pointer(x, y, visible ? 1 : 0);
 }
 
-void setArrow(const uint32_t* pixels, int width, int height) {
+void PageBrowser::setArrow(const uint32_t* pixels, int width, int height) {
     korvex_set_arrow(pixels, width, height);
 }
 
-bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
+bool PageBrowser::audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
     double out[3] = {};
     if (!korvex_audio_position(out)) return false;
     rate_hz = static_cast<int>(out[0]);
@@ -159,19 +159,19 @@ bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
     return true;
 }
 
-int audioRate() {
+int PageBrowser::audioRate() {
     return korvex_audio_rate();
 }
 
-void audioStreaming(bool on) {
+void PageBrowser::audioStreaming(bool on) {
     korvex_audio_streaming(on ? 1 : 0);
 }
 
-void audioSamples(double start, const int16_t* samples, int count) {
+void PageBrowser::audioSamples(double start, const int16_t* samples, int count) {
     korvex_audio_samples(start, samples, count);
 }
 
-void traceTone(double start_s, double frequency_hz, double length_s) {
+void PageBrowser::traceTone(double start_s, double frequency_hz, double length_s) {
     korvex_trace_tone(start_s, frequency_hz, length_s);
 }
 

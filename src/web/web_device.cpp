@@ -21,9 +21,10 @@ constexpr double kTimerLate_ms = 0.5;
 
 }  // namespace
 
-WebDevice::WebDevice() : clockOffset_s_(secondsSinceLocalMidnight() - browser::nowMs() / 1000.0) {
+WebDevice::WebDevice(browser::Browser& browser)
+    : browser_(browser), clockOffset_s_(secondsSinceLocalMidnight() - browser.nowMs() / 1000.0) {
     const auto arrow = frontend::arrowPixels();
-    browser::setArrow(arrow.data(), frontend::kArrowWidth, frontend::kArrowHeight);
+    browser_.setArrow(arrow.data(), frontend::kArrowWidth, frontend::kArrowHeight);
 }
 
 double WebDevice::programTimeAt(double performance_ms) const {
@@ -33,7 +34,7 @@ double WebDevice::programTimeAt(double performance_ms) const {
 // --- Events -------------------------------------------------------------------------------
 
 void WebDevice::handleEvents() {
-    for (browser::Event e = browser::takeEvent(); e.kind != browser::kNoEvent; e = browser::takeEvent()) handle(e);
+    for (browser::Event e = browser_.takeEvent(); e.kind != browser::kNoEvent; e = browser_.takeEvent()) handle(e);
 }
 
 void WebDevice::handle(const browser::Event& e) {
@@ -81,12 +82,12 @@ void WebDevice::pointerFromCanvas(const browser::Event& e) {
 void WebDevice::present() {
     if (page_ && (!havePicture_ || shownGeneration_ != pendingGeneration_)) {
         frontend::expandPageRgba(*page_, rgba_);
-        browser::showPicture(rgba_.data());
+        browser_.showPicture(rgba_.data());
         shownGeneration_ = pendingGeneration_;
         havePicture_ = true;
     }
     if (pointerVisible_ != pointerShownVisible_ || pointerX_ != pointerShownX_ || pointerY_ != pointerShownY_) {
-        browser::showPointer(pointerX_, pointerY_, pointerVisible_);
+        browser_.showPointer(pointerX_, pointerY_, pointerVisible_);
         pointerShownVisible_ = pointerVisible_;
         pointerShownX_ = pointerX_;
         pointerShownY_ = pointerY_;
@@ -104,7 +105,7 @@ void WebDevice::present() {
 // the page lets the audio context rest until the next click, key or tone.
 bool WebDevice::startAudio() {
     if (tones_) return true;
-    const int rate = browser::audioRate();
+    const int rate = browser_.audioRate();
     if (rate <= 0) return false;
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
     tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel);
@@ -112,7 +113,7 @@ bool WebDevice::startAudio() {
 }
 
 void WebDevice::startStream(double now_s, double frame) {
-    browser::audioStreaming(true);
+    browser_.audioStreaming(true);
     tones_->deviceStarted(now_s);
     frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
     streaming_ = true;
@@ -128,7 +129,7 @@ bool WebDevice::audioBusy() const {
 void WebDevice::pumpAudio(bool mayStop) {
     int rate = 0;
     double frame = 0, at_ms = 0;
-    if (!tones_ || (!streaming_ && tones_->quiet()) || !browser::audioPosition(rate, frame, at_ms)) return;
+    if (!tones_ || (!streaming_ && tones_->quiet()) || !browser_.audioPosition(rate, frame, at_ms)) return;
     const double now = programTimeAt(at_ms);
     if (!streaming_) startStream(now, frame);
     const int64_t lead = static_cast<int64_t>(std::llround(kAudioLead_s * rate));
@@ -138,22 +139,22 @@ void WebDevice::pumpAudio(bool mayStop) {
         const int64_t first = tones_->position() + frameOffset_;
         const double askedAt = now + (static_cast<double>(first - lead) - frame) / rate;
         tones_->render(askedAt, samples_.data(), block);
-        browser::audioSamples(static_cast<double>(first), samples_.data(), block);
+        browser_.audioSamples(static_cast<double>(first), samples_.data(), block);
     }
     if (mayStop && tones_->quiet()) {
         streaming_ = false;
-        browser::audioStreaming(false);
+        browser_.audioStreaming(false);
     }
 }
 
 void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    browser::traceTone(start_s, frequency_hz, length_s);
+    browser_.traceTone(start_s, frequency_hz, length_s);
     if (!startAudio()) return;
     int rate = 0;
     double frame = 0, at_ms = 0;
     if (!streaming_) {
-        if (browser::audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
-        else browser::audioStreaming(true);  // wakes the resting context
+        if (browser_.audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+        else browser_.audioStreaming(true);  // wakes the resting context
     }
     pumpAudio(false);
     tones_->startTone(start_s, frequency_hz, length_s);
@@ -201,7 +202,7 @@ bool WebDevice::insertToggle() {
 }
 
 double WebDevice::clockSeconds() {
-    return programTimeAt(browser::nowMs());
+    return programTimeAt(browser_.nowMs());
 }
 
 void WebDevice::showPage(const Page& page, uint64_t generation) {
@@ -228,7 +229,7 @@ void WebDevice::awaitInput(double deadline_s) {
     while (!inputArrived_ && now < deadline_s) {
         double ms = std::isfinite(deadline_s) ? std::ceil((deadline_s - now) * 1000.0) : -1;
         if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
-        browser::wait(ms, true);
+        browser_.wait(ms, true);
         handleEvents();
         present();
         pumpAudio();
@@ -255,7 +256,7 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
     while (now < deadline_s) {
         double timer_ms = std::max(0.0, std::floor((deadline_s - now) * 1000.0 - kTimerLate_ms));
         if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
-        browser::wait(timer_ms, true);  // 0: a yield
+        browser_.wait(timer_ms, true);  // 0: a yield
         handleEvents();
         present();
         pumpAudio();

@@ -15,7 +15,7 @@
 
 class WebDevice : public Device {
 public:
-    WebDevice();
+    explicit WebDevice(browser::Browser& browser);
 
     PointerReading readPointer() override;
     void movePointer(int x, int y) override;
@@ -46,6 +46,7 @@ private:
     void pumpAudio(bool mayStop = true);
     bool audioBusy() const;
 
+    browser::Browser& browser_;
     double clockOffset_s_;  // program time at performance.now() == 0
 
     const Page* page_ = nullptr;
