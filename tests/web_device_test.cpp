@@ -42,7 +42,7 @@ public:
         if (eventDue) end = std::min(end, std::max(now_ms, pending_.front().at_ms));
         now_ms = end;
     }
-    double nowMs() override { return now_ms; }
+    double nowMs() override { return now_ms += kReading_ms; }
     void showPicture(const uint8_t*) override {}
     void showPointer(int, int, bool) override {}
     void setArrow(const uint32_t*, int, int) override {}
@@ -53,7 +53,8 @@ public:
     void traceTone(double, double, double) override {}
 
 private:
-    static constexpr double kYield_ms = 0.05;  // what a wait of 0 (a yield) takes
+    static constexpr double kYield_ms = 0.05;     // what a wait of 0 (a yield) takes
+    static constexpr double kReading_ms = 0.001;  // what a reading of the clock takes
     struct Pending {
         double at_ms;
         browser::Event event;
@@ -235,6 +236,87 @@ TEST(WebKeys, InsertFlipsTheToggle) {
     page.queue(keyEvent(frontend::PcKey::Insert));
     device.takeKey();
     EXPECT_TRUE(device.insertToggle());
+}
+
+// --- Waits ---------------------------------------------------------------------------------
+
+// The page wakes only for its deadlines. A waiting loop's pause is one timer, in whole
+// milliseconds, never ending before its deadline; input ends it early. A timed wait ends at its
+// deadline: its one timer fires less than a millisecond before it, and the page then watches
+// the clock for the rest.
+
+double programNow(PlayedPage& page, const WebDevice& device) {
+    return device.programTimeAt(page.now_ms);
+}
+
+TEST(WebWaits, ATimedWaitIsOneTimerThatEndsAtItsDeadline) {
+    for (const bool withinLoop : {false, true}) {
+        PlayedPage page;
+        WebDevice device(page);
+        const double deadline = programNow(page, device) + 0.250;
+        if (withinLoop) device.idleWithinLoop(deadline);
+        else device.idle(deadline);
+        ASSERT_EQ(page.waits.size(), 1u) << "within a loop: " << withinLoop;
+        EXPECT_GT(page.waits[0], 249 - 1);
+        EXPECT_LE(page.waits[0], 249);
+        EXPECT_GE(programNow(page, device), deadline);
+        EXPECT_LT(programNow(page, device), deadline + 0.0001);
+    }
+}
+
+TEST(WebWaits, AWaitShorterThanAMillisecondSetsNoTimer) {
+    PlayedPage page;
+    WebDevice device(page);
+    const double deadline = programNow(page, device) + 0.0004;
+    device.idle(deadline);
+    EXPECT_EQ(page.waits, std::vector<double>{});
+    EXPECT_GE(programNow(page, device), deadline);
+    EXPECT_LT(programNow(page, device), deadline + 0.0001);
+}
+
+TEST(WebWaits, InputWakesATimedWaitThatThenSleepsOnToItsDeadline) {
+    PlayedPage page;
+    page.timerLate_ms = 0;
+    WebDevice device(page);
+    const double deadline = programNow(page, device) + 0.250;
+    page.queue(page.now_ms + 100, pointerEvent(browser::kPointerMove, 500, 150, 1000, 300));
+    device.idle(deadline);
+    ASSERT_EQ(page.waits.size(), 2u);
+    EXPECT_LE(page.waits[0], 249);
+    EXPECT_LE(page.waits[1], 149);
+    EXPECT_GT(page.waits[1], 149 - 1);
+    EXPECT_GE(programNow(page, device), deadline);
+    EXPECT_LT(programNow(page, device), deadline + 0.0001);
+}
+
+TEST(WebWaits, AWaitForInputSleepsUntilTheInputOrItsDeadline) {
+    PlayedPage page;
+    WebDevice device(page);
+    const double start = programNow(page, device);
+    device.awaitInput(start + 2.0);  // nothing comes: the blink's deadline ends it
+    ASSERT_EQ(page.waits.size(), 1u);
+    EXPECT_GE(page.waits[0], 2000);
+    EXPECT_LE(page.waits[0], 2000 + 1);
+    EXPECT_GE(programNow(page, device), start + 2.0);
+
+    page.waits.clear();
+    const double moveAt = page.now_ms + 500;
+    page.queue(moveAt, pointerEvent(browser::kPointerMove, 500, 150, 1000, 300));
+    device.awaitInput(programNow(page, device) + 2.0);
+    EXPECT_EQ(page.waits.size(), 1u);
+    EXPECT_LT(page.now_ms - moveAt, 0.1);  // woken by the move, at once
+    EXPECT_EQ(device.readPointer().x, 320);
+}
+
+TEST(WebWaits, AWaitForInputWithoutDeadlineSetsNoTimer) {
+    PlayedPage page;
+    WebDevice device(page);
+    const double keyAt = page.now_ms + 3000;
+    page.queue(keyAt, keyEvent(frontend::PcKey::Enter));
+    device.awaitInput(INFINITY);
+    EXPECT_EQ(page.waits, std::vector<double>{-1});
+    EXPECT_LT(page.now_ms - keyAt, 0.1);
+    EXPECT_EQ(device.takeKey().character, 13);
 }
 
 }  // namespace

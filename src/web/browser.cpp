@@ -12,38 +12,50 @@ EM_JS(int, korvex_take_event, (int* out), {
     return e[0];
 });
 
-// A timer is set from a task of its own (a message to the page itself), never from a timer's
-// task: browsers hold a timer set from a chain of timers' tasks to at least 4 ms.
+// One timer for the wait's end; an event queued meanwhile ends it early. The page counts the
+// tasks in which a wait woke it (window.korvexWakeups: a timer, a message, an event) for the
+// benchmark (bench/web_bench.py).
 EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
-    window.korvexWaits = (window.korvexWaits | 0) + 1;  // for the benchmark (bench/web_bench.py)
+    window.korvexWaits = (window.korvexWaits | 0) + 1;
     await new Promise((resolve) => {
         let timer = 0, over = false;
         const done = () => {
             if (over) return;
             over = true;
             clearTimeout(timer);
-            if (Module.korvexWake === done) Module.korvexWake = null;
+            if (Module.korvexWake === woken) Module.korvexWake = null;
             resolve();
+        };
+        const woken = () => {
+            if (over) return;
+            window.korvexWakeups = (window.korvexWakeups | 0) + 1;
+            done();
         };
         if (wakeOnEvent) {
             if (Module.korvexEvents.length) { done(); return; }
-            Module.korvexWake = done;
+            Module.korvexWake = woken;
         }
         if (ms < 0) {
             if (!wakeOnEvent) done();
             return;
         }
-        if (!Module.korvexYield) {
-            // One channel serves every wait; each message runs the oldest callback waiting.
-            const channel = new MessageChannel(), waiting = [];
-            channel.port1.onmessage = () => { const next = waiting.shift(); if (next) next(); };
-            Module.korvexYield = (next) => { waiting.push(next); channel.port2.postMessage(0); };
+        // Browsers hold a timer set from a chain of timers' tasks to at least 4 ms: a shorter
+        // one is set from a task of its own (a message to the page itself).
+        if (ms >= 4) {
+            timer = setTimeout(woken, ms);
+            return;
         }
-        Module.korvexYield(() => {
-            if (over) return;
-            if (ms > 0) timer = setTimeout(done, ms);
-            else done();  // a yield only
-        });
+        if (!Module.korvexShortTimer) {
+            // One channel serves every short timer; each message sets the oldest one waiting.
+            const channel = new MessageChannel(), waiting = [];
+            channel.port1.onmessage = () => {
+                window.korvexWakeups = (window.korvexWakeups | 0) + 1;
+                const next = waiting.shift();
+                if (next) next();
+            };
+            Module.korvexShortTimer = (next) => { waiting.push(next); channel.port2.postMessage(0); };
+        }
+        Module.korvexShortTimer(() => { if (!over) timer = setTimeout(woken, ms); });
     });
 });
 

@@ -33,10 +33,9 @@ public:
 
     // The next queued event; kind kNoEvent when none.
     virtual Event takeEvent() = 0;
-    // Yields to the browser for up to ms milliseconds (0: a yield only; below 0: no time
-    // limit); an event queued meanwhile ends it early when wakeOnEvent. The browser's timer
-    // counts whole milliseconds (a fraction is dropped) and fires a fraction of one late, later
-    // when the browser is busy; no minimum holds it (it is set from a task of its own).
+    // Sleeps in one timer of ms whole milliseconds (below 0: no time limit); an event queued
+    // meanwhile ends the sleep early when wakeOnEvent. The browser's timer fires a fraction of
+    // a millisecond late, later when the browser is busy, never early.
     virtual void wait(double ms, bool wakeOnEvent) = 0;
     // performance.now() in milliseconds.
     virtual double nowMs() = 0;

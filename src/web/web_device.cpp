@@ -14,10 +14,19 @@ constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet sample
 constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
 constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
 constexpr double kLevel = 0.15;          // of full scale
-// A timed wait sleeps in the browser's timers, which count whole milliseconds and fire a
-// fraction of one late: to kTimerLate_ms before its deadline, in whole milliseconds, then it
-// yields to the browser (at most a millisecond and a half) until the deadline.
-constexpr double kTimerLate_ms = 0.5;
+// A deadline within a microsecond is reached (the program's clock is in seconds since
+// midnight: its sums and differences round in the last places).
+constexpr double kReached_ms = 0.001;
+// A timed wait ends at its deadline: its one timer (the browser's timers count whole
+// milliseconds and fire a fraction of one late) is set to fire less than kWatch_ms before the
+// deadline, and the page then watches the clock for the rest, without sleeping again.
+constexpr double kWatch_ms = 1.0;
+
+// A waiting loop's pause for a deadline remaining_ms ahead: whole milliseconds, rounded up so
+// that the timer never ends the pause before its deadline.
+double timerFor(double remaining_ms) {
+    return std::max(1.0, std::ceil(remaining_ms - kReached_ms));
+}
 
 }  // namespace
 
@@ -226,8 +235,8 @@ void WebDevice::awaitInput(double deadline_s) {
     pumpAudio();
     handleEvents();
     double now = clockSeconds();
-    while (!inputArrived_ && now < deadline_s) {
-        double ms = std::isfinite(deadline_s) ? std::ceil((deadline_s - now) * 1000.0) : -1;
+    while (!inputArrived_ && (deadline_s - now) * 1000.0 > kReached_ms) {
+        double ms = std::isfinite(deadline_s) ? timerFor((deadline_s - now) * 1000.0) : -1;
         if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
         browser_.wait(ms, true);
         handleEvents();
@@ -252,15 +261,18 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
         handleEvents();
         buttons_.stopPolling();
     }
+    // One timer for the deadline; input wakes the page early, to show the pointer where it is.
     now = clockSeconds();
-    while (now < deadline_s) {
-        double timer_ms = std::max(0.0, std::floor((deadline_s - now) * 1000.0 - kTimerLate_ms));
+    for (double left_ms = (deadline_s - now) * 1000.0; left_ms > kWatch_ms; left_ms = (deadline_s - now) * 1000.0) {
+        double timer_ms = std::ceil(left_ms - kWatch_ms);
         if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
-        browser_.wait(timer_ms, true);  // 0: a yield
+        browser_.wait(timer_ms, true);
         handleEvents();
         present();
         pumpAudio();
         now = clockSeconds();
+    }
+    while ((deadline_s - clockSeconds()) * 1000.0 > kReached_ms) {
     }
 }
 
