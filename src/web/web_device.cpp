@@ -272,8 +272,8 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
         pumpAudio();
         now = clockSeconds();
     }
-    while ((deadline_s - clockSeconds()) * 1000.0 > kReached_ms) {
-    }
+    // The rest, less than kWatch_ms, by the clock.
+    while ((deadline_s - clockSeconds()) * 1000.0 > kReached_ms) continue;
 }
 
 bool WebDevice::takeCloseRequest() {
