@@ -2,15 +2,19 @@
 """The browser version's benchmark (not a test; see README.md): what waiting costs the page's
 main thread, and how closely the page keeps a rhythm's time.
 
-web_bench.py SITE_DIR KORVEX_BINARY [RUNS]
+web_bench.py [SITE_DIR [KORVEX_BINARY [RUNS]]]
 
-Serves the built site (tests/web_test.sh or scripts/web.sh --build-only build it) to headless
-Chromium as the browser tests do. For each run: the main thread's busy time (the browser's own
-count of its tasks, scripts, layout and paint, through the DevTools protocol) over 10 s at the
-title, at the menu and in the rhythm exercise waiting for the answer (the mascot blinks every
-2 s), and while a rhythm question plays, with the program's waits and pictures and the CPU
-of all the browser's processes (from /proc); then the largest error of the rhythm's onsets against
-the headless runner's spacing at the same seed."""
+Serves the built site (scripts/web.sh --build-only builds build-web/site, ctest -R web
+build/web/site; without SITE_DIR the first of the two that holds a site) to headless Chromium
+as the browser tests do; KORVEX_BINARY (build/korvex when not given) is the headless runner.
+Paths are taken from the folder the benchmark is started in. For each run: the page's wake-ups
+per second (the tasks in which the program's waits woke the page: a timer, a message, an
+event) and the main thread's busy time (the browser's own count of its tasks, scripts, layout
+and paint, through the DevTools protocol) over 10 s at the title, at the menu and in the rhythm
+exercise waiting for the answer (the mascot blinks every 2 s), and while a rhythm question
+plays, with the program's waits and pictures and the CPU of all the browser's processes (from
+/proc); then the largest error of the rhythm's onsets against the headless runner's spacing at
+the same seed. Each figure is printed as its median, min and max over the runs."""
 import os
 import shutil
 import statistics
@@ -18,8 +22,30 @@ import sys
 import tempfile
 import time
 
+SITES = ("build-web/site", "build/web/site")
+
+
+def arguments(argv):
+    """The site, the runner (both absolute: the runner is started from a scratch folder) and
+    the number of runs; exits with a message when the site or the runner is not there."""
+    if len(argv) > 1:
+        site = argv[1]
+    else:
+        site = next((s for s in SITES if os.path.isfile(os.path.join(s, "index.html"))), SITES[0])
+    korvex = argv[2] if len(argv) > 2 else "build/korvex"
+    runs = int(argv[3]) if len(argv) > 3 else 3
+    site, korvex = os.path.abspath(site), os.path.abspath(korvex)
+    if not os.path.isfile(os.path.join(site, "index.html")):
+        sys.exit("web_bench.py: no site in %s (scripts/web.sh --build-only builds one)" % site)
+    if not os.access(korvex, os.X_OK):
+        sys.exit("web_bench.py: no headless runner at %s (a native build makes it)" % korvex)
+    return site, korvex, runs
+
+
+SITE, KORVEX, RUNS = arguments(sys.argv)
+sys.argv[1:] = [SITE, KORVEX]  # what the page driver reads
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-import browser_test  # noqa: E402 (the browser tests' page driver, given the same arguments)
+import browser_test  # noqa: E402 (the browser tests' page driver, given the site and the runner)
 
 SPAN_S = 10.0
 # The rhythm exercise at seed 9, as the browser test plays it: the menu, the rhythm, its START.
@@ -27,7 +53,7 @@ RHYTHM = [("wait", 0.5), ("key", "Enter"), ("wait", 0.5), ("click", 430, 15), ("
 START = ("click", 150, 314)
 # Counts the pictures the program shows (the page counts its waits in window.korvexWaits).
 COUNT_JS = """
-window.korvexBench = { waits: window.korvexWaits | 0, pictures: 0 };
+window.korvexBench = { waits: window.korvexWaits | 0, wakeups: window.korvexWakeups | 0, pictures: 0 };
 if (!Module.korvexShowPictureUncounted) Module.korvexShowPictureUncounted = Module.korvexShowPicture;
 Module.korvexShowPicture = (rgba) => { window.korvexBench.pictures++; Module.korvexShowPictureUncounted(rgba); };
 """
@@ -67,9 +93,9 @@ class Bench(browser_test.BrowserTest):
         return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
 
     def busy_fraction(self, span_s):
-        """The main thread's busy share of the next span_s seconds, the program's waits (each
-        wakes the page once or twice) and the pictures it showed in them, and the CPU share of
-        all the browser's processes (its audio, compositing and the browser itself too)."""
+        """The main thread's busy share of the next span_s seconds, the program's waits and the
+        pictures it showed in them, the CPU share of all the browser's processes (its audio,
+        compositing and the browser itself too) and the page's wake-ups per second."""
         self.browser.execute_script(COUNT_JS)
         self.browser.execute_cdp_cmd("Performance.enable", {})
         driver = self.browser.service.process.pid
@@ -77,9 +103,10 @@ class Bench(browser_test.BrowserTest):
         time.sleep(span_s)
         busy, cpu, elapsed = self.busy_s() - before, browser_cpu_s(driver) - cpu_before, time.monotonic() - t0
         self.browser.execute_cdp_cmd("Performance.disable", {})
-        waits, pictures = self.browser.execute_script(
-            "return [(window.korvexWaits | 0) - window.korvexBench.waits, window.korvexBench.pictures]")
-        return busy / elapsed, waits, pictures, cpu / elapsed
+        waits, wakeups, pictures = self.browser.execute_script(
+            "return [(window.korvexWaits | 0) - window.korvexBench.waits,"
+            " (window.korvexWakeups | 0) - window.korvexBench.wakeups, window.korvexBench.pictures]")
+        return busy / elapsed, waits, pictures, cpu / elapsed, wakeups / elapsed
 
     def waiting(self):
         """The main thread's busy share at the title, the menu, the exercise and during a rhythm."""
@@ -105,15 +132,20 @@ class Bench(browser_test.BrowserTest):
         return max(abs((t[0] - traced[0][0]) - (r[0] - log[0][0])) for t, r in zip(traced, log))
 
 
+def spread(values, scale=1.0, form="%.3f"):
+    """A figure over the runs: median (min-max)."""
+    v = [scale * x for x in values]
+    return (form + " (" + form + "-" + form + ")") % (statistics.median(v), min(v), max(v))
+
+
 def main():
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     Bench.setUpClass()
     bench = Bench()
     scratch = tempfile.mkdtemp(prefix="korvex-web-bench-")
     try:
         _, log = browser_test.headless(RHYTHM + [START, ("wait", 6.0)], 9, scratch, tones=True)
         rows = {"title": [], "menu": [], "exercise": [], "playing": [], "error": []}
-        for _ in range(runs):
+        for _ in range(RUNS):
             bench.setUp()
             title, menu, exercise, playing = bench.waiting()
             rows["title"].append(title)
@@ -122,22 +154,17 @@ def main():
             rows["playing"].append(playing)
             rows["error"].append(bench.rhythm_error_s(log))
             bench.tearDown()
-        print("%d runs in headless Chromium; medians (min-max)" % runs)
+        print("%d runs in headless Chromium; medians (min-max)" % RUNS)
         for key, label in (("title", "at the title (10 s)"),
                            ("menu", "at the menu (10 s)"),
                            ("exercise", "in the rhythm exercise waiting, blinking (10 s)"),
                            ("playing", "while the rhythm question plays (4 s)")):
-            v = [r[0] for r in rows[key]]
-            print("%-66s %.3f %% (%.3f-%.3f)" % ("main thread busy " + label, 100 * statistics.median(v), 100 * min(v),
-                                                 100 * max(v)))
-            print("%-66s %d / %d" % ("  the program's waits / pictures shown", statistics.median(r[1] for r in rows[key]),
-                                     statistics.median(r[2] for r in rows[key])))
-            v = [r[3] for r in rows[key]]
-            print("%-66s %.3f %% (%.3f-%.3f)" % ("  CPU of all the browser's processes", 100 * statistics.median(v),
-                                                 100 * min(v), 100 * max(v)))
-        v = rows["error"]
-        print("%-66s %.3f ms (%.3f-%.3f)" % ("rhythm: largest onset error against the runner's spacing",
-                                             1e3 * statistics.median(v), 1e3 * min(v), 1e3 * max(v)))
+            print("%-66s %s" % ("page wake-ups per second " + label, spread([r[4] for r in rows[key]], 1, "%.1f")))
+            print("%-66s %s %%" % ("  main thread busy", spread([r[0] for r in rows[key]], 100)))
+            print("%-66s %s / %s" % ("  the program's waits / pictures shown", spread([r[1] for r in rows[key]], 1, "%d"),
+                                     spread([r[2] for r in rows[key]], 1, "%d")))
+            print("%-66s %s %%" % ("  CPU of all the browser's processes", spread([r[3] for r in rows[key]], 100)))
+        print("%-66s %s ms" % ("rhythm: largest onset error against the runner's spacing", spread(rows["error"], 1e3)))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
         Bench.tearDownClass()

@@ -3,11 +3,18 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 
 #include "teacher/plan_file.h"
 #include "web/page_options.h"
 
 namespace {
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
 
 PageOptions optionsOf(std::map<std::string, std::string> address, const std::string& language = "en-US") {
     return pageOptions([&](const char* name) { return address.count(name) ? address[name] : std::string(); }, language);
@@ -67,6 +74,22 @@ TEST(PageOptions, ABadPlanLinkKeepsWhatCameBeforeTheFault) {
     EXPECT_EQ(parseTestFile(bytes).rows[8], (TestRow{0, 9, 9, 3}));
 }
 
+TEST(PageOptions, APlanLinkReadsItsNumbersAsTheFileDoes) {
+    // A number of the file is a 16-bit whole number, -32768 to 32767, leading zeros allowed; a
+    // value that the editor cannot make is held to its range (questions -9..99, a row whose
+    // exercise is outside 0..7 empty).
+    EXPECT_EQ(parseTestFile(planFromLink("1.2.-32768.1")).rows[0], (TestRow{1, 2, -9, 1}));
+    const TestPlan plan = parseTestFile(planFromLink("-32768.4.32767.2.3"));
+    EXPECT_EQ(plan.rows[0], (TestRow{0, 4, 99, 2}));
+    EXPECT_EQ(plan.rows[1], (TestRow{3, 1, 1, 3}));
+    EXPECT_EQ(parseTestFile(planFromLink("0000000007.03.-0005.2")).rows[0], (TestRow{7, 3, -5, 2}));
+    // A number beyond 16 bits ends the link; what came before it is kept.
+    EXPECT_EQ(parseTestFile(planFromLink("1.2.-32769.1")).rows[0], (TestRow{1, 2, 1, 3}));
+    const TestPlan cut = parseTestFile(planFromLink("3.4.5.2.32768.1.1.1"));
+    EXPECT_EQ(cut.rows[0], (TestRow{3, 4, 5, 2}));
+    EXPECT_EQ(cut.rows[1], TestRow{});
+}
+
 TEST(PageOptions, SeedAndTestName) {
     EXPECT_EQ(optionsOf({{"seed", "42"}}).seed, 42.0);
     EXPECT_TRUE(std::isnan(optionsOf({{"seed", "4x"}}).seed));
@@ -74,6 +97,59 @@ TEST(PageOptions, SeedAndTestName) {
     EXPECT_TRUE(std::isnan(optionsOf({}).seed));
     EXPECT_EQ(optionsOf({{"test", "T1"}}).testName, "T1");
     EXPECT_EQ(optionsOf({}).testName, "");
+}
+
+// The plan's file is named as the program names a test from its command line: leading blanks
+// skipped, the letters a to z in capitals (others kept as they are), cut before a blank, a
+// dot, a backslash or a slash, ".MAS" appended; a plan link without a name opens "PLAN".
+struct PlanNameCase {
+    std::string test, plan;
+    std::string planFile, resultsFile;
+};
+
+void PrintTo(const PlanNameCase& c, std::ostream* os) {
+    *os << "test=" << c.test << " plan=" << c.plan;
+}
+
+class PagePlanName : public testing::TestWithParam<PlanNameCase> {};
+
+TEST_P(PagePlanName, TheAddressNamesThePlansFileAndItsResultsAsTheProgramDoes) {
+    const PlanNameCase& c = GetParam();
+    const std::string planFile = planFileNameOf(c.test, c.plan);
+    EXPECT_EQ(planFile, c.planFile);
+    EXPECT_EQ(downloadName(planFile, false).name, c.planFile);
+    EXPECT_EQ(downloadName(planFile, true).name, c.resultsFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PagePlanName,
+                         testing::Values(PlanNameCase{"dictée", "", "DICTéE.MAS", "DICTéE.CSV"},
+                                         PlanNameCase{"été", "", "éTé.MAS", "éTé.CSV"},
+                                         PlanNameCase{"straße", "", "STRAßE.MAS", "STRAßE.CSV"},
+                                         PlanNameCase{"  maths test", "", "MATHS.MAS", "MATHS.CSV"},
+                                         PlanNameCase{"t1.mas", "", "T1.MAS", "T1.CSV"},
+                                         PlanNameCase{"a\\b", "", "A.MAS", "A.CSV"},
+                                         PlanNameCase{"../up", "", "", ""},
+                                         PlanNameCase{"", "1.2.3.1", "PLAN.MAS", "PLAN.CSV"},
+                                         PlanNameCase{"   ", "1.2.3.1", "PLAN.MAS", "PLAN.CSV"},
+                                         PlanNameCase{"quiz", "1.2.3.1", "QUIZ.MAS", "QUIZ.CSV"},
+                                         PlanNameCase{"", "x", "", ""},
+                                         PlanNameCase{"", "", "", ""}));
+
+TEST(PagePlanName, ANameTooLongForAFileIsToldApart) {
+    // 255 bytes is the longest file name the usual file systems hold.
+    const std::string longest = planFileNameOf(std::string(251, 'a'), "");
+    ASSERT_EQ(longest.size(), 255u);
+    EXPECT_FALSE(downloadName(longest, false).tooLong);
+    EXPECT_EQ(downloadName(longest, true).name, std::string(251, 'A') + ".CSV");
+    for (const std::string& name : {std::string(252, 'a'), std::string(3000, 'x'), repeated("é", 126)}) {
+        const std::string planFile = planFileNameOf(name, "");
+        EXPECT_FALSE(planFile.empty());
+        EXPECT_TRUE(downloadName(planFile, false).tooLong) << planFile.size();
+        EXPECT_TRUE(downloadName(planFile, true).tooLong) << planFile.size();
+        EXPECT_EQ(downloadName(planFile, false).name, "");
+    }
+    EXPECT_FALSE(downloadName("", false).tooLong);
+    EXPECT_EQ(downloadName("", true).name, "");
 }
 
 }  // namespace

@@ -12,38 +12,50 @@ EM_JS(int, korvex_take_event, (int* out), {
     return e[0];
 });
 
-// A timer is set from a task of its own (a message to the page itself), never from a timer's
-// task: browsers hold a timer set from a chain of timers' tasks to at least 4 ms.
+// One timer for the wait's end; an event queued meanwhile ends it early. The page counts the
+// tasks in which a wait woke it (window.korvexWakeups: a timer, a message, an event) for the
+// benchmark (bench/web_bench.py).
 EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
-    window.korvexWaits = (window.korvexWaits | 0) + 1;  // for the benchmark (bench/web_bench.py)
+    window.korvexWaits = (window.korvexWaits | 0) + 1;
     await new Promise((resolve) => {
         let timer = 0, over = false;
         const done = () => {
             if (over) return;
             over = true;
             clearTimeout(timer);
-            if (Module.korvexWake === done) Module.korvexWake = null;
+            if (Module.korvexWake === woken) Module.korvexWake = null;
             resolve();
+        };
+        const woken = () => {
+            if (over) return;
+            window.korvexWakeups = (window.korvexWakeups | 0) + 1;
+            done();
         };
         if (wakeOnEvent) {
             if (Module.korvexEvents.length) { done(); return; }
-            Module.korvexWake = done;
+            Module.korvexWake = woken;
         }
         if (ms < 0) {
             if (!wakeOnEvent) done();
             return;
         }
-        if (!Module.korvexYield) {
-            // One channel serves every wait; each message runs the oldest callback waiting.
-            const channel = new MessageChannel(), waiting = [];
-            channel.port1.onmessage = () => { const next = waiting.shift(); if (next) next(); };
-            Module.korvexYield = (next) => { waiting.push(next); channel.port2.postMessage(0); };
+        // Browsers hold a timer set from a chain of timers' tasks to at least 4 ms: a shorter
+        // one is set from a task of its own (a message to the page itself).
+        if (ms >= 4) {
+            timer = setTimeout(woken, ms);
+            return;
         }
-        Module.korvexYield(() => {
-            if (over) return;
-            if (ms > 0) timer = setTimeout(done, ms);
-            else done();  // a yield only
-        });
+        if (!Module.korvexShortTimer) {
+            // One channel serves every short timer; each message sets the oldest one waiting.
+            const channel = new MessageChannel(), waiting = [];
+            channel.port1.onmessage = () => {
+                window.korvexWakeups = (window.korvexWakeups | 0) + 1;
+                const next = waiting.shift();
+                if (next) next();
+            };
+            Module.korvexShortTimer = (next) => { waiting.push(next); channel.port2.postMessage(0); };
+        }
+        Module.korvexShortTimer(() => { if (!over) timer = setTimeout(woken, ms); });
     });
 });
 
@@ -118,7 +130,7 @@ std::string taken(char* text) {
 
 }  // namespace
 
-Event takeEvent() {
+Event PageBrowser::takeEvent() {
     int fields[6] = {};
     Event e;
     e.kind = korvex_take_event(fields);
@@ -130,27 +142,27 @@ Event takeEvent() {
     return e;
 }
 
-void wait(double ms, bool wakeOnEvent) {
+void PageBrowser::wait(double ms, bool wakeOnEvent) {
     korvex_wait(ms, wakeOnEvent ? 1 : 0);
 }
 
-double nowMs() {
+double PageBrowser::nowMs() {
     return korvex_now_ms();
 }
 
-void showPicture(const uint8_t* rgba) {
+void PageBrowser::showPicture(const uint8_t* rgba) {
     korvex_show_picture(rgba);
 }
 
-void showPointer(int x, int y, bool visible) {
+void PageBrowser::showPointer(int x, int y, bool visible) {
     korvex_show_pointer(x, y, visible ? 1 : 0);
 }
 
-void setArrow(const uint32_t* pixels, int width, int height) {
+void PageBrowser::setArrow(const uint32_t* pixels, int width, int height) {
     korvex_set_arrow(pixels, width, height);
 }
 
-bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
+bool PageBrowser::audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
     double out[3] = {};
     if (!korvex_audio_position(out)) return false;
     rate_hz = static_cast<int>(out[0]);
@@ -159,19 +171,19 @@ bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
     return true;
 }
 
-int audioRate() {
+int PageBrowser::audioRate() {
     return korvex_audio_rate();
 }
 
-void audioStreaming(bool on) {
+void PageBrowser::audioStreaming(bool on) {
     korvex_audio_streaming(on ? 1 : 0);
 }
 
-void audioSamples(double start, const int16_t* samples, int count) {
+void PageBrowser::audioSamples(double start, const int16_t* samples, int count) {
     korvex_audio_samples(start, samples, count);
 }
 
-void traceTone(double start_s, double frequency_hz, double length_s) {
+void PageBrowser::traceTone(double start_s, double frequency_hz, double length_s) {
     korvex_trace_tone(start_s, frequency_hz, length_s);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The few calls through which the web front end talks to its page (site/korvex-page.js): the
-// events the page queued, the wait that yields to the browser, the canvas, the audio worklet,
-// the browser's storage and the page's address.
+// events the page queued, the wait that sleeps in the browser, the canvas, the audio worklet
+// (the device's, through Browser), the browser's storage and the page's address.
 
 #include <cstdint>
 #include <string>
@@ -25,35 +25,57 @@ struct Event {
     int a = 0, b = 0, c = 0, d = 0, e = 0;
 };
 
-// The next queued event; kind kNoEvent when none.
-Event takeEvent();
-// Yields to the browser for up to ms milliseconds (0: a yield only; below 0: no time limit); an
-// event queued meanwhile ends it early when wakeOnEvent. The browser's timer counts whole
-// milliseconds (a fraction is dropped) and fires a fraction of one late, later when the browser
-// is busy; no minimum holds it (it is set from a task of its own).
-void wait(double ms, bool wakeOnEvent);
-// performance.now() in milliseconds.
-double nowMs();
+// The browser's calls that the web device makes. PageBrowser makes them to the page's script;
+// a test makes them to a record of its own.
+class Browser {
+public:
+    virtual ~Browser() = default;
 
-// The page in the canvas's colours (640x350, R G B A bytes) is the one to show.
-void showPicture(const uint8_t* rgba);
-// The program's pointer over the picture: page pixel (x, y), shown or not.
-void showPointer(int x, int y, bool visible);
-// Hands the pointer's sprite (0xAARRGGBB, width x height) to the page.
-void setArrow(const uint32_t* pixels, int width, int height);
+    // The next queued event; kind kNoEvent when none.
+    virtual Event takeEvent() = 0;
+    // Sleeps in one timer of ms whole milliseconds (below 0: no time limit); an event queued
+    // meanwhile ends the sleep early when wakeOnEvent. The browser's timer fires a fraction of
+    // a millisecond late, later when the browser is busy, never early.
+    virtual void wait(double ms, bool wakeOnEvent) = 0;
+    // performance.now() in milliseconds.
+    virtual double nowMs() = 0;
 
-// The audio context's state: true when it runs, with its rate, the frame its worklet renders
-// next and the performance.now() of that reading.
-bool audioPosition(int& rate_hz, double& frame, double& readAt_ms);
-// The audio context's rate once its worklet is there, running or resting; 0 before.
-int audioRate();
-// The program's samples start to stream (a tone is to sound: a resting context wakes) or stop
-// (nothing is to sound: the context rests after a while).
-void audioStreaming(bool on);
-// Samples (16-bit mono) for the worklet from frame start on.
-void audioSamples(double start, const int16_t* samples, int count);
-// A scheduled tone for the page's trace (kept when ?trace=1).
-void traceTone(double start_s, double frequency_hz, double length_s);
+    // The page in the canvas's colours (640x350, R G B A bytes) is the one to show.
+    virtual void showPicture(const uint8_t* rgba) = 0;
+    // The program's pointer over the picture: page pixel (x, y), shown or not.
+    virtual void showPointer(int x, int y, bool visible) = 0;
+    // Hands the pointer's sprite (0xAARRGGBB, width x height) to the page.
+    virtual void setArrow(const uint32_t* pixels, int width, int height) = 0;
+
+    // The audio context's state: true when it runs, with its rate, the frame its worklet
+    // renders next and the performance.now() of that reading.
+    virtual bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) = 0;
+    // The audio context's rate once its worklet is there, running or resting; 0 before.
+    virtual int audioRate() = 0;
+    // The program's samples start to stream (a tone is to sound: a resting context wakes) or
+    // stop (nothing is to sound: the context rests after a while).
+    virtual void audioStreaming(bool on) = 0;
+    // Samples (16-bit mono) for the worklet from frame start on.
+    virtual void audioSamples(double start, const int16_t* samples, int count) = 0;
+    // A scheduled tone for the page's trace (kept when ?trace=1).
+    virtual void traceTone(double start_s, double frequency_hz, double length_s) = 0;
+};
+
+// The page's script (site/korvex-page.js) behind the calls; the browser build only.
+class PageBrowser final : public Browser {
+public:
+    Event takeEvent() override;
+    void wait(double ms, bool wakeOnEvent) override;
+    double nowMs() override;
+    void showPicture(const uint8_t* rgba) override;
+    void showPointer(int x, int y, bool visible) override;
+    void setArrow(const uint32_t* pixels, int width, int height) override;
+    bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) override;
+    int audioRate() override;
+    void audioStreaming(bool on) override;
+    void audioSamples(double start, const int16_t* samples, int count) override;
+    void traceTone(double start_s, double frequency_hz, double length_s) override;
+};
 
 // Writes the browser's storage from the files (IDBFS), at once or as soon as the write before
 // it ended.

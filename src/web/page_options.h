@@ -7,6 +7,7 @@
 // teacher's test).
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,3 +31,24 @@ std::vector<uint8_t> planFromLink(const std::string& value);
 
 // The name under which a plan from a link opens when the address names no test.
 constexpr const char* kLinkedPlanName = "PLAN";
+
+// The test's name (the command-line tail) of an address's ?test= and ?plan= values.
+std::string testNameOf(const std::string& test, const std::string& plan);
+
+// The name of the plan's file that the program opens for those values, as it makes it from its
+// command line ("dictée" gives "DICTéE.MAS": only the letters a to z become capitals); "" when
+// they name no test.
+std::string planFileNameOf(const std::string& test, const std::string& plan);
+
+// The longest file name the page hands the browser to save: 255 bytes, what the usual file
+// systems hold.
+constexpr size_t kLongestFileName = 255;
+
+struct DownloadName {
+    std::string name;      // "" when there is none, or when it is too long
+    bool tooLong = false;  // longer than kLongestFileName
+};
+
+// The name under which the page offers the plan's file planFile ("T1.MAS"), or its results
+// ("T1.CSV") when results.
+DownloadName downloadName(const std::string& planFile, bool results);

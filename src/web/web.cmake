@@ -6,7 +6,8 @@
 set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 29 picture files KORVEX1.KVX .. KORVEX29.KVX")
 set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
 
-add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp)
+add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp
+  src/web/page_exports.cpp)
 target_compile_options(korvex_web PRIVATE -Wall -Wextra)
 target_link_libraries(korvex_web PRIVATE korvex_frontend korvex_logic)
 set_target_properties(korvex_web PROPERTIES OUTPUT_NAME korvex SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORVEX_SITE_DIR}")
@@ -14,6 +15,9 @@ target_link_options(korvex_web PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=1048576
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[preRun,print,printErr]
+  # The page asks the program for its names (page_exports.cpp), passing UTF-8 in the heap.
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  -sEXPORTED_RUNTIME_METHODS=[UTF8ToString,stringToUTF8,lengthBytesUTF8]
   -Oz)
 
 # The page's own files, copied again whenever they change.

@@ -14,16 +14,26 @@ constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet sample
 constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
 constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
 constexpr double kLevel = 0.15;          // of full scale
-// A timed wait sleeps in the browser's timers, which count whole milliseconds and fire a
-// fraction of one late: to kTimerLate_ms before its deadline, in whole milliseconds, then it
-// yields to the browser (at most a millisecond and a half) until the deadline.
-constexpr double kTimerLate_ms = 0.5;
+// A deadline within a microsecond is reached (the program's clock is in seconds since
+// midnight: its sums and differences round in the last places).
+constexpr double kReached_ms = 0.001;
+// A timed wait ends at its deadline: its one timer (the browser's timers count whole
+// milliseconds and fire a fraction of one late) is set to fire less than kWatch_ms before the
+// deadline, and the page then watches the clock for the rest, without sleeping again.
+constexpr double kWatch_ms = 1.0;
+
+// A waiting loop's pause for a deadline remaining_ms ahead: whole milliseconds, rounded up so
+// that the timer never ends the pause before its deadline.
+double timerFor(double remaining_ms) {
+    return std::max(1.0, std::ceil(remaining_ms - kReached_ms));
+}
 
 }  // namespace
 
-WebDevice::WebDevice() : clockOffset_s_(secondsSinceLocalMidnight() - browser::nowMs() / 1000.0) {
+WebDevice::WebDevice(browser::Browser& browser)
+    : browser_(browser), clockOffset_s_(secondsSinceLocalMidnight() - browser.nowMs() / 1000.0) {
     const auto arrow = frontend::arrowPixels();
-    browser::setArrow(arrow.data(), frontend::kArrowWidth, frontend::kArrowHeight);
+    browser_.setArrow(arrow.data(), frontend::kArrowWidth, frontend::kArrowHeight);
 }
 
 double WebDevice::programTimeAt(double performance_ms) const {
@@ -33,7 +43,7 @@ double WebDevice::programTimeAt(double performance_ms) const {
 // --- Events -------------------------------------------------------------------------------
 
 void WebDevice::handleEvents() {
-    for (browser::Event e = browser::takeEvent(); e.kind != browser::kNoEvent; e = browser::takeEvent()) handle(e);
+    for (browser::Event e = browser_.takeEvent(); e.kind != browser::kNoEvent; e = browser_.takeEvent()) handle(e);
 }
 
 void WebDevice::handle(const browser::Event& e) {
@@ -81,12 +91,12 @@ void WebDevice::pointerFromCanvas(const browser::Event& e) {
 void WebDevice::present() {
     if (page_ && (!havePicture_ || shownGeneration_ != pendingGeneration_)) {
         frontend::expandPageRgba(*page_, rgba_);
-        browser::showPicture(rgba_.data());
+        browser_.showPicture(rgba_.data());
         shownGeneration_ = pendingGeneration_;
         havePicture_ = true;
     }
     if (pointerVisible_ != pointerShownVisible_ || pointerX_ != pointerShownX_ || pointerY_ != pointerShownY_) {
-        browser::showPointer(pointerX_, pointerY_, pointerVisible_);
+        browser_.showPointer(pointerX_, pointerY_, pointerVisible_);
         pointerShownVisible_ = pointerVisible_;
         pointerShownX_ = pointerX_;
         pointerShownY_ = pointerY_;
@@ -104,7 +114,7 @@ void WebDevice::present() {
 // the page lets the audio context rest until the next click, key or tone.
 bool WebDevice::startAudio() {
     if (tones_) return true;
-    const int rate = browser::audioRate();
+    const int rate = browser_.audioRate();
     if (rate <= 0) return false;
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
     tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel);
@@ -112,7 +122,7 @@ bool WebDevice::startAudio() {
 }
 
 void WebDevice::startStream(double now_s, double frame) {
-    browser::audioStreaming(true);
+    browser_.audioStreaming(true);
     tones_->deviceStarted(now_s);
     frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
     streaming_ = true;
@@ -128,7 +138,7 @@ bool WebDevice::audioBusy() const {
 void WebDevice::pumpAudio(bool mayStop) {
     int rate = 0;
     double frame = 0, at_ms = 0;
-    if (!tones_ || (!streaming_ && tones_->quiet()) || !browser::audioPosition(rate, frame, at_ms)) return;
+    if (!tones_ || (!streaming_ && tones_->quiet()) || !browser_.audioPosition(rate, frame, at_ms)) return;
     const double now = programTimeAt(at_ms);
     if (!streaming_) startStream(now, frame);
     const int64_t lead = static_cast<int64_t>(std::llround(kAudioLead_s * rate));
@@ -138,22 +148,22 @@ void WebDevice::pumpAudio(bool mayStop) {
         const int64_t first = tones_->position() + frameOffset_;
         const double askedAt = now + (static_cast<double>(first - lead) - frame) / rate;
         tones_->render(askedAt, samples_.data(), block);
-        browser::audioSamples(static_cast<double>(first), samples_.data(), block);
+        browser_.audioSamples(static_cast<double>(first), samples_.data(), block);
     }
     if (mayStop && tones_->quiet()) {
         streaming_ = false;
-        browser::audioStreaming(false);
+        browser_.audioStreaming(false);
     }
 }
 
 void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    browser::traceTone(start_s, frequency_hz, length_s);
+    browser_.traceTone(start_s, frequency_hz, length_s);
     if (!startAudio()) return;
     int rate = 0;
     double frame = 0, at_ms = 0;
     if (!streaming_) {
-        if (browser::audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
-        else browser::audioStreaming(true);  // wakes the resting context
+        if (browser_.audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+        else browser_.audioStreaming(true);  // wakes the resting context
     }
     pumpAudio(false);
     tones_->startTone(start_s, frequency_hz, length_s);
@@ -201,7 +211,7 @@ bool WebDevice::insertToggle() {
 }
 
 double WebDevice::clockSeconds() {
-    return programTimeAt(browser::nowMs());
+    return programTimeAt(browser_.nowMs());
 }
 
 void WebDevice::showPage(const Page& page, uint64_t generation) {
@@ -225,10 +235,10 @@ void WebDevice::awaitInput(double deadline_s) {
     pumpAudio();
     handleEvents();
     double now = clockSeconds();
-    while (!inputArrived_ && now < deadline_s) {
-        double ms = std::isfinite(deadline_s) ? std::ceil((deadline_s - now) * 1000.0) : -1;
+    while (!inputArrived_ && (deadline_s - now) * 1000.0 > kReached_ms) {
+        double ms = std::isfinite(deadline_s) ? timerFor((deadline_s - now) * 1000.0) : -1;
         if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
-        browser::wait(ms, true);
+        browser_.wait(ms, true);
         handleEvents();
         present();
         pumpAudio();
@@ -246,16 +256,19 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
     pumpAudio();
     if (deadline_s <= now) return;
     frontend::timedWaitBegins(buttons_, withinLoop, [this] { handleEvents(); });
+    // One timer for the deadline; input wakes the page early, to show the pointer where it is.
     now = clockSeconds();
-    while (now < deadline_s) {
-        double timer_ms = std::max(0.0, std::floor((deadline_s - now) * 1000.0 - kTimerLate_ms));
+    for (double left_ms = (deadline_s - now) * 1000.0; left_ms > kWatch_ms; left_ms = (deadline_s - now) * 1000.0) {
+        double timer_ms = std::ceil(left_ms - kWatch_ms);
         if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
-        browser::wait(timer_ms, true);  // 0: a yield
+        browser_.wait(timer_ms, true);
         handleEvents();
         present();
         pumpAudio();
         now = clockSeconds();
     }
+    // The rest, less than kWatch_ms, by the clock.
+    while ((deadline_s - clockSeconds()) * 1000.0 > kReached_ms) continue;
 }
 
 bool WebDevice::takeCloseRequest() {

@@ -1,8 +1,9 @@
 #pragma once
 // The browser front end: page 0 on the page's canvas, the mouse, touch and keyboard events the
 // page queues, WebAudio (an AudioWorklet) for the speaker, performance.now() for the clock.
-// The program runs on the browser's one thread; the device's waits yield to the browser
-// (ASYNCIFY), which meanwhile handles events and paints, so waiting costs no CPU.
+// The program runs on the browser's one thread; the device's waits sleep in the browser
+// (ASYNCIFY), which meanwhile handles events and paints: a waiting page wakes only for its
+// deadlines and for input.
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,7 @@
 
 class WebDevice : public Device {
 public:
-    WebDevice();
+    explicit WebDevice(browser::Browser& browser);
 
     PointerReading readPointer() override;
     void movePointer(int x, int y) override;
@@ -46,6 +47,7 @@ private:
     void pumpAudio(bool mayStop = true);
     bool audioBusy() const;
 
+    browser::Browser& browser_;
     double clockOffset_s_;  // program time at performance.now() == 0
 
     const Page* page_ = nullptr;

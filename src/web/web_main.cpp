@@ -19,7 +19,8 @@ constexpr const char* kPicturesDirectory = "/pictures";
 
 int main() {
     const PageOptions options = pageOptions(browser::parameter, browser::language());
-    auto device = std::make_unique<WebDevice>();
+    browser::PageBrowser page;
+    auto device = std::make_unique<WebDevice>(page);
     auto ctx = std::make_unique<Context>(*device);
     ctx->platform.directory = kFilesDirectory;
     ctx->platform.dataDirectories = {kPicturesDirectory};

@@ -200,13 +200,37 @@
   }
 
   // --- The teacher's files ----------------------------------------------------------------
-  // The name of the test file a name gives (as the program makes it): capitals, cut before a
-  // blank, a dot or a slash, ".MAS" appended.
-  function masName(name) {
-    const cut = (name || "").trim().toUpperCase().split(/[ .\\/]/)[0].replace(/[\x00-\x1f]/g, "");
-    return cut ? cut + ".MAS" : "";
+  // The names of the plan's file and of the files offered to download are the program's: the
+  // page asks its module (page_exports.cpp), passing the texts as UTF-8. The answer is the name,
+  // "" for none (or before the program runs), null when it is too long to be a file's name.
+  function askName(exported, texts, flag) {
+    const m = Module;
+    if (!m.calledRun) return "";
+    const held = [];
+    const put = (text) => {
+      const n = m.lengthBytesUTF8(text) + 1, at = m._malloc(n);
+      m.stringToUTF8(text, at, n);
+      held.push(at);
+      return at;
+    };
+    const args = texts.map(put);
+    if (flag !== undefined) args.push(flag);
+    const size = texts.reduce((n, text) => n + m.lengthBytesUTF8(text), 16);
+    const out = m._malloc(size);
+    held.push(out);
+    const length = m["_" + exported](...args, out, size);
+    const name = length > 0 ? m.UTF8ToString(out, length) : length === 0 ? "" : null;
+    for (const at of held) m._free(at);
+    return name;
   }
-  let currentPlan = masName(params.get("test") || (params.get("plan") ? "PLAN" : ""));
+  // The plan's file: the one the address opens until the program saves one.
+  let savedPlan = null;
+  function currentPlan() {
+    if (savedPlan !== null) return savedPlan;
+    return askName("korvex_plan_file_name", [params.get("test") || "", params.get("plan") || ""]);
+  }
+  const tooLong = () => words("Nom du test trop long pour un fichier", "The plan's name is too long for a file",
+                              "Der Name des Tests ist zu lang für eine Datei");
   let syncing = false, syncAgain = false;
   window.korvexSyncs = 0;
   function syncStorage() {
@@ -220,7 +244,7 @@
   }
   function fileWritten(path) {
     const name = path.split("/").pop();
-    if (/\.MAS$/.test(name)) currentPlan = name;
+    if (askName("korvex_download_name", [name], 0) !== "") savedPlan = name;  // a plan's file
     syncStorage();
   }
   function readFile(name) {
@@ -237,15 +261,20 @@
   }
   function say(text) { statusLine.textContent = text; }
   document.getElementById("download-plan").addEventListener("click", () => {
-    const bytes = currentPlan && readFile(currentPlan);
-    if (bytes) download(currentPlan, bytes, "application/octet-stream");
+    const plan = currentPlan();
+    const name = plan && askName("korvex_download_name", [plan], 0);
+    const bytes = name && readFile(plan);
+    if (name === null) say(tooLong());
+    else if (bytes) download(name, bytes, "application/octet-stream");
     else say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test"));
     canvas.focus();
   });
   document.getElementById("download-results").addEventListener("click", () => {
-    const name = currentPlan.replace(/\.MAS$/, ".CSV");
-    const bytes = currentPlan && readFile(name);
-    if (bytes) download(name, bytes, "text/csv");
+    const plan = currentPlan();
+    const name = plan && askName("korvex_download_name", [plan], 1);
+    const bytes = name && readFile(name);
+    if (name === null) say(tooLong());
+    else if (bytes) download(name, bytes, "text/csv");
     else say(words("Aucun résultat", "No results yet", "Noch keine Ergebnisse"));
     canvas.focus();
   });
@@ -255,12 +284,13 @@
     const url = new URL(location.href);
     url.search = "";
     url.searchParams.set("plan", numbers.join("."));
-    url.searchParams.set("test", currentPlan.replace(/\.MAS$/, ""));
+    url.searchParams.set("test", currentPlan().replace(/\.MAS$/, ""));
     if (params.get("lang")) url.searchParams.set("lang", params.get("lang"));
     return url.toString();
   }
   document.getElementById("copy-link").addEventListener("click", () => {
-    const bytes = currentPlan && readFile(currentPlan);
+    const plan = currentPlan();
+    const bytes = plan && readFile(plan);
     if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test")); return; }
     const link = linkOfPlan(bytes);
     say(link);
@@ -269,7 +299,7 @@
   document.getElementById("import").addEventListener("change", (e) => {
     const file = e.target.files[0];
     if (!file) return;
-    const name = masName(file.name);
+    const name = askName("korvex_plan_file_name", [file.name, ""]);
     if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused", "Datei abgelehnt")); return; }
     file.arrayBuffer().then((data) => {
       FS.writeFile(FILES + "/" + name, new Uint8Array(data));
