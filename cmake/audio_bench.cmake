@@ -1,4 +1,4 @@
 # The benchmark of the desktop's sound (not a test; see README.md). It needs no display.
 add_executable(korvex_audio_bench ${CMAKE_SOURCE_DIR}/bench/audio_bench.cpp)
 target_compile_options(korvex_audio_bench PRIVATE -Wall -Wextra)
-target_link_libraries(korvex_audio_bench PRIVATE korvex_desktop)
+target_link_libraries(korvex_audio_bench PRIVATE korvex_desktop korvex_headless)
