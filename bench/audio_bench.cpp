@@ -1,31 +1,42 @@
 // The desktop's sound, measured from what the audio driver is given: SDL's disk driver writes
 // the samples into a pipe that this benchmark reads, noting when each block arrived.
 //
-//   korvex_audio_bench [RUNS]      (no display needed; 5 runs by default)
+//   korvex_audio_bench [RUNS]      (no display needed: SDL's offscreen video; 5 runs by default)
 //
-// Each run starts the desktop's audio output afresh and plays, as the program would:
+// Each run starts the desktop front end afresh (its device, its audio output) and plays through
+// the program's own tone and clock operations, as the program would:
 //   - nothing until the device has stopped (it runs at the start, as on the title screen,
 //     then stops after its stretch of silence);
-//   - a rhythm as the exercises beep one: 1-tick attacks 1/6, 1/4 and 1/2 s apart for 20 s
-//     (the device starts again for its first attack);
+//   - the rhythms of the rhythm exercise's hardest level, one after another as its START plays
+//     them (playRhythm), half a second apart (the device starts again for the first attack);
 //   - steady tones of 52, 262, 440 and 659 Hz, 1.6 s each;
 //   - three times: silence until the device has stopped, then a short tone (a judging sound).
-// and then measures:
-//   - heard onset error: the rhythm's onsets found in the driver's own samples, against the
-//     straight line best fitted to them over the times asked for; largest distance from it
-//     over the whole 20 s, and over each bar of 12 attacks (one question's playing);
-//   - aliasing: the strongest component of each steady tone that is not one of its harmonics,
-//     over the whole band up to half the sample rate, against its fundamental;
+// The runs are made twice: on the machine as it is, and under a load the benchmark makes itself,
+// a busy loop in a process of its own on every core, at the benchmark's own priority. Then it
+// measures:
+//   - heard onset error: the rhythms' onsets found in the driver's own samples, against the
+//     times the headless front end logs for the same rhythms (exact program times: what the
+//     program means); each rhythm is a phrase of its own (in the exercise a click starts it),
+//     so the onsets are fitted with one slope (the driver's rate) and an offset per rhythm,
+//     and the largest distance from that fit is given;
+//   - the program's lateness: how much later than those times, from each rhythm's first
+//     attack, the program asked for its attacks (its thread's late wakes, which the front end
+//     takes back);
+//   - the steady tones' residual: their ideal odd harmonics fitted by least squares and taken
+//     out, the strongest component left, against the fundamental, over the whole band;
 //   - extra delay after silence: how much later than the latency the output scheduled (from
 //     the time asked for to the moment the driver took the sample) the first tone after a stop
-//     comes (the rhythm's first attack and the three short tones);
+//     comes (the first rhythm's first attack and the three short tones);
 //   - the driver's own wander: how far its sample clock strays from a straight line in time
-//     over the rhythm (what the audio clock has to ride out);
-//   - the process's CPU use and thread count while silent after the device stopped.
+//     over the rhythms (what the audio clock has to ride out);
+//   - the process's CPU use and thread count while silent after the device stopped (the
+//     program's thread asleep).
 // Figures are printed as min / median / max over the runs.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,9 +50,13 @@
 #include <thread>
 #include <vector>
 
-#include "desktop/audio_output.h"
-#include "frontend/program_clock.h"
+#include "desktop/desktop_device.h"
+#include "exercises/rhythm.h"
+#include "headless/runner.h"
 #include "machine_name.h"
+#include "platform/clock.h"
+#include "platform/forwarding_device.h"
+#include "platform/sound.h"
 #include "sound_measures.h"
 #include "sound_pipe.h"
 
@@ -92,16 +107,17 @@ int threadCount() {
 struct RunFigures {
     bool ok = false;
     std::string problem;
-    double onsetWhole_ms = NAN, onsetBar_ms = NAN;
-    double alias_db[4] = {NAN, NAN, NAN, NAN};
-    double aliasAt_hz[4] = {0, 0, 0, 0};
-    double extraDelay_ms = NAN;  // the largest of the three
-    double latency_ms = NAN;     // the rhythm's, median
-    double latencyLeast_ms = NAN, latencyMost_ms = NAN;  // and its range
-    double driverWander_ms = NAN;  // the driver's own sample clock off a straight line, over the first rhythm
+    double onset_ms = NAN;        // heard onsets against the intended times, largest distance
+    double ownLine_ms = NAN;      // ... each rhythm on a straight line of its own, the worst
+    double asked_ms = NAN;        // the program's requests, later than the intended times, at most
+    double residual_db[4] = {NAN, NAN, NAN, NAN};
+    double residualAt_hz[4] = {0, 0, 0, 0};
+    double extraDelay_ms = NAN;  // the largest of the four
+    double latency_ms = NAN;     // the rhythms', median
+    double latencyLeast_ms = NAN, latencyMost_ms = NAN;  // and their range
+    double driverWander_ms = NAN;  // the driver's own sample clock off a straight line, over the rhythms
     double silentCpu_percent = NAN;
     int silentThreads = 0, runningThreads = 0;
-    int sessions = 0;
     int clockRestarts = 0;
     size_t attacks = 0;
     int rate = 0;
@@ -109,109 +125,190 @@ struct RunFigures {
 
 constexpr double kTick = 1.0 / 18.2;
 constexpr double kSteadyHz[4] = {52, 262, 440, 659};
+constexpr int kRhythmLevel = 10;
+constexpr int kRhythmsPlayed = 8;
+constexpr double kBetweenRhythms_s = 0.5;
 
-RunFigures measureRun(const std::string& pipePath) {
+// Passes every call on to the desktop device and notes the tones the program asked for, with
+// the output's latency just after.
+class RecordingDevice : public ForwardingDevice {
+public:
+    explicit RecordingDevice(DesktopDevice& inner) : ForwardingDevice(inner), desktop_(inner) {}
+    std::vector<Asked> tones;
+    void startTone(double start_s, double frequency_hz, double length_s) override {
+        ForwardingDevice::startTone(start_s, frequency_hz, length_s);
+        tones.push_back({start_s, frequency_hz, length_s, desktop_.audio().latency_s()});
+    }
+
+private:
+    DesktopDevice& desktop_;
+};
+
+// The rhythms played, one after another, and how many attacks each has.
+struct Rhythms {
+    std::vector<std::string> texts;
+    std::vector<size_t> attacks;
+    std::vector<ToneRecord> intended;  // the headless front end's log of them: exact program times
+};
+
+void playRhythms(Context& ctx, const std::vector<std::string>& texts) {
+    for (const std::string& r : texts) {
+        playRhythm(ctx, r);
+        waitSeconds(ctx, readClock(ctx), kBetweenRhythms_s);
+    }
+}
+
+Rhythms chooseRhythms() {
+    Rhythms r;
+    const RhythmTable table = buildRhythmTable(kRhythmLevel);
+    for (int k = 1; k <= table.n && static_cast<int>(r.texts.size()) < kRhythmsPlayed; ++k) r.texts.push_back(table.rhythms[k]);
+    for (const std::string& text : r.texts) {
+        Scene scene("wait 1000\n");
+        scene.play([&](Context& ctx) { playRhythm(ctx, text); });
+        r.attacks.push_back(scene.device.tones.size());
+    }
+    Scene scene("wait 1000\n");
+    scene.play([&](Context& ctx) { playRhythms(ctx, r.texts); });
+    r.intended = scene.device.tones;
+    return r;
+}
+
+// Onsets against the intended times: one slope for all (the driver's samples per program
+// second), one offset per rhythm; the largest distance from that fit, in samples. Also, each
+// rhythm on a line of its own: the largest distance from the worst of those.
+void fitPhrases(const std::vector<int64_t>& found, const Rhythms& r, double& common, double& own) {
+    double sxy = 0, sxx = 0;
+    size_t first = 0;
+    std::vector<std::pair<double, double>> means;
+    for (size_t count : r.attacks) {
+        double mx = 0, my = 0;
+        for (size_t i = first; i < first + count; ++i) mx += r.intended[i].start_s, my += static_cast<double>(found[i]);
+        mx /= static_cast<double>(count), my /= static_cast<double>(count);
+        for (size_t i = first; i < first + count; ++i) {
+            const double x = r.intended[i].start_s - mx, y = static_cast<double>(found[i]) - my;
+            sxy += x * y, sxx += x * x;
+        }
+        means.emplace_back(mx, my);
+        first += count;
+    }
+    const double slope = sxy / sxx;
+    common = own = 0;
+    first = 0;
+    for (size_t k = 0; k < r.attacks.size(); ++k) {
+        for (size_t i = first; i < first + r.attacks[k]; ++i) {
+            const double y = means[k].second + slope * (r.intended[i].start_s - means[k].first);
+            common = std::max(common, std::fabs(static_cast<double>(found[i]) - y));
+        }
+        if (r.attacks[k] >= 3) own = std::max(own, sound_measures::largestOffLine(found, r.intended, first, r.attacks[k]));
+        first += r.attacks[k];
+    }
+}
+
+RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
     RunFigures f;
     PipeReader reader(pipePath);
-    ProgramClock clock;
-    std::vector<Asked> rhythm, steady, afterSilence;
+    std::vector<Asked> played, steady, afterSilence;
+    double programMinusSteady = 0;
     {
-        AudioOutput audio(clock);
+        DesktopDevice desktop;
+        programMinusSteady = desktop.clockSeconds() - steadySeconds();
+        const AudioOutput& audio = desktop.audio();
         if (!audio.active()) {
             f.problem = "no sound: " + audio.silentReason();
             return f;
         }
         f.rate = audio.sampleRate_hz();
         f.runningThreads = threadCount();
-        auto play = [&](std::vector<Asked>& into, double frequency_hz, double length_s) {
-            const double now = clock.now();
-            audio.startTone(now, frequency_hz, length_s);
-            into.push_back({now, frequency_hz, length_s, audio.latency_s()});
-        };
-        auto playRhythm = [&](std::vector<Asked>& into) {
-            // Each attack asked for when its time has come, as playTone does.
-            const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
-            const double begin = clock.now();
-            double next = begin;
-            for (int i = 0; next - begin < 20.0; ++i) {
-                clock.sleepUntil(next);
-                play(into, 440, kTick);
-                next += spans[i % 3];
-            }
-            clock.sleepUntil(next);
-        };
+        RecordingDevice device(desktop);
+        Context ctx(device);
         auto waitForStop = [&] {
-            const double from = clock.now();
-            while (audio.deviceOpen() && clock.now() - from < 10) clock.sleepUntil(clock.now() + 0.05);
+            const double from = readClock(ctx);
+            while (audio.deviceOpen() && readClock(ctx) - from < 10) waitSeconds(ctx, readClock(ctx), 0.05);
         };
         // The device's silent run at the start, as on the title screen, until it stops; then
-        // the rhythm (the device starts again for its first attack) and the steady tones.
+        // the rhythms (the device starts again for the first attack) and the steady tones.
         waitForStop();
-        clock.sleepUntil(clock.now() + 0.2);
-        playRhythm(rhythm);
+        waitSeconds(ctx, readClock(ctx), 0.2);
+        playRhythms(ctx, rhythms.texts);
+        played = device.tones;
+        device.tones.clear();
         for (double hz : kSteadyHz) {
-            play(steady, hz, 1.6);
-            clock.sleepUntil(clock.now() + 1.8);
+            playTone(ctx, static_cast<int>(hz), 1.6 / kTick);
+            waitSeconds(ctx, readClock(ctx), 1.8);
         }
+        steady = device.tones;
+        device.tones.clear();
         for (int i = 0; i < 3; ++i) {
             waitForStop();
             if (i == 0) {
-                // Silent with the device stopped: what the process costs.
+                // Silent with the device stopped: what the sound costs the process while the
+                // program's thread sleeps (SDL's offscreen video, standing in for a window,
+                // would poll for events in a timed wait, as no real window system does).
                 f.silentThreads = threadCount();
-                const double cpu0 = processCpuSeconds(), t0 = clock.now();
-                clock.sleepUntil(t0 + 2.0);
-                f.silentCpu_percent = 100 * (processCpuSeconds() - cpu0) / (clock.now() - t0);
+                const double cpu0 = processCpuSeconds(), t0 = steadySeconds();
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                f.silentCpu_percent = 100 * (processCpuSeconds() - cpu0) / (steadySeconds() - t0);
             }
-            clock.sleepUntil(clock.now() + 0.2);
-            play(afterSilence, 600, 2 * kTick);
+            waitSeconds(ctx, readClock(ctx), 0.2);
+            playTone(ctx, 600, 2);
         }
-        clock.sleepUntil(clock.now() + 0.5);
+        afterSilence = device.tones;
+        waitSeconds(ctx, readClock(ctx), 0.5);
         f.clockRestarts = audio.clockRestarts();
     }
     reader.stop();
-    const double programMinusSteady = clock.now() - steadySeconds();
     const std::vector<Session> sessions = reader.sessions();
-    f.sessions = static_cast<int>(sessions.size());
-    f.attacks = rhythm.size();
-    // Sessions: the silent start, the rhythm with the steady tones, three tones after silence.
+    f.attacks = played.size();
+    if (played.size() != rhythms.intended.size()) {
+        f.problem = std::to_string(played.size()) + " attacks asked for, the log has " + std::to_string(rhythms.intended.size());
+        return f;
+    }
+    // Sessions: the silent start, the rhythms with the steady tones, three tones after silence.
     if (sessions.size() != 5) {
         f.problem = std::to_string(sessions.size()) + " openings of the device, 5 expected";
         return f;
     }
     const Session& main = sessions[1];
     const auto found = sound_measures::onsets(main.samples, f.rate);
-    if (found.size() != rhythm.size() + steady.size()) {
-        f.problem = std::to_string(found.size()) + " onsets in the rhythm's session, " +
-                    std::to_string(rhythm.size() + steady.size()) + " asked for";
+    if (found.size() != played.size() + steady.size()) {
+        f.problem = std::to_string(found.size()) + " onsets in the rhythms' session, " +
+                    std::to_string(played.size() + steady.size()) + " asked for";
         return f;
     }
-    f.onsetWhole_ms = sound_measures::largestOffLine(found, rhythm, 0, rhythm.size()) / f.rate * 1e3;
-    f.onsetBar_ms = 0;
-    for (size_t first = 0; first + 12 <= rhythm.size(); first += 12)
-        f.onsetBar_ms = std::max(f.onsetBar_ms, sound_measures::largestOffLine(found, rhythm, first, 12) / f.rate * 1e3);
-    f.driverWander_ms = driverWander(main, main.takenAt(found.front()), main.takenAt(found[rhythm.size() - 1]));
+    double common = 0, own = 0;
+    fitPhrases(found, rhythms, common, own);
+    f.onset_ms = common / f.rate * 1e3;
+    f.ownLine_ms = own / f.rate * 1e3;
+    f.asked_ms = 0;
+    for (size_t k = 0, first = 0; k < rhythms.attacks.size(); first += rhythms.attacks[k], ++k)
+        for (size_t i = first; i < first + rhythms.attacks[k]; ++i) {
+            const double late = (played[i].start_s - played[first].start_s) -
+                                (rhythms.intended[i].start_s - rhythms.intended[first].start_s);
+            f.asked_ms = std::max(f.asked_ms, late * 1e3);
+        }
+    f.driverWander_ms = driverWander(main, main.takenAt(found.front()), main.takenAt(found[played.size() - 1]));
     // Latency: asked for, to taken by the driver.
     auto delay = [&](const Session& s, int64_t n, double asked_s) {
-        const double taken = s.takenAt(n);
-        return (taken + programMinusSteady - asked_s) * 1e3;
+        return (s.takenAt(n) + programMinusSteady - asked_s) * 1e3;
     };
     std::vector<double> latencies;
-    for (size_t i = 1; i < rhythm.size(); ++i) latencies.push_back(delay(main, found[i], rhythm[i].start_s));
+    for (size_t i = 1; i < played.size(); ++i) latencies.push_back(delay(main, found[i], played[i].start_s));
     std::sort(latencies.begin(), latencies.end());
     f.latency_ms = latencies[latencies.size() / 2];
     f.latencyLeast_ms = latencies.front();
     f.latencyMost_ms = latencies.back();
-    // The rhythm's first attack came after silence too. A tone after silence is the first of
-    // its stream, so the driver's wander has not yet moved it: its delay beyond the latency the
+    // The first attack came after silence too. A tone after silence is the first of its
+    // stream, so the driver's wander has not yet moved it: its delay beyond the latency the
     // output scheduled is what the stop and start cost.
-    f.extraDelay_ms = delay(main, found[0], rhythm[0].start_s) - rhythm[0].latency_s * 1e3;
+    f.extraDelay_ms = delay(main, found[0], played[0].start_s) - played[0].latency_s * 1e3;
     for (size_t k = 0; k < steady.size(); ++k) {
-        const int64_t from = found[rhythm.size() + k] + f.rate / 10;
+        const int64_t from = found[played.size() + k] + f.rate / 10;
         const size_t count = static_cast<size_t>(1.6 * f.rate) - static_cast<size_t>(f.rate / 5);
         if (from + static_cast<int64_t>(count) > static_cast<int64_t>(main.samples.size())) continue;
-        const auto c = sound_measures::measureCleanliness(main.samples.data() + from, count, f.rate, kSteadyHz[k]);
-        f.alias_db[k] = c.worst_db;
-        f.aliasAt_hz[k] = c.worstAt_hz;
+        const auto r = sound_measures::residualAfterHarmonics(main.samples.data() + from, count, f.rate,
+                                                              static_cast<int>(kSteadyHz[k]));
+        f.residual_db[k] = r.strongest_db;
+        f.residualAt_hz[k] = r.strongestAt_hz;
     }
     for (size_t i = 0; i < afterSilence.size(); ++i) {
         const Session& s = sessions[2 + i];
@@ -234,6 +331,61 @@ std::string spread(std::vector<double> v, const char* format) {
     return text;
 }
 
+// A busy loop on every core, each in a process of its own (so that this process's own CPU
+// figures do not hold it), at this process's priority; ended when this goes.
+class Load {
+public:
+    explicit Load(unsigned processes) {
+        for (unsigned i = 0; i < processes; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                volatile unsigned long spin = 0;
+                for (;;) spin = spin + 1;
+            }
+            if (pid > 0) children_.push_back(pid);
+        }
+    }
+    ~Load() {
+        for (pid_t pid : children_) kill(pid, SIGKILL);
+        for (pid_t pid : children_) waitpid(pid, nullptr, 0);
+    }
+    Load(const Load&) = delete;
+    Load& operator=(const Load&) = delete;
+    size_t size() const { return children_.size(); }
+
+private:
+    std::vector<pid_t> children_;
+};
+
+double loadAverage() {
+    double one = NAN;
+    if (FILE* in = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(in, "%lf", &one) != 1) one = NAN;
+        std::fclose(in);
+    }
+    return one;
+}
+
+bool runAll(const std::string& pipePath, const Rhythms& rhythms, int runs, const char* name,
+            std::vector<RunFigures>& results, double& loadSeen) {
+    loadSeen = 0;
+    for (int r = 0; r < runs; ++r) {
+        RunFigures f = measureRun(pipePath, rhythms);
+        loadSeen = std::max(loadSeen, loadAverage());
+        if (!f.ok) {
+            std::fprintf(stderr, "korvex_audio_bench: %s run %d failed: %s\n", name, r + 1, f.problem.c_str());
+            return false;
+        }
+        std::fprintf(stderr,
+                     "%s run %d: onsets %.3f ms (own lines %.3f ms), asked up to %.3f ms late, residual %.1f %.1f %.1f %.1f dB, extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
+                     name, r + 1, f.onset_ms, f.ownLine_ms, f.asked_ms, f.residual_db[0], f.residual_db[1],
+                     f.residual_db[2], f.residual_db[3], f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms,
+                     f.latencyMost_ms, f.driverWander_ms);
+        results.push_back(f);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,49 +397,57 @@ int main(int argc, char** argv) {
     if (mkfifo(pipePath.c_str(), 0600) != 0) return 1;
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", pipePath.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // no display needed; a window is drawn nowhere
 
-    std::printf("korvex audio benchmark (SDL disk driver), %s, %u threads, %d runs\n\n", machineName().c_str(),
-                std::thread::hardware_concurrency(), runs);
+    const Rhythms rhythms = chooseRhythms();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::printf("korvex audio benchmark (SDL disk driver), %s, %u threads, %d runs quiet and %d under load\n\n",
+                machineName().c_str(), cores, runs, runs);
     std::fflush(stdout);
-    std::vector<RunFigures> results;
-    for (int r = 0; r < runs; ++r) {
-        RunFigures f = measureRun(pipePath);
-        if (!f.ok) {
-            std::fprintf(stderr, "korvex_audio_bench: run %d failed: %s\n", r + 1, f.problem.c_str());
-            std::filesystem::remove_all(dir);
-            return 1;
-        }
-        std::fprintf(stderr, "run %d: onsets %.3f ms (bar %.3f ms), aliasing %.1f %.1f %.1f %.1f dB, extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
-                     r + 1, f.onsetWhole_ms, f.onsetBar_ms, f.alias_db[0], f.alias_db[1], f.alias_db[2], f.alias_db[3],
-                     f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms, f.latencyMost_ms, f.driverWander_ms);
-        results.push_back(f);
+    std::vector<RunFigures> quiet, loaded;
+    double quietLoad = 0, loadedLoad = 0;
+    bool ok = runAll(pipePath, rhythms, runs, "quiet", quiet, quietLoad);
+    if (ok) {
+        const Load load(cores);
+        ok = runAll(pipePath, rhythms, runs, "loaded", loaded, loadedLoad);
     }
-    auto column = [&](const std::function<double(const RunFigures&)>& get) {
+    std::filesystem::remove_all(dir);
+    if (!ok) return 1;
+
+    auto column = [](const std::vector<RunFigures>& results, const std::function<double(const RunFigures&)>& get) {
         std::vector<double> v;
         for (const auto& f : results) v.push_back(get(f));
         return v;
     };
-    std::printf("| measure (min / median / max over %d runs) | figure |\n|---|---|\n", runs);
-    std::printf("| heard onsets, rhythm of %zu attacks over 20 s: largest distance from a straight line, in the driver's own samples | %s ms |\n",
-                results.back().attacks, spread(column([](const RunFigures& f) { return f.onsetWhole_ms; }), "%.3f").c_str());
-    std::printf("| ... over each bar of 12 attacks (one question's playing), the worst bar | %s ms |\n",
-                spread(column([](const RunFigures& f) { return f.onsetBar_ms; }), "%.3f").c_str());
+    auto row = [&](const std::string& measure, const std::function<double(const RunFigures&)>& get, const char* format,
+                   const char* unit) {
+        std::printf("| %s | %s%s | %s%s |\n", measure.c_str(), spread(column(quiet, get), format).c_str(), unit,
+                    spread(column(loaded, get), format).c_str(), unit);
+    };
+    std::printf("| measure (min / median / max over %d runs) | quiet (load average up to %.1f) | loaded: a busy loop on each of %u cores (load average up to %.1f) |\n|---|---|---|\n",
+                runs, quietLoad, cores, loadedLoad);
+    char rhythmsText[160];
+    std::snprintf(rhythmsText, sizeof rhythmsText,
+                  "heard onsets, %zu rhythms of level %d (%zu attacks): largest distance from the times the headless log gives them, in the driver's own samples",
+                  rhythms.texts.size(), kRhythmLevel, rhythms.intended.size());
+    row(rhythmsText, [](const RunFigures& f) { return f.onset_ms; }, "%.3f", " ms");
+    row("... each rhythm on a straight line of its own, the worst", [](const RunFigures& f) { return f.ownLine_ms; }, "%.3f", " ms");
+    row("the program's requests: largest lateness behind those times (its thread's late wakes, taken back)",
+        [](const RunFigures& f) { return f.asked_ms; }, "%.3f", " ms");
     for (int k = 0; k < 4; ++k) {
-        std::printf("| %.0f Hz steady tone: strongest non-harmonic component, whole band | %s dB |\n", kSteadyHz[k],
-                    spread(column([k](const RunFigures& f) { return f.alias_db[k]; }), "%.1f").c_str());
+        char text[128];
+        std::snprintf(text, sizeof text, "%.0f Hz steady tone: strongest component left once its ideal harmonics are fitted and taken out",
+                      kSteadyHz[k]);
+        row(text, [k](const RunFigures& f) { return f.residual_db[k]; }, "%.1f", " dB");
     }
-    std::printf("| extra delay of a tone after silence (the device stopped and started again), worst of 4, beyond the latency scheduled | %s ms |\n",
-                spread(column([](const RunFigures& f) { return f.extraDelay_ms; }), "%.2f").c_str());
-    std::printf("| audio clock restarts after a stall of the driver | %s |\n",
-                spread(column([](const RunFigures& f) { return double(f.clockRestarts); }), "%.0f").c_str());
-    std::printf("| latency, time asked for to the driver taking the sample (rhythm, median) | %s ms |\n",
-                spread(column([](const RunFigures& f) { return f.latency_ms; }), "%.1f").c_str());
-    std::printf("| the disk driver's own sample clock over the rhythm: largest distance from a straight line in time | %s ms |\n",
-                spread(column([](const RunFigures& f) { return f.driverWander_ms; }), "%.1f").c_str());
-    std::printf("| CPU of the process while silent, the device stopped (2 s) | %s %% of one core |\n",
-                spread(column([](const RunFigures& f) { return f.silentCpu_percent; }), "%.3f").c_str());
-    std::printf("| threads while sounding / while silent | %d / %d |\n", results.back().runningThreads,
-                results.back().silentThreads);
-    std::filesystem::remove_all(dir);
+    row("extra delay of a tone after silence (the device stopped and started again), worst of 4, beyond the latency scheduled",
+        [](const RunFigures& f) { return f.extraDelay_ms; }, "%.2f", " ms");
+    row("audio clock restarts after a stall of the driver", [](const RunFigures& f) { return double(f.clockRestarts); }, "%.0f", "");
+    row("latency, time asked for to the driver taking the sample (rhythms, median)", [](const RunFigures& f) { return f.latency_ms; }, "%.1f", " ms");
+    row("the disk driver's own sample clock over the rhythms: largest distance from a straight line in time",
+        [](const RunFigures& f) { return f.driverWander_ms; }, "%.1f", " ms");
+    row("CPU of the process while silent, the device stopped, the program's thread asleep (2 s)", [](const RunFigures& f) { return f.silentCpu_percent; }, "%.3f", " % of one core");
+    std::printf("| threads while sounding / while silent | %d / %d | %d / %d |\n", quiet.back().runningThreads,
+                quiet.back().silentThreads, loaded.back().runningThreads, loaded.back().silentThreads);
     return 0;
 }

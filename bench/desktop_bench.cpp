@@ -18,7 +18,7 @@
 //    sweep, and a long 659 Hz tone. What the driver wrote is then measured: the rhythm's onsets
 //    as heard, in the driver's own samples, against the straight line fitted to them over the
 //    times asked for; the tones' onsets and ends against the driver's wall-clock timing; and
-//    the aliasing of the 659 Hz tone.
+//    what is left of the 659 Hz tone once its ideal harmonics are fitted and taken out.
 //
 // The disk driver stands in for a sound card by sleeping one block's time between blocks. Its
 // sample clock therefore runs off real time by one to three per cent (a sleep always
@@ -574,33 +574,16 @@ TimingErrors compareSweep(const std::vector<int16_t>& s, const Segment& sweep, c
     return e;
 }
 
-// The strongest component of the tone that is not a harmonic of it, against the fundamental, dB.
-double aliasingLevel_db(const std::vector<int16_t>& s, const Segment& tone, int rate, double frequency,
-                        double below_hz, double& strongestAt_hz) {
-    constexpr size_t kSize = 65536;
-    std::vector<std::complex<double>> a(kSize);
-    const int64_t from = (tone.start + tone.end) / 2 - static_cast<int64_t>(kSize / 2);
-    if (from < tone.start || from + static_cast<int64_t>(kSize) > tone.end) return NAN;
-    for (size_t i = 0; i < kSize; ++i) {
-        // The four-term Blackman-Harris window: its side lobes lie below -92 dB.
-        const double x = 2 * M_PI * static_cast<double>(i) / (kSize - 1);
-        const double w = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
-        a[i] = w * s[from + static_cast<int64_t>(i)];
-    }
-    sound_measures::fft(a);
-    const double binHz = static_cast<double>(rate) / kSize;
-    double fundamental = 0, strongest = 0;
-    for (size_t k = 1; k < kSize / 2; ++k) {
-        const double hz = k * binHz, power = std::norm(a[k]);
-        const double harmonic = std::round(hz / frequency);
-        const bool nearHarmonic = harmonic >= 1 && std::fabs(hz - harmonic * frequency) < 8 * binHz;
-        if (nearHarmonic && harmonic == 1) fundamental = std::max(fundamental, power);
-        if (!nearHarmonic && hz > 20 && hz < below_hz && power > strongest) {
-            strongest = power;
-            strongestAt_hz = hz;
-        }
-    }
-    return 10 * std::log10(strongest / fundamental);
+// The strongest component left in the middle of a steady tone once its ideal harmonics are
+// fitted and taken out, against the fundamental, dB (sound_measures::residualAfterHarmonics).
+double residualLevel_db(const std::vector<int16_t>& s, const Segment& tone, int rate, int frequency,
+                        double& strongestAt_hz) {
+    const int64_t margin = rate / 10;
+    if (tone.end - tone.start <= 2 * margin) return NAN;
+    const auto r = sound_measures::residualAfterHarmonics(s.data() + tone.start + margin,
+                                                          static_cast<size_t>(tone.end - tone.start - 2 * margin), rate, frequency);
+    strongestAt_hz = r.strongestAt_hz;
+    return r.strongest_db;
 }
 
 // A copy of the program and of the data directory beside it (its pictures), readable by all;
@@ -710,11 +693,10 @@ int main(int argc, char** argv) {
     std::vector<Segment> rhythmFound(segments.begin(), segments.begin() + std::min(nRhythm, segments.size()));
     const TimingErrors rhythm = compareTones(rhythmFound, run.rhythm, clock, run.programMinusSteady);
     TimingErrors sweep;
-    double alias = NAN, aliasAt = 0, audibleAlias = NAN, audibleAliasAt = 0;
+    double residual = NAN, residualAt = 0;
     if (segments.size() == nRhythm + 2) {
         sweep = compareSweep(samples, segments[nRhythm], run.sweep, run.sampleRate, clock);
-        alias = aliasingLevel_db(samples, segments[nRhythm + 1], run.sampleRate, 659, 1e9, aliasAt);
-        audibleAlias = aliasingLevel_db(samples, segments[nRhythm + 1], run.sampleRate, 659, 20000, audibleAliasAt);
+        residual = residualLevel_db(samples, segments[nRhythm + 1], run.sampleRate, 659, residualAt);
     } else {
         sweep.problem = std::to_string(segments.size()) + " sounding stretches, " + std::to_string(nRhythm + 2) +
                         " expected (a gap in the sweep?)";
@@ -749,8 +731,8 @@ int main(int argc, char** argv) {
     std::printf("| rhythm: largest error of the time between neighbouring attacks | %.3f ms |\n", rhythm.spacing_ms);
     std::printf("| wrong-answer sweep, %zu steps: largest step-onset / end error | %s |\n", run.sweep.size(),
                 timing(sweep, true).c_str());
-    std::printf("| 659 Hz tone: strongest non-harmonic component | %.1f dB (at %.0f Hz); below 20 kHz %.1f dB (at %.0f Hz) |\n",
-                alias, aliasAt, audibleAlias, audibleAliasAt);
+    std::printf("| 659 Hz tone: strongest component left once its ideal harmonics are fitted and taken out, the whole band | %.1f dB (at %.0f Hz) |\n",
+                residual, residualAt);
     std::printf("| latency, program time asked for to the driver taking the samples | %.1f ms (spread %.3f ms) |\n",
                 rhythm.latencyMean_ms, rhythm.latencySpread_ms);
     std::printf("| the disk driver's clock against the monotonic clock | %+.0f ppm, wandering by %.1f ms |\n",

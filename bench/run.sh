@@ -2,8 +2,12 @@
 # The desktop benchmark, as the README's table was made:
 #   bench/run.sh [BUILD-DIRECTORY [RUNS]]        (default: build, 5 runs)
 # Installs GNU Solfege from Debian when it is missing (the peer measured beside korvex), starts
-# a private Xvfb (1280x1024, 24 bits) and runs korvex_bench in it. Run as root, it has the
-# programs started in an ordinary account, korvex-bench (made when missing), as a pupil starts them.
+# a private Xvfb (1280x1024, 24 bits) and runs korvex_bench in it, then korvex_audio_bench
+# (quiet, then under a load of its own) when it is built. Run as root, it has the programs
+# started in an ordinary account, korvex-bench (made when missing), as a pupil starts them.
+# The Xvfb stays as it is over all runs (-noreset): by default it resets whenever its last
+# client leaves, and each program would then find a server that has just started again (Mesa
+# loaded afresh for Solfege's OpenGL, for one), as no desktop session does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -34,7 +38,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -43,5 +47,9 @@ done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb does not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 date -u '+%Y-%m-%d %H:%M UTC'
-echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24, GNU Solfege $(dpkg-query -W -f='${Version}' solfege)"
+echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, GNU Solfege $(dpkg-query -W -f='${Version}' solfege), SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
 "$bench" "$build/korvex" "$runs"
+if [ -x "$build/korvex_audio_bench" ]; then
+  echo
+  "$build/korvex_audio_bench" "$runs"
+fi

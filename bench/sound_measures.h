@@ -1,7 +1,8 @@
 #pragma once
 // Measures of 16-bit sound shared by the sound tests and the benchmarks: its frequency content and how
 // clean a steady tone is (its strongest component that is not a harmonic of it, against its
-// fundamental); where its tones begin, and how far those onsets stray from a straight line.
+// fundamental, and what is left once its harmonics are fitted and taken out); where its tones
+// begin, and how far those onsets stray from a straight line.
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,88 @@ double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked
         largest = std::max(largest, std::fabs(y - (intercept + slope * x)));
     }
     return largest;
+}
+
+
+// How clean a steady tone is once its own harmonics are taken out: the odd harmonics of the
+// ideal square (and a constant) fitted to the samples by least squares and subtracted, so
+// that what is left is only what the tone should not hold, and no window's leakage of the
+// harmonics themselves sets the floor. The fit runs over a whole number of the tone's periods
+// that is also a whole number of samples (rate / gcd(frequency, rate) samples, as many times
+// as fit into count), where the harmonics are exactly orthogonal and their least-squares fit
+// is their projection. The residual's strongest component (under a four-term Blackman-Harris
+// window, from 20 Hz up) and its whole power are given against the fitted fundamental.
+struct Residual {
+    double strongest_db = NAN;  // the residual's strongest component against the fundamental
+    double strongestAt_hz = 0;
+    double total_db = NAN;      // the residual's whole power against the fundamental's
+    size_t span = 0;            // the samples fitted
+};
+
+template <typename Sample>
+Residual residualAfterHarmonics(const Sample* samples, size_t count, int rate_hz, int frequency_hz) {
+    Residual r;
+    if (frequency_hz <= 0 || rate_hz <= 0) return r;
+    int a = rate_hz, b = frequency_hz;
+    while (b != 0) a %= b, std::swap(a, b);
+    const size_t period = static_cast<size_t>(rate_hz / a);  // samples of a whole number of periods
+    const size_t n = count / period * period;
+    if (n == 0) return r;
+    r.span = n;
+    const size_t from = (count - n) / 2;
+    std::vector<double> x(n);
+    double mean = 0;
+    for (size_t i = 0; i < n; ++i) mean += x[i] = static_cast<double>(samples[from + i]);
+    mean /= static_cast<double>(n);
+    for (double& v : x) v -= mean;
+    double fundamental = 0;
+    std::vector<double> fit(n, 0.0);
+    for (int k = 1; static_cast<double>(k) * frequency_hz < rate_hz / 2.0; k += 2) {
+        double c = 0, s = 0;
+        for (size_t i = 0; i < n; ++i) {
+            // The phase reduced exactly: k f i / rate in whole turns dropped.
+            const double turns = std::fmod(static_cast<double>(k) * frequency_hz * static_cast<double>(i), rate_hz);
+            c += x[i] * std::cos(2 * M_PI * turns / rate_hz);
+            s += x[i] * std::sin(2 * M_PI * turns / rate_hz);
+        }
+        c *= 2.0 / static_cast<double>(n);
+        s *= 2.0 / static_cast<double>(n);
+        if (k == 1) fundamental = std::hypot(c, s);
+        for (size_t i = 0; i < n; ++i) {
+            const double turns = std::fmod(static_cast<double>(k) * frequency_hz * static_cast<double>(i), rate_hz);
+            fit[i] += c * std::cos(2 * M_PI * turns / rate_hz) + s * std::sin(2 * M_PI * turns / rate_hz);
+        }
+    }
+    if (!(fundamental > 0)) return r;
+    double residualPower = 0;
+    for (size_t i = 0; i < n; ++i) {
+        x[i] -= fit[i];
+        residualPower += x[i] * x[i];
+    }
+    r.total_db = 10 * std::log10(residualPower / static_cast<double>(n) / (fundamental * fundamental / 2));
+    size_t size = 1;
+    while (size < n) size <<= 1;
+    std::vector<std::complex<double>> spectrum(size);
+    double windowSum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * static_cast<double>(i) / static_cast<double>(n - 1);
+        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        spectrum[i] = w * x[i];
+        windowSum += w;
+    }
+    fft(spectrum);
+    const double binHz = static_cast<double>(rate_hz) / static_cast<double>(size);
+    double strongest = 0;
+    for (size_t k = 1; k < size / 2; ++k) {
+        const double hz = static_cast<double>(k) * binHz;
+        const double amplitude = 2 * std::abs(spectrum[k]) / windowSum;
+        if (hz > 20 && amplitude > strongest) {
+            strongest = amplitude;
+            r.strongestAt_hz = hz;
+        }
+    }
+    r.strongest_db = strongest > 0 ? 20 * std::log10(strongest / fundamental) : -400.0;
+    return r;
 }
 
 }  // namespace sound_measures

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "../bench/sound_measures.h"
+#include "frontend/audio_clock.h"
 #include "frontend/tone_schedule.h"
+#include "platform/synth.h"
 
 namespace {
 
@@ -236,5 +238,183 @@ TEST(AudioPause, ASlowStartMovesThePhraseAsAWhole) {
     EXPECT_GT(extra_s, 0.015);
     EXPECT_LE(extra_s, 0.030);
 }
+
+
+// --- Tones placed while the line moves -------------------------------------------------------
+
+// A card of the exact rate whose requests, from stallAt_s on, all come stall_s later (a machine
+// that stopped the audio thread for a while), or early by -stall_s (a driver that hurried).
+struct StallingCard {
+    double stallAt_s, stall_s;
+    double jitter_s = 0;  // and each request up to this much late, at random
+    std::mt19937 random{5};
+    double request(double from_s, int64_t k) {
+        std::uniform_real_distribution<double> late(0.0, jitter_s);
+        const double t = from_s + static_cast<double>(k) * kBlock / kRate + late(random);
+        return t >= stallAt_s ? t + stall_s : t;
+    }
+};
+
+// What a synthesiser alone renders for tones of the given sample lengths, back to back from
+// sample 0: what the device must play from the first tone's onset on.
+std::vector<int16_t> backToBack(const std::vector<std::pair<int64_t, double>>& tones, size_t count) {
+    Synth synth;
+    synth.sampleRate_hz = kRate;
+    synth.level = 0.15;
+    synth.rampSamples = kRate / 1000;
+    int64_t at = 0;
+    for (const auto& [length, frequency] : tones) {
+        synthStartTone(synth, at, length, frequency);
+        at += length;
+    }
+    std::vector<int16_t> out(count);
+    synthRender(synth, out.data(), count);
+    return out;
+}
+
+struct MovingLineCase {
+    const char* name;
+    double settle_s;    // the device runs this long before the first tone
+    double stall_s;     // then its requests come this much later from 0.1 s into the tone on
+    double jitter_s;
+};
+
+class MovingLine : public testing::TestWithParam<MovingLineCase> {};
+
+// The program asks for a tone, and for the next one at the moment the first ends, as playTone
+// does. Meanwhile the line the device's samples are placed on moves: it starts afresh after a
+// stall, or is steered while the device's rate is still being learnt. The second tone starts on
+// the sample after the first one's last, as if the two were asked for together.
+TEST_P(MovingLine, BackToBackTonesJoinOnTheNextSample) {
+    const MovingLineCase c = GetParam();
+    const double start = 200.0, first_s = start + c.settle_s, length_s = 0.3;
+    StallingCard card{first_s + 0.1, c.stall_s, c.jitter_s};
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    schedule.deviceStarted(start);
+    std::vector<int16_t> out, block(kBlock);
+    std::vector<double> rates;  // the line's slope as each tone is asked for
+    int asked = 0;
+    const int restartsBefore = schedule.clock().restarts();
+    for (int64_t k = 0;; ++k) {
+        const double at = card.request(start, k);
+        if (at > first_s + 1.5) break;
+        const double askAt[2] = {first_s, first_s + length_s};
+        const double frequency[2] = {440, 494};
+        for (; asked < 2 && askAt[asked] <= at; ++asked) {
+            rates.push_back(schedule.clock().lineRate_hz());
+            schedule.startTone(askAt[asked], frequency[asked], length_s);
+        }
+        schedule.render(at, block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    ASSERT_EQ(asked, 2);
+    if (c.stall_s > 0) {
+        EXPECT_EQ(schedule.clock().restarts(), restartsBefore + 1) << "the line did not move";
+    }
+    const auto found = sound_measures::onsets(out, kRate);
+    ASSERT_EQ(found.size(), 1u) << "a gap between the tones";
+    const int64_t a = std::llround(length_s * rates[0]), b = std::llround(length_s * rates[1]);
+    const size_t span = static_cast<size_t>(a + b + 2 * kRate / 1000);
+    ASSERT_LE(static_cast<size_t>(found[0]) + span, out.size());
+    const auto expected = backToBack({{a, 440.0}, {b, 494.0}}, span);
+    for (size_t i = 0; i < span; ++i) ASSERT_EQ(out[static_cast<size_t>(found[0]) + i], expected[i]) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MovingLine,
+                         testing::Values(MovingLineCase{"starting_afresh_after_a_stall", 3.0, 0.080, 0.0},
+                                         MovingLineCase{"steered_while_the_rate_is_learnt", 0.05, 0.0, 0.003},
+                                         MovingLineCase{"steered_and_starting_afresh", 0.2, 0.080, 0.003}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RestCase {
+    const char* name;
+    double restAfterEnd_s;  // the silence comes so long after the tone's end
+};
+
+class RestAfterATone : public testing::TestWithParam<RestCase> {};
+
+// A silence asked for at or after a tone's end (a rest, so that the device may stop) leaves the
+// tone its whole length, even after the line moved in between; and the sounds still end where
+// the tone does.
+TEST_P(RestAfterATone, LeavesTheToneItsWholeLength) {
+    const double start = 300.0, tone_s = start + 3.0, length_s = 0.5;
+    const double rest_s = tone_s + length_s + GetParam().restAfterEnd_s;
+    StallingCard card{tone_s + 0.1, 0.060};
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    schedule.deviceStarted(start);
+    std::vector<int16_t> out, block(kBlock);
+    double rate = 0;
+    bool toneAsked = false, restAsked = false;
+    for (int64_t k = 0;; ++k) {
+        const double at = card.request(start, k);
+        if (at > tone_s + 2.0) break;
+        if (!toneAsked && tone_s <= at) {
+            rate = schedule.clock().lineRate_hz();
+            schedule.startTone(tone_s, 440, length_s);
+            toneAsked = true;
+        }
+        // Asked for as soon as the line has moved, before the tone has been played to its end.
+        if (!restAsked && schedule.clock().restarts() > 0) {
+            schedule.silence(rest_s);
+            EXPECT_DOUBLE_EQ(schedule.soundsEnd_s(), tone_s + length_s);
+            restAsked = true;
+        }
+        schedule.render(at, block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    ASSERT_TRUE(restAsked) << "the line did not move";
+    EXPECT_TRUE(schedule.quiet());
+    const auto found = sound_measures::onsets(out, kRate);
+    ASSERT_EQ(found.size(), 1u);
+    const int64_t a = std::llround(length_s * rate);
+    const size_t span = static_cast<size_t>(a + 2 * kRate / 1000);
+    const auto expected = backToBack({{a, 440.0}}, span);
+    for (size_t i = 0; i < span; ++i) ASSERT_EQ(out[static_cast<size_t>(found[0]) + i], expected[i]) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Silences, RestAfterATone,
+                         testing::Values(RestCase{"at_its_end", 0.0}, RestCase{"a_little_after", 0.030},
+                                         RestCase{"long_after", 0.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- The audio clock's strays ----------------------------------------------------------------
+
+struct StrayCase {
+    const char* name;
+    int strays;           // requests in a row this far off the line
+    double off_s;         // late (> 0) or early (< 0), beyond what the line rides out
+    bool startsAfresh;
+};
+
+class StrayRequests : public testing::TestWithParam<StrayCase> {};
+
+// Requests far off the line, one after another: up to two in a row are hiccups and move
+// nothing; the third in a row starts the line afresh at the last of them.
+TEST_P(StrayRequests, TheThirdInARowStartsTheLineAfresh) {
+    const StrayCase c = GetParam();
+    AudioClock clock(kRate, kBlock, kLatency);
+    const double start = 50.0, step_s = double(kBlock) / kRate;
+    clock.restart(start, 0);
+    int64_t k = 0;
+    for (; k * step_s < 3.0; ++k) clock.blockRequested(start + k * step_s, k * kBlock, kBlock);
+    const double probe_s = start + 10.0;
+    const double before = clock.samplePosition(probe_s);
+    for (int i = 0; i < c.strays; ++i, ++k) clock.blockRequested(start + k * step_s + c.off_s, k * kBlock, kBlock);
+    const double moved = clock.samplePosition(probe_s) - before;
+    EXPECT_EQ(clock.restarts(), c.startsAfresh ? 1 : 0);
+    if (c.startsAfresh) {
+        // The line now passes through the last stray request: a time c.off_s later holds its sample.
+        EXPECT_NEAR(moved, -c.off_s * kRate, 0.001 * kRate);
+    } else {
+        EXPECT_EQ(moved, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StrayRequests,
+                         testing::Values(StrayCase{"one_late", 1, 0.060, false}, StrayCase{"two_late", 2, 0.060, false},
+                                         StrayCase{"three_late", 3, 0.060, true},
+                                         StrayCase{"two_early", 2, -0.015, false},
+                                         StrayCase{"three_early", 3, -0.015, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

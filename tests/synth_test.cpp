@@ -124,4 +124,46 @@ TEST_P(SynthRamps, AttackAndReleaseSampleBySample) {
 INSTANTIATE_TEST_SUITE_P(Ends, SynthRamps, testing::Values(RampCase{"by_its_length", false}, RampCase{"silenced", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+
+// The residual measure's own floor lies far below any fault: an ideal band-limited square, in
+// full precision, leaves nothing; a component added at -110 dB is found at its level and place.
+struct ResidualCase {
+    int frequency_hz;
+    double spur_db;       // a sine added at this level against the fundamental (none: -inf)
+    double spur_hz;
+};
+
+class ResidualMeasure : public testing::TestWithParam<ResidualCase> {};
+
+TEST_P(ResidualMeasure, FindsWhatIsNotAHarmonic) {
+    const ResidualCase c = GetParam();
+    const int harmonics = squareHarmonicCount(c.frequency_hz, kRate);
+    const double fundamental = 10000 * 4 / M_PI;  // a square of height 10000
+    std::vector<double> wave(72000);
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double phase = std::fmod(static_cast<double>(c.frequency_hz) * static_cast<double>(i), kRate) / kRate;
+        wave[i] = 10000 * bandLimitedSquare(phase, harmonics) +
+                  fundamental * std::pow(10.0, c.spur_db / 20) * std::sin(2 * M_PI * c.spur_hz * i / kRate);
+    }
+    const auto r = sound_measures::residualAfterHarmonics(wave.data(), wave.size(), kRate, c.frequency_hz);
+    ASSERT_GT(r.span, 0u);
+    if (std::isinf(c.spur_db)) {
+        EXPECT_LT(r.strongest_db, -200.0) << "at " << r.strongestAt_hz << " Hz";
+    } else {
+        EXPECT_NEAR(r.strongest_db, c.spur_db, 1.0);
+        EXPECT_NEAR(r.strongestAt_hz, c.spur_hz, 2.0);
+        // A sine's power is half its amplitude squared, as the fundamental's.
+        EXPECT_NEAR(r.total_db, c.spur_db, 0.5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ResidualMeasure,
+                         testing::Values(ResidualCase{52, -INFINITY, 0}, ResidualCase{440, -INFINITY, 0},
+                                         ResidualCase{659, -INFINITY, 0}, ResidualCase{440, -110, 1234.5},
+                                         ResidualCase{262, -110, 9876.25}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.frequency_hz) + "Hz" +
+                                    (std::isinf(info.param.spur_db) ? "_ideal" : "_with_a_spur");
+                         });
+
 }  // namespace

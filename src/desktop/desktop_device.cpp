@@ -467,7 +467,7 @@ double DesktopDevice::clockSeconds() {
 }
 
 void DesktopDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    audioOutput().startTone(start_s, frequency_hz, length_s);
+    audioOutput().startTone(frontend::intendedToneStart(intended_, start_s, length_s), frequency_hz, length_s);
 }
 
 AudioOutput& DesktopDevice::audioOutput() {
@@ -480,7 +480,7 @@ AudioOutput& DesktopDevice::audioOutput() {
 }
 
 void DesktopDevice::silenceTone(double at_s) {
-    audioOutput().silence(at_s);
+    audioOutput().silence(frontend::intendedSilence(intended_, at_s));
 }
 
 void DesktopDevice::showPage(const Page& page, uint64_t generation) {
@@ -493,10 +493,13 @@ void DesktopDevice::showPage(const Page& page, uint64_t generation) {
 
 void DesktopDevice::idle(double deadline_s) {
     timedWait(deadline_s, false);
+    frontend::timedWaitEnded(intended_, deadline_s);
 }
 
 void DesktopDevice::idleWithinLoop(double deadline_s) {
+    // The loop polls next: what it asks for then may answer input.
     timedWait(deadline_s, true);
+    frontend::inputAwaited(intended_);
 }
 
 void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
@@ -521,6 +524,7 @@ void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
 }
 
 void DesktopDevice::awaitInput(double deadline_s) {
+    frontend::inputAwaited(intended_);
     double now = clock_.now();
     service(now, kNoDeadline);
     while (!inputArrived_ && !closeRequest_ && !terminate_ && now < deadline_s) {

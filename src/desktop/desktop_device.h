@@ -15,6 +15,7 @@
 
 #include "desktop/audio_output.h"
 #include "frontend/frame_geometry.h"
+#include "frontend/intended_time.h"
 #include "frontend/pc_keyboard.h"
 #include "frontend/program_clock.h"
 #include "platform/device.h"
@@ -103,6 +104,7 @@ private:
     FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
     std::vector<uint32_t> scratch_;      // a part of the window on its way to a surface of another format
     std::unique_ptr<AudioOutput> audio_;
+    frontend::IntendedTimes intended_;   // the times the program's sounds are meant for
 
     const Page* page_ = nullptr;
     uint64_t shownGeneration_ = 0;

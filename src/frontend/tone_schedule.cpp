@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+constexpr double kSameTime_s = 1e-7;  // program times this close are one moment
+
+}  // namespace
+
 ToneSchedule::ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level)
     : clock_(sampleRate_hz, blockSamples, latency_s) {
     synth_.sampleRate_hz = sampleRate_hz;
@@ -27,7 +33,7 @@ int64_t ToneSchedule::sampleAt(double t_s) const {
 void ToneSchedule::startTone(double start_s, double frequency_hz, double length_s) {
     if (!(length_s > 0)) return;
     // A tone that begins where the last one ended joins it on the very same sample.
-    const bool joins = haveLastEnd_ && std::fabs(start_s - lastEnd_s_) < 1e-7 && lastEndSample_ >= synth_.position;
+    const bool joins = haveLastEnd_ && std::fabs(start_s - lastEnd_s_) < kSameTime_s && lastEndSample_ >= synth_.position;
     const int64_t start = joins ? lastEndSample_ : sampleAt(start_s);
     const int64_t end = start + std::max<int64_t>(1, std::llround(length_s * clock_.lineRate_hz()));
     synthStartTone(synth_, start, end - start, frequency_hz);
@@ -38,7 +44,10 @@ void ToneSchedule::startTone(double start_s, double frequency_hz, double length_
 }
 
 void ToneSchedule::silence(double at_s) {
-    const int64_t at = sampleAt(at_s);
+    int64_t at = sampleAt(at_s);
+    // A silence from the last tone's end on (a rest after it) leaves that tone whole, however
+    // the line has moved since the tone was placed.
+    if (haveLastEnd_ && at_s > lastEnd_s_ - kSameTime_s) at = std::max(at, lastEndSample_);
     synthSilence(synth_, at);
     if (haveLastEnd_ && lastEndSample_ > at) {
         lastEnd_s_ = at_s;

@@ -158,6 +158,7 @@ void WebDevice::pumpAudio(bool mayStop) {
 
 void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
     browser_.traceTone(start_s, frequency_hz, length_s);
+    const double placed_s = frontend::intendedToneStart(intended_, start_s, length_s);
     if (!startAudio()) return;
     int rate = 0;
     double frame = 0, at_ms = 0;
@@ -166,14 +167,15 @@ void WebDevice::startTone(double start_s, double frequency_hz, double length_s) 
         else browser_.audioStreaming(true);  // wakes the resting context
     }
     pumpAudio(false);
-    tones_->startTone(start_s, frequency_hz, length_s);
+    tones_->startTone(placed_s, frequency_hz, length_s);
     pumpAudio();
 }
 
 void WebDevice::silenceTone(double at_s) {
+    const double placed_s = frontend::intendedSilence(intended_, at_s);
     if (!audioBusy()) return;
     pumpAudio(false);
-    tones_->silence(at_s);
+    tones_->silence(placed_s);
 }
 
 // --- The device's services ------------------------------------------------------------------
@@ -222,14 +224,18 @@ void WebDevice::showPage(const Page& page, uint64_t generation) {
 
 void WebDevice::idle(double deadline_s) {
     timedWait(deadline_s, false);
+    frontend::timedWaitEnded(intended_, deadline_s);
 }
 
 void WebDevice::idleWithinLoop(double deadline_s) {
+    // The loop polls next: what it asks for then may answer input.
     timedWait(deadline_s, true);
+    frontend::inputAwaited(intended_);
 }
 
 // A waiting loop's pause: the page sleeps until input comes or the deadline does.
 void WebDevice::awaitInput(double deadline_s) {
+    frontend::inputAwaited(intended_);
     startAudio();
     present();
     pumpAudio();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "frontend/intended_time.h"
 #include "frontend/pc_keyboard.h"
 #include "frontend/tone_schedule.h"
 #include "platform/device.h"
@@ -67,6 +68,7 @@ private:
 
     void startStream(double now_s, double frame);
     std::unique_ptr<ToneSchedule> tones_;  // once the page's audio runs
+    frontend::IntendedTimes intended_;     // the times the program's sounds are meant for
     std::vector<int16_t> samples_;
     bool streaming_ = false;  // samples go to the worklet (else it plays silence)
     int64_t frameOffset_ = 0;  // the worklet's frame of the synthesiser's sample 0 in this stream
