@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-ToneSchedule::ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level)
-    : clock_(sampleRate_hz, blockSamples, latency_s) {
+ToneSchedule::ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level, bool rateKnown)
+    : clock_(sampleRate_hz, blockSamples, latency_s, rateKnown) {
     synth_.sampleRate_hz = sampleRate_hz;
     synth_.level = level;
     synth_.rampSamples = std::max(1, sampleRate_hz / 1000);
