@@ -71,6 +71,10 @@ EM_JS(int, korvex_audio_rate, (), {
     return a && a.node ? a.context.sampleRate : 0;
 });
 
+EM_JS(int, korvex_audio_state, (), { return Module.korvexAudio.state(); });
+
+EM_JS(void, korvex_wake_audio, (), { Module.korvexAudio.rouse(); });
+
 EM_JS(void, korvex_audio_streaming, (int on), {
     if (Module.korvexAudio.node) Module.korvexAudio.stream(on !== 0);
 });
@@ -161,6 +165,15 @@ bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) {
 
 int audioRate() {
     return korvex_audio_rate();
+}
+
+AudioState audioState() {
+    const int state = korvex_audio_state();
+    return state == kAudioRunning ? kAudioRunning : state == kAudioWaking ? kAudioWaking : kAudioNone;
+}
+
+void wakeAudio() {
+    korvex_wake_audio();
 }
 
 void audioStreaming(bool on) {

@@ -47,6 +47,14 @@ void setArrow(const uint32_t* pixels, int width, int height);
 bool audioPosition(int& rate_hz, double& frame, double& readAt_ms);
 // The audio context's rate once its worklet is there, running or resting; 0 before.
 int audioRate();
+// What the page's audio does: nothing and will not (the browser has none, it failed, or no
+// click or key has allowed it yet), wakes (starts, resumes after a rest) or runs (its worklet
+// renders frames).
+enum AudioState : int { kAudioNone = 0, kAudioWaking = 1, kAudioRunning = 2 };
+AudioState audioState();
+// Wakes the resting audio context; it rests again after a while unless samples stream. The
+// page wakes the program (ends a wait) once its worklet renders again.
+void wakeAudio();
 // The program's samples start to stream (a tone is to sound: a resting context wakes) or stop
 // (nothing is to sound: the context rests after a while).
 void audioStreaming(bool on);

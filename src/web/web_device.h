@@ -12,6 +12,7 @@
 #include "frontend/tone_schedule.h"
 #include "platform/device.h"
 #include "web/browser.h"
+#include "web/frame_clock.h"
 
 class WebDevice : public Device {
 public:
@@ -26,6 +27,7 @@ public:
     double clockSeconds() override;
     void startTone(double start_s, double frequency_hz, double length_s) override;
     void silenceTone(double at_s) override;
+    void awaitSound(double deadline_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
     void idleWithinLoop(double deadline_s) override;
@@ -37,7 +39,7 @@ public:
     double programTimeAt(double performance_ms) const;
 
 private:
-    void timedWait(double deadline_s, bool withinLoop);
+    void timedWait(double deadline_s, bool withinLoop, bool untilSound = false);
     void handleEvents();
     void handle(const browser::Event& event);
     void pointerFromCanvas(const browser::Event& event);
@@ -63,9 +65,12 @@ private:
     int shiftFlags_ = 0;
     bool inputArrived_ = false;  // a key, the pointer or a button moved since the last pause
 
+    bool readAudio(int& rate_hz, double& frame, double& now_s);
     void startStream(double now_s, double frame);
     std::unique_ptr<ToneSchedule> tones_;  // once the page's audio runs
     std::vector<int16_t> samples_;
     bool streaming_ = false;  // samples go to the worklet (else it plays silence)
+    double streamStarted_s_ = 0;
+    FrameClock frames_;  // when the context renders its frames, over this stream
     int64_t frameOffset_ = 0;  // the worklet's frame of the synthesiser's sample 0 in this stream
 };
