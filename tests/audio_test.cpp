@@ -417,4 +417,36 @@ INSTANTIATE_TEST_SUITE_P(Runs, StrayRequests,
                                          StrayCase{"three_early", 3, -0.015, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A device whose rate is known (a browser's audio context against the page's clock): its
+// requests' stamps step earlier by half a millisecond now and then, as the page finds a less
+// late reading of the context, from the stream's start on. The first phrase keeps its
+// spacing to the sample all the same; a device whose rate is still being learnt chases those
+// steps and bends the phrase.
+std::vector<int64_t> phraseWithSteppingStamps(bool rateKnown) {
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15, rateKnown);
+    const double start = 50.0;
+    schedule.deviceStarted(start);
+    const auto tones = rhythm(start + 0.5, 1.5);
+    std::vector<int16_t> out, block(kBlock);
+    size_t next = 0;
+    for (int64_t k = 0; k * kBlock < 3 * kRate; ++k) {
+        const double exact = start + static_cast<double>(k * kBlock) / kRate;
+        double at = exact;
+        for (double step_s : {0.6, 0.9, 1.2}) at -= exact - start >= step_s ? 0.0005 : 0.0;
+        for (; next < tones.size() && tones[next].start_s <= exact; ++next)
+            schedule.startTone(tones[next].start_s, tones[next].frequency_hz, tones[next].length_s);
+        schedule.render(at, block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    return sound_measures::onsets(out, kRate);
+}
+
+TEST(KnownRate, StepsOfTheStampsBendNoOnsetOfTheFirstPhrase) {
+    const auto tones = rhythm(0.0, 1.5);
+    const auto found = phraseWithSteppingStamps(true);
+    ASSERT_EQ(found.size(), tones.size());
+    for (size_t i = 1; i < found.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), tones[i].start_s * kRate, 1.0) << i;
+}
+
 }  // namespace

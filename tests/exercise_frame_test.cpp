@@ -686,3 +686,60 @@ TEST(ExerciseLoop, RunsTheHooksInTheLoopsOrder) {
         EXPECT_EQ(run.questionsAsked, 1);
     }
 }
+
+namespace {
+
+// ---- The sound's start ----
+
+struct SoundStartCase {
+    const char* name;
+    void (*run)(Context&, int);
+    ScreenPlace start;
+    double wake_s;
+};
+
+void PrintTo(const SoundStartCase& c, std::ostream* os) {
+    *os << c.name << ", the sound waking in " << c.wake_s << " s";
+}
+
+// Runs level 1 of the case's exercise on the device until its script ends.
+void runQuestion(Device& device, const SoundStartCase& c) {
+    Context ctx(device);
+    prepareExercise(ctx, 7);
+    try {
+        c.run(ctx, 1);
+    } catch (const ProgramEnd&) {
+    }
+}
+
+class SoundStartTest : public testing::TestWithParam<SoundStartCase> {};
+
+// START while the device's sound rests: the question plays once the sound runs, with every
+// tone in it and its onsets spaced as on a device whose sound is always running.
+TEST_P(SoundStartTest, TheQuestionPlaysWholeOnceTheSoundRuns) {
+    const SoundStartCase c = GetParam();
+    ScriptWriter w;
+    w.wait(0.3).click(c.start).wait(25);
+    HeadlessDevice awake(parseScript(w.text));
+    runQuestion(awake, c);
+    WakingSoundDevice resting(c.wake_s, w.text);
+    runQuestion(resting, c);
+    ASSERT_GE(awake.tones.size(), 2u);
+    ASSERT_EQ(resting.tones.size(), awake.tones.size());
+    EXPECT_EQ(resting.lost, 0);
+    EXPECT_NEAR(resting.tones[0].start_s, awake.tones[0].start_s + c.wake_s, 0.002);
+    const auto expected = startsFrom(awake.tones, 0), played = startsFrom(resting.tones, 0);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(played[i], expected[i], 1e-6) << "tone " << i;
+        EXPECT_EQ(resting.tones[i].frequency_hz, awake.tones[i].frequency_hz) << "tone " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Exercises, SoundStartTest,
+                         testing::Values(SoundStartCase{"rhythm", rhythmExercise, kHighStartButton, 1.9},
+                                         SoundStartCase{"rhythm", rhythmExercise, kHighStartButton, 0.3},
+                                         SoundStartCase{"pitch contour", pitchContourExercise, kStartButton, 1.9},
+                                         SoundStartCase{"wrong note", wrongNoteExercise, kStartButton, 1.9},
+                                         SoundStartCase{"note recognition", noteRecognitionExercise, kHighStartButton, 1.9}));
+
+}  // namespace

@@ -104,6 +104,29 @@ private:
     double lateness_s_;
 };
 
+// A headless device whose sound runs only wake_s after it is first asked to run, as a
+// browser's resting audio takes a while to resume (infinity: never); a tone that starts before
+// then is lost.
+class WakingSoundDevice : public HeadlessDevice {
+public:
+    WakingSoundDevice(double wake_s, const std::string& script) : HeadlessDevice(parseScript(script)), wake_s_(wake_s) {}
+    void awaitSound(double deadline_s) override {
+        ++asked;
+        if (runsFrom_s < 0) runsFrom_s = now_s() + wake_s_;
+        HeadlessDevice::idle(std::min(runsFrom_s, deadline_s));
+    }
+    void startTone(double start_s, double frequency_hz, double length_s) override {
+        if (runsFrom_s < 0 || start_s < runsFrom_s) ++lost;
+        HeadlessDevice::startTone(start_s, frequency_hz, length_s);
+    }
+    double runsFrom_s = -1;  // -1: not asked yet
+    int asked = 0;
+    int lost = 0;
+
+private:
+    double wake_s_;
+};
+
 // A headless device whose clock reads the time of day, starting day_s seconds after midnight,
 // as the clock of the old PC does; tones and waits stay in program time. It notes the program
 // times at which the pointer is hidden while shown (a blink hides it).

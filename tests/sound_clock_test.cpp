@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "exercise_test_support.h"
 #include "headless/runner.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
@@ -52,6 +53,33 @@ TEST(PlayTone, StopWithNothingSoundingDoesNothing) {
     });
     ASSERT_EQ(scene.device.tones.size(), 1u);
     EXPECT_NEAR(scene.device.tones[0].length_s, kTick, 1e-9);
+}
+
+// A tone from silence starts once the device's sound runs; the tone that follows it joins it
+// without asking again.
+TEST(PlayTone, FromSilenceStartsOnceTheSoundRuns) {
+    WakingSoundDevice device(1.5, "wait 10\n");
+    Context ctx(device);
+    double returnedAt = -1;
+    playTone(ctx, 440, 18.2);
+    playTone(ctx, 600, 2);
+    returnedAt = readClock(ctx);
+    ASSERT_EQ(device.tones.size(), 2u);
+    EXPECT_NEAR(device.tones[0].start_s, 1.5, 1e-9);
+    EXPECT_NEAR(device.tones[1].start_s, 2.5, 1e-9);
+    EXPECT_NEAR(returnedAt, 2.5, 1e-6);
+    EXPECT_EQ(device.asked, 1);
+    EXPECT_EQ(device.lost, 0);
+}
+
+// A sound that never runs holds the program up for 10 s at most.
+TEST(PlayTone, ASoundThatNeverRunsHoldsTheToneTenSecondsAtMost) {
+    WakingSoundDevice device(INFINITY, "wait 30\n");
+    Context ctx(device);
+    waitSeconds(ctx, 0, 0.25);
+    playTone(ctx, 440, 1);
+    ASSERT_EQ(device.tones.size(), 1u);
+    EXPECT_NEAR(device.tones[0].start_s, 10.25, 1e-6);
 }
 
 TEST(PlayTone, SweepIsGapless) {

@@ -48,6 +48,8 @@ public:
     void setArrow(const uint32_t*, int, int) override {}
     bool audioPosition(int&, double&, double&) override { return false; }
     int audioRate() override { return 0; }
+    browser::AudioState audioState() override { return browser::kAudioNone; }
+    void wakeAudio() override {}
     void audioStreaming(bool) override {}
     void audioSamples(double, const int16_t*, int) override {}
     void traceTone(double, double, double) override {}

@@ -246,6 +246,9 @@ bool listenAndAnswer(Context& ctx, ExerciseRun& run, const ExerciseSteps& steps)
     for (bool replay = false;; replay = true) {
         if (steps.beforePlaying) steps.beforePlaying(replay);
         showActionLabel(ctx, run.layout, ActionLabel::Playing);
+        // The playing's times count from when the sound runs: a rhythm takes its origin before
+        // its first tone.
+        awaitSound(ctx);
         call(steps.play);
         showActionLabel(ctx, run.layout, ActionLabel::Replay);
         const AnswerStep step = steps.waitForAnswer ? steps.waitForAnswer() : waitForAnswerClick(ctx, run, steps);

@@ -24,14 +24,14 @@ constexpr double kWanderBehind = 3.0;        // and fall behind it by this many 
 
 }  // namespace
 
-AudioClock::AudioClock(int sampleRate_hz, int blockSamples, double latency_s)
+AudioClock::AudioClock(int sampleRate_hz, int blockSamples, double latency_s, bool rateKnown)
     : nominalRate_hz_(sampleRate_hz),
       blockSamples_(std::max(1, blockSamples)),
       baseLatencySamples_(static_cast<int>(std::lround(latency_s * sampleRate_hz))),
       forget_(std::exp(-static_cast<double>(std::max(1, blockSamples)) / sampleRate_hz / kFitMemory_s)),
       lineRate_(sampleRate_hz),
       priorRate_(sampleRate_hz),
-      priorWeight_(kNominalWeight_s2),
+      priorWeight_(rateKnown ? kPriorCap_s2 : kNominalWeight_s2),
       fitRate_(sampleRate_hz) {}
 
 void AudioClock::startLine(double time_s, int64_t sample) {

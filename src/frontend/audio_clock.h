@@ -32,7 +32,10 @@ class AudioClock {
 public:
     // sampleRate_hz: the device's nominal rate; blockSamples: the usual size of one request;
     // latency_s: the fixed delay from a program time to its sound.
-    AudioClock(int sampleRate_hz, int blockSamples, double latency_s);
+    // rateKnown: the device's clock is known to keep its nominal rate against the program's (as
+    // two of the machine's own clocks do): the line holds still from the first request, as it
+    // does once a rate has been measured, while the requests stay within its band.
+    AudioClock(int sampleRate_hz, int blockSamples, double latency_s, bool rateKnown = false);
 
     // The device starts (again) at now_s; its first request will be for firstSample.
     void restart(double now_s, int64_t firstSample);

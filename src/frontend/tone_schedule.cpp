@@ -9,8 +9,8 @@ constexpr double kSameTime_s = 1e-7;  // program times this close are one moment
 
 }  // namespace
 
-ToneSchedule::ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level)
-    : clock_(sampleRate_hz, blockSamples, latency_s) {
+ToneSchedule::ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level, bool rateKnown)
+    : clock_(sampleRate_hz, blockSamples, latency_s, rateKnown) {
     synth_.sampleRate_hz = sampleRate_hz;
     synth_.level = level;
     synth_.rampSamples = std::max(1, sampleRate_hz / 1000);

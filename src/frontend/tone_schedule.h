@@ -14,8 +14,9 @@
 
 class ToneSchedule {
 public:
-    // level: of full scale; latency_s: from a program time to its sound.
-    ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level);
+    // level: of full scale; latency_s: from a program time to its sound; rateKnown: the
+    // device keeps its nominal rate (AudioClock).
+    ToneSchedule(int sampleRate_hz, int blockSamples, double latency_s, double level, bool rateKnown = false);
 
     // The device starts (again) at program time now_s; it will ask for the next samples.
     void deviceStarted(double now_s);

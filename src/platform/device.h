@@ -55,6 +55,13 @@ public:
     // Silences the sounding tone from at_s on (program clock). Nothing sounding: no effect.
     virtual void silenceTone(double at_s) = 0;
 
+    // A tone is about to start from silence: the front end gets its sound going (an output
+    // that rests is woken) and returns once the sound runs, or at deadline_s (program clock),
+    // whichever is first, so that the tones that follow are timed from when they can sound.
+    // The program reads no buttons during it, as during idle. A front end whose sound runs
+    // the moment it is asked to, or that has none, returns at once.
+    virtual void awaitSound(double deadline_s) { (void)deadline_s; }
+
     // Page 0 as it stands now; the front end shows it when it next presents a frame.
     // generation grows at every change, so an unchanged page need not be copied again.
     virtual void showPage(const Page& page, uint64_t generation) = 0;

@@ -1,6 +1,7 @@
 #include "platform/sound.h"
 
 #include "platform/clock.h"
+#include "platform/input.h"
 
 void playTone(Context& ctx, int frequency_hz, double duration_ticks) {
     PlatformState& p = ctx.platform;
@@ -10,6 +11,11 @@ void playTone(Context& ctx, int frequency_hz, double duration_ticks) {
         p.toneSounding = false;
         p.toneEnd_s = now;
         return;
+    }
+    if (!(p.toneSounding && p.toneEnd_s > now)) {
+        // From silence: the tone starts once the sound runs.
+        awaitSound(ctx);
+        now = readClock(ctx);
     }
     double start = now;
     if (p.toneSounding && p.toneEnd_s > now) {
@@ -25,4 +31,11 @@ void playTone(Context& ctx, int frequency_hz, double duration_ticks) {
 
 void stopTone(Context& ctx) {
     playTone(ctx, 35, 0);
+}
+
+void awaitSound(Context& ctx) {
+    const double limit = readClock(ctx) + kSoundStartLimit_s;
+    ctx.device.awaitSound(limit);
+    ctx.platform.lastPollQuiet = false;  // the loop after it reads afresh
+    passEndRequests(ctx);  // a request ends the wait early
 }

@@ -83,6 +83,10 @@ EM_JS(int, korvex_audio_rate, (), {
     return a && a.node ? a.context.sampleRate : 0;
 });
 
+EM_JS(int, korvex_audio_state, (), { return Module.korvexAudio.state(); });
+
+EM_JS(void, korvex_wake_audio, (), { Module.korvexAudio.rouse(); });
+
 EM_JS(void, korvex_audio_streaming, (int on), {
     if (Module.korvexAudio.node) Module.korvexAudio.stream(on !== 0);
 });
@@ -173,6 +177,15 @@ bool PageBrowser::audioPosition(int& rate_hz, double& frame, double& readAt_ms) 
 
 int PageBrowser::audioRate() {
     return korvex_audio_rate();
+}
+
+AudioState PageBrowser::audioState() {
+    const int state = korvex_audio_state();
+    return state == kAudioRunning ? kAudioRunning : state == kAudioWaking ? kAudioWaking : kAudioNone;
+}
+
+void PageBrowser::wakeAudio() {
+    korvex_wake_audio();
 }
 
 void PageBrowser::audioStreaming(bool on) {

@@ -20,6 +20,9 @@ enum EventKind : int {
     kShiftKeys = 7,    // a: the Shift keys held (kRightShiftFlag | kLeftShiftFlag)
 };
 
+// What the page's audio does (see Browser::audioState).
+enum AudioState : int { kAudioNone = 0, kAudioWaking = 1, kAudioRunning = 2 };
+
 struct Event {
     int kind = kNoEvent;
     int a = 0, b = 0, c = 0, d = 0, e = 0;
@@ -52,6 +55,13 @@ public:
     virtual bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) = 0;
     // The audio context's rate once its worklet is there, running or resting; 0 before.
     virtual int audioRate() = 0;
+    // What the page's audio does: nothing and will not (the browser has none, it failed, or no
+    // click or key has allowed it yet), wakes (starts, resumes after a rest) or runs (its
+    // worklet renders frames).
+    virtual AudioState audioState() = 0;
+    // Wakes the resting audio context; it rests again after a while unless samples stream. The
+    // page wakes the program (ends a wait) once its worklet renders again.
+    virtual void wakeAudio() = 0;
     // The program's samples start to stream (a tone is to sound: a resting context wakes) or
     // stop (nothing is to sound: the context rests after a while).
     virtual void audioStreaming(bool on) = 0;
@@ -72,6 +82,8 @@ public:
     void setArrow(const uint32_t* pixels, int width, int height) override;
     bool audioPosition(int& rate_hz, double& frame, double& readAt_ms) override;
     int audioRate() override;
+    AudioState audioState() override;
+    void wakeAudio() override;
     void audioStreaming(bool on) override;
     void audioSamples(double start, const int16_t* samples, int count) override;
     void traceTone(double start_s, double frequency_hz, double length_s) override;

@@ -7,7 +7,7 @@ set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 29 picture files KORVEX
 set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
 
 add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp
-  src/web/page_exports.cpp)
+  src/web/page_exports.cpp src/web/frame_clock.cpp)
 target_compile_options(korvex_web PRIVATE -Wall -Wextra)
 target_link_libraries(korvex_web PRIVATE korvex_frontend korvex_logic)
 set_target_properties(korvex_web PROPERTIES OUTPUT_NAME korvex SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORVEX_SITE_DIR}")
@@ -21,7 +21,7 @@ target_link_options(korvex_web PRIVATE
   -Oz)
 
 # The page's own files, copied again whenever they change.
-set(KORVEX_SITE_FILES index.html korvex-page.js audio-worklet.js)
+set(KORVEX_SITE_FILES index.html korvex-page.js audio-worklet.js favicon.ico)
 set(KORVEX_SITE_OUTPUTS "")
 foreach(file ${KORVEX_SITE_FILES})
   add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/${file}"

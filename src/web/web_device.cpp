@@ -27,6 +27,14 @@ constexpr double kWatch_ms = 1.0;
 double timerFor(double remaining_ms) {
     return std::max(1.0, std::ceil(remaining_ms - kReached_ms));
 }
+// The stream runs on for so long after the last sound: the onsets of a phrase, its pauses
+// included, stay on one line of the audio clock, however coarsely the page reads the
+// context's frame.
+constexpr double kStreamLinger_s = 2.0;
+// The page reads the context's frame as it was at its last rendering, which is a chunk of up to
+// 20 ms old: the audio clock needs the readings of a while to place its line, and the tones
+// that follow a start of the stream wait that long, so that they are all placed on one line.
+constexpr double kClockSettle_s = 0.5;
 
 }  // namespace
 
@@ -117,7 +125,20 @@ bool WebDevice::startAudio() {
     const int rate = browser_.audioRate();
     if (rate <= 0) return false;
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
-    tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel);
+    // The context and performance.now() are both timed by the machine: the rate is known.
+    tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel, true);
+    return true;
+}
+
+// The page's reading of the context: its rate, the frame it renders next and the program time
+// at which it renders that frame (by the least late of the stream's readings); false while it
+// does not run.
+bool WebDevice::readAudio(int& rate_hz, double& frame, double& now_s) {
+    double at_ms = 0;
+    if (!browser_.audioPosition(rate_hz, frame, at_ms)) return false;
+    if (!streaming_) frames_ = FrameClock{};  // a new stream: the context may have rested since
+    frameClockRead(frames_, programTimeAt(at_ms), frame, rate_hz);
+    now_s = frameClockTime(frames_, frame, rate_hz);
     return true;
 }
 
@@ -126,6 +147,7 @@ void WebDevice::startStream(double now_s, double frame) {
     tones_->deviceStarted(now_s);
     frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
     streaming_ = true;
+    streamStarted_s_ = now_s;
 }
 
 // Samples stream, or a tone waits for the resting context to run again.
@@ -133,13 +155,13 @@ bool WebDevice::audioBusy() const {
     return streaming_ || (tones_ && !tones_->quiet());
 }
 
-// Renders the blocks due; mayStop: the stream stops once nothing sounds or waits to sound. A
-// tone asked for while the context rested starts the stream once it runs again.
+// Renders the blocks due; mayStop: the stream stops once nothing has sounded or waited to sound
+// for kStreamLinger_s. A tone asked for while the context rested starts the stream once it
+// runs again.
 void WebDevice::pumpAudio(bool mayStop) {
     int rate = 0;
-    double frame = 0, at_ms = 0;
-    if (!tones_ || (!streaming_ && tones_->quiet()) || !browser_.audioPosition(rate, frame, at_ms)) return;
-    const double now = programTimeAt(at_ms);
+    double frame = 0, now = 0;
+    if (!tones_ || (!streaming_ && tones_->quiet()) || !readAudio(rate, frame, now)) return;
     if (!streaming_) startStream(now, frame);
     const int64_t lead = static_cast<int64_t>(std::llround(kAudioLead_s * rate));
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
@@ -150,7 +172,7 @@ void WebDevice::pumpAudio(bool mayStop) {
         tones_->render(askedAt, samples_.data(), block);
         browser_.audioSamples(static_cast<double>(first), samples_.data(), block);
     }
-    if (mayStop && tones_->quiet()) {
+    if (mayStop && tones_->quiet() && now >= std::max(tones_->soundsEnd_s(), streamStarted_s_) + kStreamLinger_s) {
         streaming_ = false;
         browser_.audioStreaming(false);
     }
@@ -161,9 +183,9 @@ void WebDevice::startTone(double start_s, double frequency_hz, double length_s) 
     const double placed_s = frontend::intendedToneStart(intended_, start_s, length_s);
     if (!startAudio()) return;
     int rate = 0;
-    double frame = 0, at_ms = 0;
+    double frame = 0, now = 0;
     if (!streaming_) {
-        if (browser_.audioPosition(rate, frame, at_ms)) startStream(programTimeAt(at_ms), frame);
+        if (readAudio(rate, frame, now)) startStream(now, frame);
         else browser_.audioStreaming(true);  // wakes the resting context
     }
     pumpAudio(false);
@@ -176,6 +198,23 @@ void WebDevice::silenceTone(double at_s) {
     if (!audioBusy()) return;
     pumpAudio(false);
     tones_->silence(placed_s);
+}
+
+// A tone is to start from silence: the page's audio wakes (a resting context takes from a few
+// milliseconds to a few seconds to run again), and the program waits until its worklet
+// renders, and then while the stream's clock settles (kClockSettle_s), so that the tones are
+// timed from when they can sound and placed on one line.
+void WebDevice::awaitSound(double deadline_s) {
+    if (browser_.audioState() == browser::kAudioNone) return;  // no sound to wait for
+    if (browser_.audioState() == browser::kAudioWaking) {
+        browser_.wakeAudio();
+        timedWait(deadline_s, false, true);
+    }
+    if (!startAudio() || browser_.audioState() != browser::kAudioRunning) return;
+    int rate = 0;
+    double frame = 0, now = 0;
+    if (!streaming_ && readAudio(rate, frame, now)) startStream(now, frame);
+    if (streaming_) timedWait(std::min(deadline_s, streamStarted_s_ + kClockSettle_s), false);
 }
 
 // --- The device's services ------------------------------------------------------------------
@@ -253,7 +292,8 @@ void WebDevice::awaitInput(double deadline_s) {
     inputArrived_ = false;
 }
 
-void WebDevice::timedWait(double deadline_s, bool withinLoop) {
+// untilSound: the wait ends as soon as the page's audio no longer wakes.
+void WebDevice::timedWait(double deadline_s, bool withinLoop, bool untilSound) {
     // Which wait this is is decided on entry: a wait whose deadline passes while the page is
     // presented here is over.
     double now = clockSeconds();
@@ -262,9 +302,12 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
     pumpAudio();
     if (deadline_s <= now) return;
     frontend::timedWaitBegins(buttons_, withinLoop, [this] { handleEvents(); });
-    // One timer for the deadline; input wakes the page early, to show the pointer where it is.
+    // One timer for the deadline; input wakes the page early, to show the pointer where it is
+    // (and, untilSound, the page's audio running again ends the wait).
+    const auto soundWoke = [&] { return untilSound && browser_.audioState() != browser::kAudioWaking; };
     now = clockSeconds();
     for (double left_ms = (deadline_s - now) * 1000.0; left_ms > kWatch_ms; left_ms = (deadline_s - now) * 1000.0) {
+        if (soundWoke()) return;
         double timer_ms = std::ceil(left_ms - kWatch_ms);
         if (audioBusy()) timer_ms = std::min(timer_ms, kAudioSlice_ms);
         browser_.wait(timer_ms, true);
@@ -274,7 +317,7 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop) {
         now = clockSeconds();
     }
     // The rest, less than kWatch_ms, by the clock.
-    while ((deadline_s - clockSeconds()) * 1000.0 > kReached_ms) continue;
+    while (!soundWoke() && (deadline_s - clockSeconds()) * 1000.0 > kReached_ms) continue;
 }
 
 bool WebDevice::takeCloseRequest() {

@@ -14,6 +14,7 @@
 #include "frontend/tone_schedule.h"
 #include "platform/device.h"
 #include "web/browser.h"
+#include "web/frame_clock.h"
 
 class WebDevice : public Device {
 public:
@@ -28,6 +29,7 @@ public:
     double clockSeconds() override;
     void startTone(double start_s, double frequency_hz, double length_s) override;
     void silenceTone(double at_s) override;
+    void awaitSound(double deadline_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
     void idleWithinLoop(double deadline_s) override;
@@ -39,7 +41,7 @@ public:
     double programTimeAt(double performance_ms) const;
 
 private:
-    void timedWait(double deadline_s, bool withinLoop);
+    void timedWait(double deadline_s, bool withinLoop, bool untilSound = false);
     void handleEvents();
     void handle(const browser::Event& event);
     void pointerFromCanvas(const browser::Event& event);
@@ -66,10 +68,13 @@ private:
     int shiftFlags_ = 0;
     bool inputArrived_ = false;  // a key, the pointer or a button moved since the last pause
 
+    bool readAudio(int& rate_hz, double& frame, double& now_s);
     void startStream(double now_s, double frame);
     std::unique_ptr<ToneSchedule> tones_;  // once the page's audio runs
     frontend::IntendedTimes intended_;     // the times the program's sounds are meant for
     std::vector<int16_t> samples_;
     bool streaming_ = false;  // samples go to the worklet (else it plays silence)
+    double streamStarted_s_ = 0;
+    FrameClock frames_;  // when the context renders its frames, over this stream
     int64_t frameOffset_ = 0;  // the worklet's frame of the synthesiser's sample 0 in this stream
 };

@@ -7,6 +7,7 @@
   const canvas = document.getElementById("screen");
   const stage = document.getElementById("stage");
   const statusLine = document.getElementById("status");
+  const ended = document.getElementById("ended");
   const W = 640, H = 350;
 
   // The page speaks the program's language: ?lang= (fr, en or de), else the browser's (French
@@ -133,7 +134,7 @@
     queue([7, shiftKeys, 0, 0, 0, 0]);
   }
   document.addEventListener("keydown", (e) => {
-    if (e.target && e.target.tagName === "INPUT") return;
+    if ((e.target && e.target.tagName === "INPUT") || !ended.hidden) return;
     startAudio();
     shiftChange(e, true);
     if (e.code === "F11") { e.preventDefault(); if (!e.repeat) toggleFullscreen(); return; }
@@ -163,40 +164,63 @@
 
   // --- Sound ------------------------------------------------------------------------------
   // The audio context rests (is suspended) after 2 s in which nothing was to sound, as a
-  // running one renders its silence without end; a click, a key or a tone wakes it.
+  // running one renders its silence without end; a click, a key or a tone wakes it. It runs
+  // again only once its worklet renders a frame after the wake (a resumed context can say it
+  // runs a while before it does): the worklet answers the page's question from its next
+  // rendering, and the page then wakes the program.
   const kAudioRest_ms = 2000;
-  const audio = { context: null, node: null, restTimer: 0, resting: false, streaming: false,
-                  running: () => !!(audio.node && audio.context.state === "running"),
+  const audio = { context: null, node: null, restTimer: 0, resting: false, streaming: false, failed: false,
+                  rendering: false, question: 0,
+                  running: () => !!(audio.node && audio.rendering && audio.context.state === "running"),
+                  // 0: no sound (none in this browser, it failed, or no click or key yet), 1: waking, 2: running.
+                  state: () => (audio.failed || !audio.context ? 0 : audio.running() ? 2 : 1),
                   post: (start, samples) => audio.node.port.postMessage({ start: start, samples: samples }, [samples.buffer]),
+                  ask: () => { if (audio.node) audio.node.port.postMessage({ question: ++audio.question }); },
                   rest: () => {
                     clearTimeout(audio.restTimer);
-                    audio.restTimer = setTimeout(() => { audio.resting = true; audio.context.suspend(); }, kAudioRest_ms);
+                    audio.restTimer = setTimeout(() => {
+                      if (!audio.rendering) { audio.rest(); return; }  // still waking: the rest counts from its start
+                      audio.resting = true;
+                      audio.rendering = false;
+                      audio.context.suspend();
+                    }, kAudioRest_ms);
                   },
                   // (Also while a suspension is under way, when the context still says it runs.)
                   wake: () => {
                     clearTimeout(audio.restTimer);
                     if (audio.context && (audio.resting || audio.context.state !== "running")) {
                       audio.resting = false;
-                      audio.context.resume().then(() => { if (Module.korvexWake) Module.korvexWake(); }).catch(() => {});
+                      audio.rendering = false;
+                      audio.context.resume().then(audio.ask).catch(() => {});
                     }
                   },
+                  // Wakes the context, which rests again unless samples stream meanwhile.
+                  rouse: () => { audio.wake(); if (!audio.streaming) audio.rest(); },
                   // The program's stream of samples starts (a tone is to sound) or stops.
-                  stream: (on) => { audio.streaming = on; if (on) audio.wake(); else audio.rest(); } };
+                  stream: (on) => { audio.streaming = on; if (on) audio.wake(); else audio.rest(); },
+                  heard: (e) => {
+                    if (e.data.answer === undefined) { window.korvexAudioStats = e.data; return; }
+                    if (e.data.answer !== audio.question || audio.resting) return;  // an answer from before a rest
+                    audio.rendering = true;
+                    if (!audio.streaming) audio.rest();
+                    if (Module.korvexWake) Module.korvexWake();
+                  } };
   function startAudio() {
-    if (audio.context) { audio.wake(); if (!audio.streaming) audio.rest(); return; }
+    if (audio.context) { audio.rouse(); return; }
     const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) return;
+    if (!Context) { audio.failed = true; return; }
     try {
       audio.context = new Context({ latencyHint: "interactive" });
-    } catch (err) { return; }
-    if (!audio.context.audioWorklet) return;
+    } catch (err) { audio.failed = true; return; }
+    if (!audio.context.audioWorklet) { audio.failed = true; return; }
     audio.context.audioWorklet.addModule("audio-worklet.js").then(() => {
       audio.node = new AudioWorkletNode(audio.context, "korvex-speaker", { numberOfInputs: 0, outputChannelCount: [1] });
       audio.node.connect(audio.context.destination);
-      audio.node.port.onmessage = (e) => { window.korvexAudioStats = e.data; };
+      audio.node.port.onmessage = audio.heard;
+      if (trace) audio.node.port.postMessage({ record: true });
       audio.rest();
-      if (Module.korvexWake) Module.korvexWake();
-    }).catch(() => {});
+      audio.ask();
+    }).catch(() => { audio.failed = true; if (Module.korvexWake) Module.korvexWake(); });
   }
 
   // --- The teacher's files ----------------------------------------------------------------
@@ -312,6 +336,16 @@
     });
   });
 
+  // The program ended: its last picture gives way to a notice that offers to start it again.
+  function programEnded(status) {
+    window.korvexEnded = status;
+    canvas.style.visibility = "hidden";
+    ended.hidden = false;
+    if (audio.context) audio.context.close().catch(() => {});
+    document.getElementById("restart").focus();
+  }
+  document.getElementById("restart").addEventListener("click", () => location.reload());
+
   // --- The program's module -----------------------------------------------------------------
   const trace = params.get("trace") === "1" ? [] : null;
   if (trace) window.korvexTones = trace;
@@ -341,7 +375,7 @@
       }
       c.putImageData(image, 0, 0);
     },
-    korvexEnded: (status) => { window.korvexEnded = status; say(words("korvex s'est arrêté : rechargez la page pour recommencer", "korvex has ended: reload the page to start again", "korvex ist beendet: die Seite neu laden, um neu zu beginnen")); },
+    korvexEnded: programEnded,
     // The pixels of the page as shown (R G B A, 640x350), for tests.
     korvexPagePixels: () => pageContext.getImageData(0, 0, W, H).data,
     preRun: [() => {

@@ -1,0 +1,532 @@
+// The browser build in real headless browsers (Chromium over CDP, Firefox ESR over WebDriver
+// BiDi), driven by puppeteer-core, one case a run: what the page shows is what the headless
+// runner shows after the same input, real clicks and keys reach the program, the tones of a
+// rhythm sound whole and in time in what the worklet played (also when START comes after the
+// audio rested 2 s, 5 s or 30 s), SAVE survives a reload, a plan link opens its plan, a pupil's
+// pass is stored and downloads, an imported plan opens, QUIT ends the program with an offer to
+// start again, and the site is small and complete.
+//
+// node browser_test.mjs SITE_DIR KORVEX_BINARY BROWSER CASE   (BROWSER: chromium or firefox)
+// node browser_test.mjs --cases                                (the cases' names, one a line)
+// The browsers are found on PATH (chromium; firefox-esr or firefox), or named by
+// KORVEX_CHROMIUM and KORVEX_FIREFOX. Exits 77 (skipped) when the browser is missing. The
+// browser's sound goes to a null sink of a PulseAudio daemon of the run's own.
+import { spawn, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const W = 640, H = 350;
+const PALETTE = [[0x00, 0x00, 0x00], [0x00, 0x00, 0xAA], [0x00, 0xAA, 0x00], [0x00, 0xAA, 0xAA],
+                 [0xAA, 0x00, 0x00], [0xAA, 0x00, 0xAA], [0xAA, 0x55, 0x00], [0xAA, 0xAA, 0xAA],
+                 [0x55, 0x55, 0x55], [0x55, 0x55, 0xFF], [0x55, 0xFF, 0x55], [0x55, 0xFF, 0xFF],
+                 [0xFF, 0x55, 0x55], [0xFF, 0x55, 0xFF], [0xFF, 0xFF, 0x55], [0xFF, 0xFF, 0xFF]];
+
+const cases = new Map();
+function testCase(name, run) { cases.set(name, run); }
+
+class Failure extends Error {}
+function check(condition, message) { if (!condition) throw new Failure(message); }
+function checkEqual(actual, expected, what) {
+  const a = JSON.stringify(actual), e = JSON.stringify(expected);
+  check(a === e, `${what}: ${a} where ${e} was expected`);
+}
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// --- The headless runner -----------------------------------------------------------------
+
+// The palette indices of the runner's 8-bit indexed PNG (unfiltered rows), as hex digits.
+function pngIndices(file) {
+  const data = fs.readFileSync(file);
+  const idat = [];
+  for (let at = 8; at < data.length;) {
+    const length = data.readUInt32BE(at);
+    if (data.toString("latin1", at + 4, at + 8) === "IDAT") idat.push(data.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  let out = "";
+  for (let y = 0; y < H; ++y)
+    for (let x = 0; x < W; ++x) out += raw[y * (W + 1) + 1 + x].toString(16);
+  return out;
+}
+
+function scriptLine(step) {
+  switch (step[0]) {
+    case "wait": return `wait ${step[1]}\n`;
+    case "click": return `click ${step[1]} ${step[2]}\n`;
+    case "move": return `move ${step[1]} ${step[2]}\n`;
+    case "key": return `key ${step[1]}\n`;
+    default: throw new Error("no step " + step[0]);
+  }
+}
+
+// Runs the headless runner on the steps in dir; the final shot's indices, and the tone log's
+// rows [start, frequency, length] when asked for.
+function headless(korvex, steps, seed, dir, { tail = null, tones = false, options = [] } = {}) {
+  fs.writeFileSync(path.join(dir, "steps.script"), steps.map(scriptLine).join("") + "shot final.png\n");
+  const args = ["--headless", "--seed", String(seed), "--script", "steps.script", "--shots", dir];
+  if (tones) args.push("--tones", "tones.csv");
+  args.push(...options);
+  if (tail) args.push(tail);
+  const run = spawnSync(korvex, args, { cwd: dir, timeout: 120000, encoding: "utf8" });
+  check(run.status === 0, `the headless runner ended with ${run.status}: ${run.error || run.stderr}`);
+  const log = !tones ? [] : fs.readFileSync(path.join(dir, "tones.csv"), "utf8").split("\n").filter((l) => l)
+    .map((l) => l.split(",").map(Number));
+  return { page: pngIndices(path.join(dir, "final.png")), log };
+}
+
+// --- The site, the sound and the browser -------------------------------------------------
+
+const TYPES = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".ico": "image/vnd.microsoft.icon", ".KVX": "application/octet-stream" };
+
+// The site from a local server of its own, which notes the paths it could not serve.
+function serve(root) {
+  const missing = [];
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
+    fs.readFile(file.startsWith(root + path.sep) ? file : "", (err, data) => {
+      if (err) {
+        missing.push(name);
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" }).end(data);
+    });
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
+    resolve({ url: `http://127.0.0.1:${server.address().port}/`, missing, close: () => server.close() })));
+}
+
+// A PulseAudio daemon of this run's own whose one sink is a null sink, so that the browsers'
+// audio runs headless at the pace of a real device.
+async function startPulse(dir) {
+  const socket = path.join(dir, "native");
+  const env = { ...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, PULSE_RUNTIME_PATH: dir, PULSE_STATE_PATH: dir };
+  const daemon = spawn("pulseaudio", ["--daemonize=no", "--system=no", "-n", "--use-pid-file=no", "--exit-idle-time=-1",
+    "--log-target=stderr", "--log-level=error", "-F", "/dev/null", "--load=module-null-sink sink_name=korvex",
+    `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`], { env, stdio: ["ignore", "ignore", "inherit"] });
+  daemon.on("error", () => {});
+  for (let i = 0; i < 100 && !fs.existsSync(socket); ++i) await sleep(50);
+  check(fs.existsSync(socket), "the PulseAudio daemon did not start");
+  return { server: "unix:" + socket, stop: () => daemon.kill() };
+}
+
+function onPath(names) {
+  for (const name of names)
+    for (const dir of (process.env.PATH || "").split(":")) {
+      const file = path.join(dir, name);
+      if (dir && fs.existsSync(file)) return file;
+    }
+  return null;
+}
+
+function browserBinary(kind) {
+  if (kind === "chromium") return process.env.KORVEX_CHROMIUM || onPath(["chromium", "chromium-browser"]);
+  if (kind === "firefox") return process.env.KORVEX_FIREFOX || onPath(["firefox-esr", "firefox"]);
+  throw new Error("no browser " + kind);
+}
+
+async function launch(puppeteer, kind, binary, profile, downloads, pulse) {
+  const env = { ...process.env, PULSE_SERVER: pulse.server };
+  const downloadBehavior = { policy: "allow", downloadPath: downloads };
+  if (kind === "chromium") {
+    const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--window-size=1100,800"];
+    if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+    return puppeteer.launch({ browser: "chrome", executablePath: binary, headless: true, userDataDir: profile, args, env,
+                              defaultViewport: null, downloadBehavior, protocolTimeout: 120000 });
+  }
+  return puppeteer.launch({
+    browser: "firefox", executablePath: binary, headless: true, userDataDir: profile, env, protocolTimeout: 120000,
+    args: ["--width=1100", "--height=800"], defaultViewport: null, downloadBehavior,
+    extraPrefsFirefox: {
+      "browser.download.folderList": 2, "browser.download.dir": downloads, "browser.download.useDownloadDir": true,
+      "browser.download.always_ask_before_handling_new_types": false,
+      "browser.helperApps.neverAsk.saveToDisk": "text/csv,application/octet-stream",
+      "browser.download.start_downloads_in_tmp_dir": false,
+    },
+  });
+}
+
+// --- One case's session: the page and its input --------------------------------------------
+
+class Session {
+  constructor(kind, site, page, korvex, scratch, downloads) {
+    Object.assign(this, { kind, site, page, korvex, scratch, downloads });
+  }
+
+  async open(query) {
+    await this.page.goto(this.site.url + "index.html?" + query);
+    await this.waitFor(() => this.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  }
+
+  async reload() {
+    await this.page.reload();
+    await this.waitFor(() => this.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  }
+
+  async waitFor(condition, timeout_ms = 10000) {
+    const end = Date.now() + timeout_ms;
+    while (Date.now() < end) {
+      if (await condition()) return;
+      await sleep(50);
+    }
+    throw new Failure("timed out");
+  }
+
+  // The page's pixels as palette indices, one hex digit each ("?" for a colour not in it).
+  shownPage() {
+    return this.page.evaluate((palette) => {
+      const p = window.korvexPagePixels();
+      const index = new Map(palette.map((c, i) => [(c[0] << 16) | (c[1] << 8) | c[2], i.toString(16)]));
+      let out = "";
+      for (let i = 0; i < p.length; i += 4) out += index.get((p[i] << 16) | (p[i + 1] << 8) | p[i + 2]) || "?";
+      return out;
+    }, PALETTE);
+  }
+
+  // The page once it has stopped changing for a while.
+  async settledPage() {
+    let last = await this.shownPage();
+    for (let i = 0; i < 40; ++i) {
+      await sleep(250);
+      const now = await this.shownPage();
+      if (now === last) return now;
+      last = now;
+    }
+    return last;
+  }
+
+  // The point of the viewport at the centre of page pixel (x, y).
+  async viewportPoint(x, y) {
+    const [left, top, width, height] = await this.page.evaluate(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    let w, h;
+    if (width >= height * 4 / 3) { h = height; w = Math.round(height * 4 / 3); }
+    else { w = width; h = Math.round(width * 3 / 4); }
+    const ox = left + Math.floor((width - w) / 2), oy = top + Math.floor((height - h) / 2);
+    return [Math.floor(ox + (x + 0.5) * w / W), Math.floor(oy + (y + 0.5) * h / H)];
+  }
+
+  async play(steps) {
+    for (const step of steps) {
+      if (step[0] === "wait") await sleep(step[1] * 1000);
+      else if (step[0] === "move") await this.page.mouse.move(...(await this.viewportPoint(step[1], step[2])));
+      else if (step[0] === "click") {
+        const [x, y] = await this.viewportPoint(step[1], step[2]);
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.down();
+        await this.page.mouse.up();
+      } else if (step[0] === "key") await this.page.keyboard.press(step[1]);
+      else throw new Error("no step " + step[0]);
+    }
+  }
+
+  headless(steps, seed, options) { return headless(this.korvex, steps, seed, this.scratch, options); }
+
+  write(name, text) { fs.writeFileSync(path.join(this.scratch, name), text, "utf8"); }
+
+  // English: the runner's config.KVX.
+  english() { this.write("config.KVX", ""); }
+
+  async compare(query, steps, seed, { english = false, files = {}, tail = null } = {}) {
+    if (english) this.english();
+    for (const [name, text] of Object.entries(files)) this.write(name, text);
+    const expected = this.headless(steps, seed, { tail }).page;
+    await this.open(query);
+    await this.play(steps);
+    samePage(await this.settledPage(), expected);
+  }
+
+  file(name) {
+    return this.page.evaluate((n) => { try { return Array.from(FS.readFile("/korvex/" + n)); } catch (e) { return null; } }, name);
+  }
+
+  syncs() { return this.page.evaluate(() => window.korvexSyncs); }
+
+  async downloaded(name) {
+    const file = path.join(this.downloads, name);
+    await this.waitFor(() => fs.existsSync(file));
+    await sleep(300);
+    return fs.readFileSync(file);
+  }
+}
+
+function samePage(shown, expected) {
+  checkEqual(shown.length, W * H, "the page's pixels");
+  let differing = 0;
+  for (let i = 0; i < shown.length; ++i) differing += shown[i] !== expected[i];
+  check(differing === 0, `${differing} pixels differ from the runner's`);
+}
+
+function withoutDates(csv) {
+  return csv.toString("utf8").split("\r\n").filter((l) => l).map((l) => l.slice(l.indexOf(",") + 1));
+}
+
+// --- The cases ---------------------------------------------------------------------------------
+
+testCase("title_screen", (s) => s.compare("lang=fr&seed=3", [["wait", 0.5]], 3));
+
+testCase("title_screen_in_english", (s) => s.compare("lang=en&seed=3", [["wait", 0.5]], 3, { english: true }));
+
+// German's own pictures 28 and 29 come with the page.
+testCase("title_screen_in_german", (s) => s.compare("lang=de&seed=3", [["wait", 0.5]], 3, { files: { "config.KVX": "de\n" } }));
+
+testCase("a_real_click_leaves_the_title_for_the_menu", (s) => s.compare("lang=en&seed=1",
+  [["wait", 0.5], ["click", 320, 200], ["wait", 0.5], ["move", 600, 300], ["wait", 0.3]], 1, { english: true }));
+
+testCase("enter_leaves_the_title_and_a_help_screen_opens", (s) => s.compare("lang=en&seed=1",
+  [["wait", 0.5], ["key", "Enter"], ["wait", 0.5], ["click", 495, 15], ["wait", 0.8]], 1, { english: true }));
+
+testCase("an_exercise_at_a_fixed_seed", (s) => s.compare("lang=fr&seed=5",
+  [["wait", 0.5], ["key", "Enter"], ["wait", 0.5], ["click", 207, 38], ["wait", 1.0], ["move", 300, 250], ["wait", 0.3]], 5));
+
+// The rhythm at seed 9 (level 1, from the menu): START, then the playing.
+const kToRhythm = [["wait", 0.5], ["key", "Enter"], ["wait", 0.5], ["click", 430, 15]];
+const kStartAndListen = [["click", 150, 314], ["wait", 6.0]];
+
+// What the page played of the rhythm against the runner's tone log: every tone scheduled as the
+// runner's, every one sounded by the worklet in time for its frames, and the sounds' onsets
+// spaced as the runner's within 2 ms. Returns why not, or null.
+async function rhythmPlayed(s, log) {
+  const traced = await s.page.evaluate(() => window.korvexTones);
+  checkEqual(traced.length, log.length, "the tones scheduled");
+  traced.forEach((t, i) => {
+    checkEqual(t[1], log[i][1], `tone ${i}'s frequency`);
+    check(Math.abs(t[2] - log[i][2]) < 1e-6, `tone ${i} lasts ${t[2]} s, not ${log[i][2]} s`);
+  });
+  await s.waitFor(() => s.page.evaluate((n) => !!(window.korvexAudioStats && window.korvexAudioStats.played &&
+                                                  window.korvexAudioStats.played.length >= n), log.length), 3000)
+    .catch(() => {});
+  const stats = await s.page.evaluate(() => window.korvexAudioStats);
+  check(stats, "the page's audio did not start");
+  const rate = await s.page.evaluate(() => Module.korvexAudio.context.sampleRate);
+  const played = stats.played.map(([first, last]) => [first / rate, (last + 1 - first) / rate]);
+  const onsets = `played ${JSON.stringify(played.map((p) => +(p[0] - played[0][0]).toFixed(4)))}, ` +
+                 `runner ${JSON.stringify(log.map((t) => +(t[0] - log[0][0]).toFixed(4)))}, ` +
+                 `asked ${JSON.stringify(traced.map((t) => +(t[0] - traced[0][0]).toFixed(4)))}`;
+  checkEqual(stats.late, 0, "samples too late for their frames");
+  check(played.length === log.length, `${played.length} sounds played for ${log.length} tones: ${onsets}`);
+  for (let i = 0; i < log.length; ++i) {
+    // A sound lasts its tone, give or take its fades (a millisecond each) and a sample.
+    check(Math.abs(played[i][1] - log[i][2]) < 0.003, `sound ${i} lasted ${played[i][1]} s for a tone of ${log[i][2]} s`);
+    const off = Math.abs(played[i][0] - played[0][0] - (log[i][0] - log[0][0]));
+    if (off >= 0.002) return `sound ${i} off by ${(off * 1000).toFixed(2)} ms: ${onsets}`;
+  }
+  return null;
+}
+
+// A browser's timers can be held up by its own work (a collection, a paint) or by a busy
+// machine now and then: every playing must sound every tone, and one of three must keep the
+// spacing. before: what leads to START on the page.
+async function rhythmInOneOfThree(s, before, seed, { checkBeforeStart = null } = {}) {
+  // (The runner plays the same question at once.)
+  const { log } = s.headless([...kToRhythm, ["wait", 0.5], ...kStartAndListen], seed, { tones: true });
+  check(log.length > 5, "the runner's rhythm has " + log.length + " tones");
+  const strays = [];
+  for (let i = 0; i < 3; ++i) {
+    await s.open(`lang=fr&seed=${seed}&trace=1`);
+    await s.play(before);
+    if (checkBeforeStart) await checkBeforeStart();
+    await s.play(kStartAndListen);
+    const stray = await rhythmPlayed(s, log);
+    if (stray === null) return;
+    strays.push(stray);
+  }
+  throw new Failure("three playings out of time: " + strays.join("; "));
+}
+
+testCase("the_rhythm_sounds_as_the_runners", (s) => rhythmInOneOfThree(s, [...kToRhythm, ["wait", 0.5]], 9));
+
+// START 2 s, 5 s or 30 s after the last input: the page's audio rested meanwhile (or is just
+// going to rest), and the rhythm sounds whole all the same, however long the audio takes to run
+// again.
+function rhythmAfterRest(s, rest) {
+  const suspended = async () => checkEqual(await s.page.evaluate(() => Module.korvexAudio.context.state), "suspended",
+                                           "the audio's state before START");
+  return rhythmInOneOfThree(s, [...kToRhythm, ["wait", rest]], 9, { checkBeforeStart: rest > 2 ? suspended : null });
+}
+
+testCase("the_rhythm_sounds_whole_after_2_s_of_rest", (s) => rhythmAfterRest(s, 2));
+testCase("the_rhythm_sounds_whole_after_5_s_of_rest", (s) => rhythmAfterRest(s, 5));
+testCase("the_rhythm_sounds_whole_after_30_s_of_rest", (s) => rhythmAfterRest(s, 30));
+
+testCase("save_survives_a_reload", async (s) => {
+  // In the editor of T1.MAS: exercise B for row 1, then SAVE.
+  await s.open("lang=en&test=T1&seed=1");
+  await s.play([["wait", 0.5], ["key", "Enter"], ["wait", 0.5]]);
+  const syncs = await s.syncs();
+  await s.play([["click", 50, 76], ["wait", 0.3], ["click", 320, 328], ["wait", 0.3]]);
+  await s.waitFor(async () => (await s.syncs()) > syncs);
+  const saved = await s.file("T1.MAS");
+  check(saved, "T1.MAS is not in the storage");
+  await s.reload();
+  checkEqual(await s.file("T1.MAS"), saved, "T1.MAS after the reload");
+  const steps = [["wait", 0.5], ["key", "Enter"], ["wait", 0.8]];
+  await s.play(steps);
+  const shown = await s.settledPage();
+  // The editor after the reload is the runner's editor on the saved file.
+  fs.writeFileSync(path.join(s.scratch, "T1.MAS"), Buffer.from(saved));
+  s.english();
+  samePage(shown, s.headless(steps, 1, { tail: "T1" }).page);
+  check(Buffer.from(saved).includes("\r\n 2 "), "row 1 holds exercise 2");
+});
+
+testCase("a_plan_link_opens_that_plan_unsaved", async (s) => {
+  const steps = [["wait", 0.5], ["key", "Enter"], ["wait", 0.8]];
+  await s.compare("lang=en&seed=1&plan=2.3.4.1.0.1.1.3.7.10.12.2", steps, 1,
+                  { english: true, files: { "PLAN.MAS": "KVX\r\n2 3 4 1\r\n0 1 1 3\r\n7 10 12 2\r\n" }, tail: "PLAN" });
+  // Not saved: the storage holds no PLAN.MAS, and QUIT warns of unsaved changes.
+  checkEqual(await s.file("PLAN.MAS"), null, "PLAN.MAS in the storage");
+  await s.play([["click", 570, 328], ["wait", 0.5]]);
+  const quitPage = await s.settledPage();
+  const withChanges = s.headless([...steps, ["click", 82, 76], ["wait", 0.2], ["click", 50, 76], ["wait", 0.2],
+                                  ["click", 570, 328], ["wait", 0.5]], 1, { tail: "PLAN" }).page;
+  samePage(quitPage, withChanges);
+});
+
+testCase("a_pupils_pass_of_a_linked_test_is_stored_and_downloads", async (s) => {
+  // A one-question test (intervals, level 0, coefficient 1) sent as a link; the pupil starts
+  // it, begins its row, answers right (A to B flat, a minor second, at seed 4), and reaches
+  // the final screen, which records the pass.
+  const steps = [["wait", 0.5], ["click", 320, 200], ["wait", 0.5], ["click", 60, 328], ["wait", 0.5],
+                 ["click", 300, 200], ["wait", 0.8], ["click", 60, 34], ["wait", 6.0]];
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const pupil = "Zoé Martin, 4B";
+  const final = s.headless(steps, 4, { tail: "ONE", options: ["--pupil", pupil] }).page;
+  await s.open("lang=en&seed=4&test=ONE&plan=7.1.1.1&pupil=" + encodeURIComponent(pupil));
+  const syncs = await s.syncs();
+  await s.play(steps);
+  samePage(await s.settledPage(), final);
+  await s.waitFor(async () => (await s.syncs()) > syncs);
+  const stored = Buffer.from(await s.file("ONE.CSV"));
+  const expected = fs.readFileSync(path.join(s.scratch, "ONE.CSV"));
+  // The runner's file and the page's hold the same header and record but for the date.
+  checkEqual(withoutDates(stored), withoutDates(expected), "the results file without its dates");
+  checkEqual(stored.toString("latin1").split("\r\n").length - 1, 2, "the results file's lines");
+  check(stored.includes(Buffer.from(',"Zoé Martin, 4B",ONE.MAS,G,0,1,1,', "utf8")), "the record names the pupil and the row");
+  check(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d,/.test(stored.toString("utf8").split("\r\n")[1]), "the record's date");
+  // The record survives a reload, and the button downloads the very file.
+  await s.reload();
+  checkEqual(await s.file("ONE.CSV"), Array.from(stored), "ONE.CSV after the reload");
+  await s.page.click("#download-results");
+  check((await s.downloaded("ONE.CSV")).equals(stored), "the downloaded results are not the stored file");
+});
+
+testCase("an_imported_plan_opens_in_the_editor_and_downloads_back", async (s) => {
+  const plan = "KVX\r\n3 5 2 1\r\n0 1 1 3\r\n6 2 7 2\r\n";
+  const source = path.join(s.scratch, "Dictée.mas");
+  fs.writeFileSync(source, plan);
+  await s.open("lang=en&seed=1");
+  const chooser = await s.page.$("#import");
+  await chooser.uploadFile(source);
+  await s.waitFor(() => s.page.url().includes("test=DICT"));
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  const steps = [["wait", 0.5], ["key", "Enter"], ["wait", 0.8]];
+  await s.play(steps);
+  const shown = await s.settledPage();
+  // The name is made as the program makes names: capitals, cut before the dot.
+  const names = await s.page.evaluate(() => FS.readdir("/korvex").filter((n) => n.endsWith(".MAS")));
+  checkEqual(names.length, 1, "the plans in the storage");
+  s.write(names[0], plan);
+  s.english();
+  samePage(shown, s.headless(steps, 1, { tail: names[0].slice(0, -4) }).page);
+  // Download the plan: the browser saves the file's very bytes.
+  await s.page.click("#download-plan");
+  checkEqual((await s.downloaded(names[0])).toString("latin1"), plan, "the downloaded plan");
+});
+
+// QUIT at the menu ends the program: the page says so and offers to start it again, which
+// shows the title screen anew.
+testCase("quit_ends_the_program_and_it_starts_again", async (s) => {
+  const steps = [["wait", 0.5], ["key", "Enter"], ["wait", 0.5]];
+  s.english();
+  const title = s.headless([["wait", 0.5]], 1).page;
+  await s.open("lang=en&seed=1");
+  await s.play([...steps, ["click", 619, 97], ["wait", 0.5]]);
+  await s.waitFor(() => s.page.evaluate(() => window.korvexEnded !== undefined));
+  const ended = await s.page.evaluate(() => {
+    const box = document.getElementById("ended"), r = box.getBoundingClientRect();
+    return { shown: !box.hidden && r.width > 0 && r.height > 0, text: box.innerText,
+             screen: getComputedStyle(document.getElementById("screen")).visibility };
+  });
+  check(ended.shown, "the page does not show that the program ended");
+  check(ended.text.includes("korvex has ended"), "the notice says: " + ended.text);
+  checkEqual(ended.screen, "hidden", "the frozen picture's visibility");
+  await s.page.click("#restart");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined && window.korvexEnded === undefined));
+  await s.play([["wait", 0.5]]);
+  samePage(await s.settledPage(), title);
+  checkEqual(await s.page.evaluate(() => document.getElementById("ended").hidden), true, "the notice after the restart");
+});
+
+testCase("the_page_loads_fast_is_whole_and_small", async (s) => {
+  await s.open("lang=fr");
+  await sleep(500);
+  const firstPicture = await s.page.evaluate(() => window.korvexFirstPicture);
+  check(firstPicture < (s.kind === "firefox" ? 600 : 300), `the first picture came after ${firstPicture} ms`);
+  // Every file the page asked for was there, its icon too.
+  checkEqual(s.site.missing, [], "the paths not found");
+  const icon = await s.page.evaluate(() => fetch("favicon.ico").then((r) => r.status));
+  checkEqual(icon, 200, "favicon.ico");
+  let total = 0, gzipped = 0;
+  for (const entry of fs.readdirSync(s.site.root, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const data = fs.readFileSync(path.join(entry.parentPath || entry.path, entry.name));
+    total += data.length;
+    gzipped += zlib.deflateSync(data, { level: 9 }).length;
+  }
+  check(total <= 1536 * 1024, `the site holds ${total} bytes`);
+  check(gzipped <= 600 * 1024, `the site holds ${gzipped} bytes compressed`);
+});
+
+// --- The run ------------------------------------------------------------------------------------
+
+async function main() {
+  const argv = process.argv.slice(2);
+  if (argv[0] === "--cases") { for (const name of cases.keys()) console.log(name); return 0; }
+  if (argv.length !== 4) { console.error("usage: browser_test.mjs SITE_DIR KORVEX_BINARY chromium|firefox CASE"); return 2; }
+  const [siteDir, korvexGiven, kind, name] = argv;
+  const korvex = path.resolve(korvexGiven);
+  const run = cases.get(name);
+  if (!run) { console.error("no case " + name); return 2; }
+  const binary = browserBinary(kind);
+  if (!binary) { console.log(`skipped: no ${kind} (on PATH, or named by KORVEX_${kind.toUpperCase()})`); return 77; }
+  if (!onPath(["pulseaudio"])) { console.log("skipped: pulseaudio is not installed"); return 77; }
+  const { default: puppeteer } = await import("puppeteer-core");
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "korvex-web-test-"));
+  const dirs = {};
+  for (const d of ["work", "profile", "downloads", "pulse"]) { dirs[d] = path.join(scratch, d); fs.mkdirSync(dirs[d]); }
+  const root = fs.realpathSync(siteDir);
+  const site = await serve(root);
+  site.root = root;
+  let pulse = null, browser = null;
+  try {
+    pulse = await startPulse(dirs.pulse);
+    browser = await launch(puppeteer, kind, binary, dirs.profile, dirs.downloads, pulse);
+    const page = (await browser.pages())[0] || (await browser.newPage());
+    page.on("pageerror", (err) => console.log("page error: " + err.message));
+    const started = Date.now();
+    await run(new Session(kind, site, page, korvex, dirs.work, dirs.downloads));
+    console.log(`${kind} ${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    return 0;
+  } catch (err) {
+    console.log(`${kind} ${name}: FAILED: ${err instanceof Failure ? err.message : err.stack}`);
+    return 1;
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    if (pulse) pulse.stop();
+    site.close();
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+}
+
+process.exitCode = await main();
