@@ -4,8 +4,8 @@
 # of the system is touched: no APT sources, no configuration.
 #   run       building and running the desktop program
 #   test      every test: the unit tests, the sanitizer and fuzz builds, the window under Xvfb,
-#             the browser tests (Chromium, Firefox ESR), the package test, the results file in
-#             a spreadsheet
+#             the browser tests (Chromium, Firefox ESR, their sound through PulseAudio), the
+#             package test, the results file in a spreadsheet
 #   web       the browser version (Emscripten)
 #   package   the Debian package and its checks
 set -euo pipefail
@@ -28,8 +28,10 @@ for purpose in "$@"; do
       packages+=("${build[@]}" "${web[@]}" "${package[@]}"
         libgtest-dev clang libclang-rt-dev
         xvfb xdotool x11-apps imagemagick sox
-        chromium chromium-driver python3-selenium
-        libreoffice-calc-nogui) ;;
+        chromium firefox-esr pulseaudio libreoffice-calc-nogui)
+      # The browser tests' driver (puppeteer-core) comes from npm; a Node.js of another
+      # origin that has npm already does.
+      command -v npm >/dev/null || packages+=(npm) ;;
     web) packages+=("${build[@]}" "${web[@]}") ;;
     package) packages+=("${build[@]}" "${package[@]}") ;;
     *) echo "usage: scripts/install-deps.sh run|test|web|package..." >&2; exit 2 ;;
