@@ -13,6 +13,8 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+from one_question_test import write_one_question_test
+
 HOSTILE_NAMES = [
     "=1+1",
     "x;=1+1;",
@@ -51,18 +53,6 @@ SEPARATORS = {"comma": "44", "semicolon": "59", "tab": "9", "blank": "32"}
 
 TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
 TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
-
-
-def one_question_test(directory):
-    with open(os.path.join(directory, "ONE.MAS"), "wb") as f:
-        f.write(b"KVX\r\n")
-        f.write(b" 7             1             1             1 \r\n")
-        for _ in range(8):
-            f.write(b" 0             1             1             3 \r\n")
-    # The title, START, the announcement, one answer, the final screen's QUIT.
-    with open(os.path.join(directory, "pupil.script"), "w") as f:
-        f.write("wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
-                "click 600 200\nwait 6\nclick 50 330\nwait 1\n")
 
 
 def open_in_calc(csv_path, separator, outdir, profile):
@@ -118,7 +108,7 @@ def main():
         print("SKIP: LibreOffice (soffice) is not installed")
         return 77
     with tempfile.TemporaryDirectory(prefix="korvex-calc-") as scratch:
-        one_question_test(scratch)
+        write_one_question_test(scratch)
         for i, name in enumerate(HOSTILE_NAMES):
             run = subprocess.run([korvex, "--headless", "--seed", str(i + 1), "--script", "pupil.script",
                                   "--pupil", name, "one"], cwd=scratch, capture_output=True, timeout=60)

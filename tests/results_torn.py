@@ -17,23 +17,13 @@ import sys
 import tempfile
 import time
 
+from one_question_test import write_one_question_test
+
 ROUNDS = 100
 WRITERS = 20
 NAME_LENGTH = 20000  # a record spans several pages of the file
 COLUMNS = 42
 DATE = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
-
-
-def one_question_test(directory):
-    with open(os.path.join(directory, "ONE.MAS"), "wb") as f:
-        f.write(b"KVX\r\n")
-        f.write(b" 7             1             1             1 \r\n")
-        for _ in range(8):
-            f.write(b" 0             1             1             3 \r\n")
-    # The title, START, the announcement, one answer, the final screen's QUIT.
-    with open(os.path.join(directory, "pupil.script"), "w") as f:
-        f.write("wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
-                "click 600 200\nwait 6\nclick 50 330\nwait 1\n")
 
 
 def command(korvex, name):
@@ -70,7 +60,7 @@ def check_records(path, names, must_have):
 def file_size_limit(korvex, scratch):
     directory = os.path.join(scratch, "limit")
     os.mkdir(directory)
-    one_question_test(directory)
+    write_one_question_test(directory)
     first = subprocess.run(command(korvex, "Zoé"), cwd=directory, capture_output=True, timeout=60)
     assert first.returncode == 0, first.stderr
     path = os.path.join(directory, "ONE.CSV")
@@ -91,7 +81,7 @@ def file_size_limit(korvex, scratch):
 def storm(korvex, scratch):
     directory = os.path.join(scratch, "storm")
     os.mkdir(directory)
-    one_question_test(directory)
+    write_one_question_test(directory)
     names, finished = set(), set()
     killed = 0
     for round_number in range(ROUNDS):
