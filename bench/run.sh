@@ -33,7 +33,9 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvex-bench-x.XXXXXX")
 xvfb_pid=""
+bus_pid=""
 cleanup() {
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -46,8 +48,19 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb does not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
+# A session bus of the account, as every desktop session has one: without it the programs'
+# D-Bus clients (SDL's input method, GTK's settings) would try to launch one at each start.
+if command -v dbus-daemon >/dev/null; then
+  as_account=()
+  [ -n "${KORVEX_BENCH_USER:-}" ] && as_account=(runuser -u "$KORVEX_BENCH_USER" --)
+  bus=$("${as_account[@]}" dbus-daemon --session --fork --print-address=1 --print-pid=1) || bus=""
+  if [ -n "$bus" ]; then
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    bus_pid=$(sed -n 2p <<<"$bus")
+  fi
+fi
 date -u '+%Y-%m-%d %H:%M UTC'
-echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, GNU Solfege $(dpkg-query -W -f='${Version}' solfege), SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
+echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, ${bus_pid:+a session bus, } GNU Solfege $(dpkg-query -W -f='${Version}' solfege), SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
 "$bench" "$build/korvex" "$runs"
 if [ -x "$build/korvex_audio_bench" ]; then
   echo
