@@ -409,7 +409,8 @@ TEST_P(RhythmBoxEdgeTest, CornersAnswerTheBoxAndThePixelsBesideItNothing) {
             const bool right = p.answers && k == answer;
             EXPECT_EQ(ctx.state.correctCount, right ? 1 : 0);
             EXPECT_EQ(countTones(run.scene.device.tones, 600), right ? 1 : 0);
-            EXPECT_EQ(isSweep(run.scene.device.tones, run.scene.device.tones.size() - 17), p.answers && !right);
+            const auto& tones = run.scene.device.tones;
+            EXPECT_EQ(tones.size() >= 17 && isSweep(tones, tones.size() - 17), p.answers && !right);
             EXPECT_EQ(cellText(ctx, 25, 1, 5), !p.answers ? "█████" : right ? " 1/1 " : " 0/1 ");
             EXPECT_EQ(cellText(ctx, 23, 16, 8), p.answers ? " DEPART " : " ?BIS?? ");
         }

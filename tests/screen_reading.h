@@ -34,7 +34,7 @@ inline int countColour(const Context& ctx, int x1, int y1, int x2, int y2, int c
 
 // Whether the wrong-answer sweep (100, 97, ... 52 Hz) starts at tone number from.
 inline bool isSweep(const std::vector<ToneRecord>& tones, size_t from) {
-    if (tones.size() < from + 17) return false;
+    if (from > tones.size() || tones.size() - from < 17) return false;
     for (int i = 0; i < 17; ++i)
         if (tones[from + static_cast<size_t>(i)].frequency_hz != 100 - 3 * i) return false;
     return true;

@@ -1,5 +1,9 @@
 # The browser build: built with Emscripten once (the web_site fixture), then each case of
 # tests/web/browser_test.mjs runs on its own in headless Chromium and in headless Firefox ESR.
+# Not in the sanitizer build: the page runs the same wasm build there, none of its programs.
+if(KORVEX_SANITIZE)
+  return()
+endif()
 set(KORVEX_WEB_TESTS ${CMAKE_SOURCE_DIR}/tests/web/browser_test.mjs)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KORVEX_WEB_TESTS})
 add_test(NAME web_site
@@ -14,9 +18,9 @@ foreach(line ${KORVEX_WEB_CASE_LINES})
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/web_test.sh run ${CMAKE_BINARY_DIR}/web $<TARGET_FILE:korvex>
                      ${browser} ${case})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED web_site SKIP_RETURN_CODE 77 TIMEOUT 300 PROCESSORS 2)
-    # The cases that time the sound run one at a time, so that other browsers do not hold up
-    # their timers.
-    if(case MATCHES "rhythm")
+    # The cases that time the sound or the page's start run one at a time, so that other
+    # browsers do not hold up their timers.
+    if(case MATCHES "rhythm|loads_fast")
       set_tests_properties(${name} PROPERTIES RESOURCE_LOCK web_audio)
     endif()
   endforeach()
