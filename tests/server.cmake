@@ -5,3 +5,6 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME ServerSecurity
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_security_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerSecurity PROPERTIES TIMEOUT 300)
+add_test(NAME ServerFaults
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_fault_test.py" "$<TARGET_FILE:korvex-server>")
+set_tests_properties(ServerFaults PROPERTIES TIMEOUT 600)

@@ -177,6 +177,7 @@ int serve(const ServeSettings& settings, Store& store) {
     const sigset_t signalSet = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signalSet, nullptr);  // every thread made from here on inherits it
     App app{store, settings.siteDir};
+    app.unavailableTold = settings.storeFailureTold;
     app.now_s = [] { return static_cast<int64_t>(std::time(nullptr)); };
     std::unique_ptr<httplib::Server> server;
     const bool tls = !settings.tlsCert.empty();

@@ -13,6 +13,7 @@ struct ServeSettings {
     std::string tlsCert, tlsKey;  // both, or neither
     size_t workers = 32;          // connections served at once
     size_t waiting = 256;         // accepted connections waiting for a worker; beyond, 503
+    bool storeFailureTold = false;  // the store's failure was told already: requests tell it no more
 };
 
 // Whether the address is one of this machine's own (127.0.0.0/8, ::1, localhost).

@@ -223,6 +223,7 @@ int run(const std::vector<std::string>& args) {
         std::cerr << "korvex-server: the database is unavailable: " << e.what() << "\n";
         if (line.command != ServerCommand::Serve) return 1;
         store = std::make_unique<UnavailableStore>(e.what());
+        line.serve.storeFailureTold = true;
     }
     try {
         switch (line.command) {

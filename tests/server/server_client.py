@@ -115,9 +115,12 @@ class Client:
             sent.setdefault("Content-Type", "application/json")
         if content_type:
             sent["Content-Type"] = content_type
-        connection.request(method, path, body=data, headers=sent)
-        response = connection.getresponse()
-        payload = response.read()
+        try:
+            connection.request(method, path, body=data, headers=sent)
+            response = connection.getresponse()
+            payload = response.read()
+        finally:
+            connection.close()
         headers_got = {}
         for k, v in response.getheaders():
             headers_got.setdefault(k.lower(), v)
@@ -128,7 +131,6 @@ class Client:
                     self.cookies.pop(name, None)
                 else:
                     self.cookies[name] = value
-        connection.close()
         return Answer(response.status, headers_got, payload)
 
     def sign_in(self, login, password):
