@@ -8,3 +8,6 @@ set_tests_properties(ServerSecurity PROPERTIES TIMEOUT 300)
 add_test(NAME ServerFaults
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_fault_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerFaults PROPERTIES TIMEOUT 600)
+add_test(NAME ServerTeacherPages
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_pages_test.py" "$<TARGET_FILE:korvex-server>")
+set_tests_properties(ServerTeacherPages PROPERTIES TIMEOUT 300)

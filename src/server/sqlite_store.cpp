@@ -210,7 +210,7 @@ public:
     }
     std::vector<SchoolClass> classesOf(int64_t teacherId) override {
         std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = ? ORDER BY created, name");
+        Statement s(db_, "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = ? ORDER BY created, rowid");
         s.bind(teacherId);
         std::vector<SchoolClass> classes;
         while (s.step()) classes.push_back(classRow(s));
@@ -255,7 +255,7 @@ public:
     }
     std::vector<Assignment> assignmentsOf(const std::string& classId) override {
         std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = ? ORDER BY created, name");
+        Statement s(db_, "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = ? ORDER BY created, rowid");
         s.bind(classId);
         std::vector<Assignment> list;
         while (s.step()) list.push_back(assignmentRow(s));
