@@ -11,3 +11,6 @@ set_tests_properties(ServerFaults PROPERTIES TIMEOUT 600)
 add_test(NAME ServerTeacherPages
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_pages_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerTeacherPages PROPERTIES TIMEOUT 300)
+add_test(NAME ServerCommands
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_commands_test.py" "$<TARGET_FILE:korvex-server>")
+set_tests_properties(ServerCommands PROPERTIES TIMEOUT 300)
