@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
 
 #include <signal.h>
+#include <sys/socket.h>
 
 #include "server/app.h"
 #include "server/connection_pool.h"
@@ -15,6 +18,18 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Connections waiting to be accepted. cpp-httplib listens with a backlog of 5, which drops the
+// connections of a class that sends its passes at once (their SYNs wait seconds to be retried).
+constexpr int kListenBacklog = 1024;
+
+// The server, plain or TLS, with its listening socket's backlog widened after the bind.
+template <class Base>
+class WideBacklog final : public Base {
+public:
+    using Base::Base;
+    bool widenBacklog() { return ::listen(this->svr_sock_, kListenBacklog) == 0; }
+};
 
 // The page of the site allows its own inline style; nothing allows inline script.
 constexpr const char* kSitePolicy =
@@ -53,32 +68,10 @@ void tellUnavailable(App& app, const std::string& reason) {
     std::cerr << "korvex-server: the database is unavailable: " << reason << "\n";
 }
 
-void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<ConnectionPool*>& pool,
-           const ServeSettings& settings) {
-    server.new_task_queue = [&pool, &settings] {
-        auto* p = new ConnectionPool(settings.workers, settings.waiting);
-        pool = p;
-        return p;
-    };
+}  // namespace
+
+void addHandlers(httplib::Server& server, App& app) {
     server.set_payload_max_length(kBodyLimit);
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_keep_alive_timeout(2);
-    server.set_keep_alive_max_count(100);
-    server.set_pre_routing_handler([&timing, &pool](const httplib::Request&, httplib::Response& res) {
-        {
-            std::lock_guard lock(timing.mutex);
-            timing.started[std::this_thread::get_id()] = Clock::now();
-        }
-        const ConnectionPool* p = pool.load();
-        if (p && p->onOverflowThread()) {
-            res.set_header("Connection", "close");
-            res.set_header("Retry-After", "1");
-            sendError(res, 503, "the server is busy: try again");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         const bool page = req.path == "/teacher" || req.path.starts_with("/teacher/");
         res.set_header("Content-Security-Policy", page ? kPagesPolicy : kSitePolicy);
@@ -112,6 +105,47 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
         else res.set_content(message + "\n", "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
     }));
+    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    server.set_file_extension_and_mimetype_mapping("mas", "text/plain");
+    server.set_file_extension_and_mimetype_mapping("MAS", "text/plain");
+    addApiRoutes(server, app);
+    addTeacherPages(server, app);
+}
+
+namespace {
+
+void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<ConnectionPool*>& pool,
+           const ServeSettings& settings) {
+    server.new_task_queue = [&pool, &settings] {
+        auto* p = new ConnectionPool(settings.workers, settings.waiting);
+        pool = p;
+        return p;
+    };
+    // The library's default shares the port with any other program that binds it
+    // (SO_REUSEPORT): two servers would share its connections. A restart may still bind the
+    // port while the last connections wait out their TIME_WAIT.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server.set_read_timeout(5, 0);
+    server.set_write_timeout(5, 0);
+    server.set_keep_alive_timeout(2);
+    server.set_keep_alive_max_count(100);
+    server.set_pre_routing_handler([&timing, &pool](const httplib::Request&, httplib::Response& res) {
+        {
+            std::lock_guard lock(timing.mutex);
+            timing.started[std::this_thread::get_id()] = Clock::now();
+        }
+        const ConnectionPool* p = pool.load();
+        if (p && p->onOverflowThread()) {
+            res.set_header("Connection", "close");
+            res.set_header("Retry-After", "1");
+            sendError(res, 503, "the server is busy: try again");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     server.set_logger([&app, &timing](const httplib::Request& req, const httplib::Response& res) {
         double ms = 0;
         {
@@ -130,11 +164,7 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
     });
     if (!settings.siteDir.empty() && !server.set_mount_point("/", settings.siteDir))
         std::cerr << "korvex-server: no site folder " << settings.siteDir << ": / serves nothing\n";
-    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-    server.set_file_extension_and_mimetype_mapping("mas", "text/plain");
-    server.set_file_extension_and_mimetype_mapping("MAS", "text/plain");
-    addApiRoutes(server, app);
-    addTeacherPages(server, app);
+    addHandlers(server, app);
 }
 
 struct StopState {
@@ -180,16 +210,21 @@ int serve(const ServeSettings& settings, Store& store) {
     app.unavailableTold = settings.storeFailureTold;
     app.now_s = [] { return static_cast<int64_t>(std::time(nullptr)); };
     std::unique_ptr<httplib::Server> server;
+    std::function<bool()> widenBacklog;
     const bool tls = !settings.tlsCert.empty();
     if (tls) {
-        server = std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
+        auto secure = std::make_unique<WideBacklog<httplib::SSLServer>>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
+        widenBacklog = [p = secure.get()] { return p->widenBacklog(); };
+        server = std::move(secure);
         if (!server->is_valid()) {
             std::cerr << "korvex-server: cannot use the certificate " << settings.tlsCert << " and key "
                       << settings.tlsKey << "\n";
             return 1;
         }
     } else {
-        server = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<WideBacklog<httplib::Server>>();
+        widenBacklog = [p = plain.get()] { return p->widenBacklog(); };
+        server = std::move(plain);
     }
     Timing timing;
     std::atomic<ConnectionPool*> pool{nullptr};
@@ -200,6 +235,7 @@ int serve(const ServeSettings& settings, Store& store) {
         std::cerr << "korvex-server: cannot listen on " << settings.host << ":" << settings.port << "\n";
         return 1;
     }
+    if (!widenBacklog()) std::cerr << "korvex-server: cannot widen the listening backlog: " << std::strerror(errno) << "\n";
     if (!tls && !loopbackAddress(settings.host))
         std::cerr << "korvex-server: warning: serving " << settings.host << ":" << settings.port
                   << " without TLS: passwords and cookies cross the network readable (use --tls-cert and "

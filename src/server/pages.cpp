@@ -124,9 +124,8 @@ void notFound(Response& res, const PageContext& page) {
 }
 
 // The signed-in teacher of a page; else the sign-in page is sent.
-bool signedIn(App& app, const Request& req, Response& res, const PageContext& page) {
+bool signedIn(App&, const Request&, Response& res, const PageContext& page) {
     if (page.teacher) return true;
-    (void)app;
     Data d = baseData(page);
     sendPage(res, 401, tpl::kSignIn, d, s(page.texts.signIn));
     return false;
