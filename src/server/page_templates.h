@@ -89,11 +89,11 @@ inline constexpr const char* kResults = R"(<p><a href="/teacher/classes/{{classI
 </div>
 <h2>{{t.pupils}}</h2>
 <table><thead><tr><th>{{t.pupil}}</th><th>{{t.passesCount}}</th><th>{{t.first}}</th><th>{{t.last}}</th><th>{{t.best}}</th></tr></thead><tbody>
-{{#pupils}}<tr><td><a href="/teacher/assignments/{{assignmentId}}/pupils/{{id}}{{q}}">{{name}}</a></td><td>{{passes}}</td><td>{{first}}</td><td>{{last}}</td><td>{{best}}</td></tr>
+{{#pupils}}<tr><td><a href="{{assignmentId}}/pupils/{{id}}{{q}}">{{name}}</a><td>{{passes}}<td>{{first}}<td>{{last}}<td>{{best}}
 {{/pupils}}</tbody></table>
 <h2>{{t.results}}</h2>
 <table class="passes"><thead><tr><th><a href="{{sortPupil}}">{{t.pupil}}</a></th><th><a href="{{sortDate}}">{{t.date}}</a></th>{{#columns}}<th>{{label}}</th>{{/columns}}<th>{{t.total}}</th><th><a href="{{sortGrade}}">{{t.grade}}</a></th><th></th></tr></thead><tbody>
-{{#passes}}<tr><td>{{pupil}}</td><td>{{date}}</td>{{#cells}}<td>{{text}}</td>{{/cells}}<td>{{total}}</td><td class="grade">{{grade}}</td><td><a href="/teacher/assignments/{{assignmentId}}/passes/{{id}}/remove{{q}}">{{t.remove}}</a></td></tr>
+{{#passes}}<tr><td>{{pupil}}<td>{{date}}{{#cells}}<td>{{text}}{{/cells}}<td>{{total}}<td class="grade">{{grade}}<td><a href="{{assignmentId}}/passes/{{id}}/remove{{q}}">{{t.remove}}</a>
 {{/passes}}</tbody></table>
 {{/hasPasses}}
 )";
@@ -117,6 +117,9 @@ inline constexpr const char* kRemove = R"(<h1>{{t.removeQuestion}}</h1>
 
 inline constexpr const char* kMessage = R"(<p><a href="/teacher{{q}}">← {{t.back}}</a></p>
 )";
+
+// The results' rows leave their cells' end tags out (HTML allows it): a class's thousand passes
+// stay a small page. Their links are relative to /teacher/assignments/.
 
 // Plots: only numbers and the templates' own words go into them.
 inline constexpr const char* kDistribution = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 170" width="440" height="170" role="img">

@@ -203,8 +203,15 @@ class TeacherPages(unittest.TestCase):
         first = pupil.request("POST", url, pass_body("results-pass-1", [(14, 20)] + [(0, 0)] * 8)).json()["id"]
         pupil.request("POST", url, pass_body("results-pass-2", [(20, 20)] + [(0, 0)] * 8,
                                              finished="2027-01-04T09:00:00+01:00"))
-        page = client.request("GET", f"/teacher/assignments/{assignment}?lang=en").body.decode()
+        page_path = f"/teacher/assignments/{assignment}?lang=en"
+        page = client.request("GET", page_path).body.decode()
         self.assertIn("<svg", page)
+        # The links of the page lead to the pass's removal and the pupil's page, as a browser resolves them.
+        links = [urllib.parse.urljoin(page_path, html.unescape(h)) for h in re.findall(r'href="([^"]+)"', page)]
+        self.assertIn(f"/teacher/assignments/{assignment}/passes/{first}/remove?lang=en", links)
+        pupil_links = [l for l in links if "/pupils/" in l]
+        self.assertEqual(len(pupil_links), 1)
+        self.assertEqual(client.request("GET", pupil_links[0]).status, 200)
         csv = client.request("GET", f"/teacher/assignments/{assignment}/results.csv?lang=en")
         self.assertEqual(csv.header("Content-Type"), "text/csv; charset=utf-8")
         self.assertIn('filename="Semaine 3.CSV"', csv.header("Content-Disposition"))
