@@ -14,6 +14,7 @@
 
 #include "server/app.h"
 #include "server/connection_pool.h"
+#include "server/slow_clients.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ using Clock = std::chrono::steady_clock;
 // Connections waiting to be accepted. cpp-httplib listens with a backlog of 5, which drops the
 // connections of a class that sends its passes at once (their SYNs wait seconds to be retried).
 constexpr int kListenBacklog = 1024;
+// A request's line and headers must all come within this of the connection's start or of its
+// last answer; a request whose headers came must be answered within the longer limit.
+constexpr std::chrono::seconds kHeaderLimit{10}, kRequestLimit{30};
 
 // The server, plain or TLS, with its listening socket's backlog widened after the bind.
 template <class Base>
@@ -115,7 +119,7 @@ void addHandlers(httplib::Server& server, App& app) {
 namespace {
 
 void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<ConnectionPool*>& pool,
-           const ServeSettings& settings) {
+           std::atomic<SlowClientGuard*>& guard, const ServeSettings& settings) {
     server.new_task_queue = [&pool, &settings] {
         auto* p = new ConnectionPool(settings.workers, settings.waiting);
         pool = p;
@@ -132,7 +136,8 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
     server.set_write_timeout(5, 0);
     server.set_keep_alive_timeout(2);
     server.set_keep_alive_max_count(100);
-    server.set_pre_routing_handler([&timing, &pool](const httplib::Request&, httplib::Response& res) {
+    server.set_pre_routing_handler([&timing, &pool, &guard](const httplib::Request& req, httplib::Response& res) {
+        if (SlowClientGuard* g = guard.load()) g->headersRead(req.remote_addr, req.remote_port);
         {
             std::lock_guard lock(timing.mutex);
             timing.started[std::this_thread::get_id()] = Clock::now();
@@ -146,7 +151,8 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    server.set_logger([&app, &timing](const httplib::Request& req, const httplib::Response& res) {
+    server.set_logger([&app, &timing, &guard](const httplib::Request& req, const httplib::Response& res) {
+        if (SlowClientGuard* g = guard.load()) g->answered(req.remote_addr, req.remote_port);
         double ms = 0;
         {
             std::lock_guard lock(timing.mutex);
@@ -228,13 +234,16 @@ int serve(const ServeSettings& settings, Store& store) {
     }
     Timing timing;
     std::atomic<ConnectionPool*> pool{nullptr};
-    setUp(*server, app, timing, pool, settings);
+    std::atomic<SlowClientGuard*> guard{nullptr};
+    setUp(*server, app, timing, pool, guard, settings);
     const std::string host = settings.host.starts_with("[") ? settings.host.substr(1, settings.host.size() - 2)
                                                             : settings.host;
     if (!server->bind_to_port(host, settings.port)) {
         std::cerr << "korvex-server: cannot listen on " << settings.host << ":" << settings.port << "\n";
         return 1;
     }
+    SlowClientGuard slowClients(settings.port, kHeaderLimit, kRequestLimit);
+    guard = &slowClients;
     if (!widenBacklog()) std::cerr << "korvex-server: cannot widen the listening backlog: " << std::strerror(errno) << "\n";
     if (!tls && !loopbackAddress(settings.host))
         std::cerr << "korvex-server: warning: serving " << settings.host << ":" << settings.port
@@ -264,6 +273,7 @@ int serve(const ServeSettings& settings, Store& store) {
     deadline.join();
     if (!signalled) pthread_kill(signals.native_handle(), SIGUSR1);
     signals.join();
+    guard = nullptr;
     std::cerr << "korvex-server: stopped\n";
     return 0;
 }

@@ -165,6 +165,26 @@ class ServerRules(unittest.TestCase):
         # The server goes on answering.
         self.assertEqual(self.alice.request("GET", "/api/v1/classes").status, 200)
 
+    def test_a_client_trickling_its_headers_is_cut_and_others_are_answered(self):
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=30) as slow:
+            slow.sendall(f"GET /api/v1/classes HTTP/1.1\r\nHost: 127.0.0.1:{self.server.port}\r\n".encode())
+            started = time.monotonic()
+            cut_after = None
+            while time.monotonic() - started < 25:
+                try:
+                    slow.sendall(b"X")  # one byte of a header every 2 s: never idle for the read timeout
+                    slow.settimeout(2)
+                    if slow.recv(4096) == b"":
+                        cut_after = time.monotonic() - started
+                        break
+                except socket.timeout:
+                    self.assertEqual(self.alice.request("GET", "/api/v1/classes").status, 200)
+                except OSError:
+                    cut_after = time.monotonic() - started
+                    break
+        self.assertIsNotNone(cut_after, "the slow client was never cut")
+        self.assertLess(cut_after, 14)
+
     def test_plans_outside_the_editors_ranges_are_422(self):
         url = f"/api/v1/classes/{self.class_a['id']}/assignments"
         cases = {"exercise 8": plan_numbers([(8, 1, 1, 3)]), "level 0": plan_numbers([(1, 0, 1, 3)]),
