@@ -168,7 +168,9 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
         std::lock_guard lock(app.logMutex);
         std::cerr << line;
     });
-    if (!settings.siteDir.empty() && !server.set_mount_point("/", settings.siteDir))
+    // The pupil's link /a/<id> is the korvex page too: its files are found beside it as well.
+    if (!settings.siteDir.empty() &&
+        (!server.set_mount_point("/", settings.siteDir) || !server.set_mount_point("/a", settings.siteDir)))
         std::cerr << "korvex-server: no site folder " << settings.siteDir << ": / serves nothing\n";
     addHandlers(server, app);
 }

@@ -2,7 +2,9 @@
 pupils, no cookie, cross-site requests, malformed and hostile input, guessing passwords."""
 
 import json
+import os
 import socket
+import tempfile
 import sys
 import time
 import unittest
@@ -284,6 +286,38 @@ class ServerRules(unittest.TestCase):
         for secret in ["Secret Name", "alice-password", pupil.cookies.get("korvex_pupil"), "korvex_teacher="]:
             self.assertNotIn(secret, log)
         self.assertRegex(log, r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ POST /api/v1/assignments/\w+/passes 201 [\d.]+ ms")
+
+
+class PupilsLink(unittest.TestCase):
+    def test_the_link_is_the_korvex_page_with_its_files_beside_it(self):
+        site = tempfile.TemporaryDirectory(prefix="korvex-site-")
+        with open(os.path.join(site.name, "index.html"), "w") as f:
+            f.write('<!DOCTYPE html><script src="korvex.js"></script>')
+        with open(os.path.join(site.name, "korvex.js"), "w") as f:
+            f.write("// the page")
+        server = Server(BINARY, site=site.name)
+        try:
+            server.add_teacher("t", "t-password")
+            server.start()
+            teacher = server.client()
+            teacher.sign_in("t", "t-password")
+            made = teacher.request("POST", "/api/v1/classes", {"name": "C"}).json()
+            link = teacher.request("POST", f"/api/v1/classes/{made['id']}/assignments",
+                                   {"name": "A", "plan": ONE_ROW}).json()["link"]
+            pupil = server.client()
+            for path, body in [(link, b'<!DOCTYPE html><script src="korvex.js"></script>'), ("/", None),
+                               (link.rsplit("/", 1)[0] + "/korvex.js", b"// the page"), ("/korvex.js", b"// the page")]:
+                with self.subTest(path=path):
+                    got = pupil.request("GET", path)
+                    self.assertEqual(got.status, 200)
+                    if body:
+                        self.assertEqual(got.body, body)
+                    self.assertNotIn("'unsafe-inline'", [d for d in got.header("Content-Security-Policy").split(";")
+                                                         if "script-src" in d][0])
+            self.assertEqual(pupil.request("GET", "/a/nosuchassignment00").status, 404)
+        finally:
+            server.close()
+            site.cleanup()
 
 
 class SigninSlowdown(unittest.TestCase):
