@@ -55,7 +55,9 @@ inline constexpr const char* kClass = R"(<p><a href="/teacher{{q}}">← {{t.back
 {{#assignments}}<tr><td>{{name}}</td><td><a href="{{link}}"><code>{{origin}}{{link}}</code></a></td><td><a href="/teacher/assignments/{{id}}{{q}}">{{t.results}}</a> ({{passes}})</td></tr>
 {{/assignments}}</tbody></table>{{/hasAssignments}}
 <h2>{{t.pupils}}</h2>
-<p>{{#pupils}}<span class="pupil">{{name}}</span> {{/pupils}}</p>
+<ul class="pupils">{{#pupils}}<li><form method="post" action="/teacher/pupils/{{id}}/rename{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><input name="name" value="{{name}}" maxlength="40" required> <button>{{t.rename}}</button></form>
+{{#hasOthers}}<form method="post" action="/teacher/pupils/{{id}}/merge{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><select name="into">{{#others}}<option value="{{id}}">{{name}}</option>{{/others}}</select> <button>{{t.mergeInto}}</button></form>{{/hasOthers}}</li>
+{{/pupils}}</ul>
 <h2>{{t.newAssignment}}</h2>
 <form method="post" action="/teacher/classes/{{id}}/assignments{{q}}">
 <input type="hidden" name="form_token" value="{{formToken}}">
@@ -153,7 +155,7 @@ td.grade { font-weight: bold; }
 .inline label { margin-right: 1em; }
 .plots { display: flex; flex-wrap: wrap; gap: 2em; }
 figure { margin: 0; } figcaption { font-weight: bold; }
-.pupil { display: inline-block; background: #eef; border-radius: 3px; padding: 0 0.4em; margin: 0.1em; }
+ul.pupils { list-style: none; padding: 0; } ul.pupils li { margin: 0.2em 0; } ul.pupils form { display: inline; margin-right: 1em; }
 button.danger { background: #c33; color: #fff; border: 0; padding: 0.4em 1em; }
 )";
 

@@ -149,6 +149,8 @@ public:
     Pupil pupilNamed(const std::string&, const std::string&, const std::string&) override { fail(); }
     std::optional<Pupil> findPupil(const std::string&) override { fail(); }
     std::vector<Pupil> pupilsOf(const std::string&) override { fail(); }
+    bool renamePupil(const std::string&, const std::string&) override { fail(); }
+    void mergePupils(const std::string&, const std::string&) override { fail(); }
     void addAssignment(const Assignment&) override { fail(); }
     std::vector<Assignment> assignmentsOf(const std::string&) override { fail(); }
     std::optional<Assignment> findAssignment(const std::string&) override { fail(); }

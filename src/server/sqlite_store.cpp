@@ -257,6 +257,26 @@ public:
         return pupils;
     }
 
+    bool renamePupil(const std::string& id, const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "UPDATE pupils SET name = ? WHERE id = ?");
+        s.bind(name).bind(id);
+        return insert(s);
+    }
+    void mergePupils(const std::string& fromId, const std::string& intoId) override {
+        std::lock_guard lock(mutex_);
+        exec("BEGIN IMMEDIATE");
+        try {
+            Statement(db_, "UPDATE passes SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(db_, "UPDATE sessions SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(db_, "DELETE FROM pupils WHERE id = ?").bind(fromId).step();
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     void addAssignment(const Assignment& a) override {
         std::lock_guard lock(mutex_);
         Statement(db_, "INSERT INTO assignments(id, class_id, name, plan, created) VALUES(?, ?, ?, ?, ?)")

@@ -259,6 +259,30 @@ class ServerRules(unittest.TestCase):
         self.assertIn("Robert'); DROP TABLE passes;--", [p["name"] for p in pupils])
         self.assertEqual(self.alice.request("GET", "/api/v1/classes").status, 200)
 
+    def test_the_teacher_renames_and_merges_pupils(self):
+        made = self.alice.request("POST", "/api/v1/classes", {"name": "Merging"}).json()
+        assignment = self.alice.request("POST", f"/api/v1/classes/{made['id']}/assignments",
+                                        {"name": "M", "plan": ONE_ROW}).json()
+        url = f"/api/v1/assignments/{assignment['id']}/passes"
+        ids = {}
+        for name, points, day in [("Lea", 14, 3), ("Léa B.", 20, 4)]:
+            pupil = self.server.client()
+            ids[name] = pupil.request("POST", "/api/v1/join", {"code": made["code"], "pupil": name}).json()["pupil"]["id"]
+            body = pass_body(f"merge-{points}-pass", empty_rows((points, 20)), finished=f"2027-01-0{day}T10:00:00+01:00")
+            self.assertEqual(pupil.request("POST", url, body).status, 201)
+        # A false start's name: the teacher merges one pupil into the other, and renames them.
+        self.assertEqual(self.bob.request("POST", f"/api/v1/pupils/{ids['Lea']}/merge", {"into": ids["Léa B."]}).status, 404)
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{ids['Lea']}", {"name": "Léa B."}).status, 409)
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{ids['Lea']}/merge", {"into": ids["Léa B."]}).status, 204)
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{ids['Léa B.']}", {"name": "Léa Bernard"}).status, 204)
+        got = self.alice.request("GET", f"/api/v1/assignments/{assignment['id']}/results").json()
+        self.assertEqual([(p["pupil"], p["grade"]) for p in got["passes"]], [("Léa Bernard", 14), ("Léa Bernard", 20)])
+        self.assertEqual([(p["name"], p["first"], p["best"]) for p in got["pupils"]], [("Léa Bernard", 14, 20)])
+        other_class = self.alice.request("POST", "/api/v1/classes", {"name": "Elsewhere"}).json()
+        pupil = self.server.client()
+        elsewhere = pupil.request("POST", "/api/v1/join", {"code": other_class["code"], "pupil": "X"}).json()["pupil"]["id"]
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{elsewhere}/merge", {"into": ids["Léa B."]}).status, 422)
+
     def test_a_wrong_join_code_is_404(self):
         got = self.server.client().request("POST", "/api/v1/join", {"code": "ZZZ-ZZZ" if self.class_a["code"] != "ZZZ-ZZZ" else "YYY-YYY", "pupil": "x"})
         self.assertEqual(got.status, 404)
