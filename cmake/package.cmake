@@ -72,7 +72,9 @@ endif()
 
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex.6.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-server.8.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+if(KORVEX_SERVER)
+  install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-server.8.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+endif()
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES "${KORVEX_PACKAGING_DIR}/copyright" "${KORVEX_PACKAGE_FILES_DIR}/changelog.gz"

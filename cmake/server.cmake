@@ -1,6 +1,9 @@
 # korvex-server, the class server: its logic as a library (for the tests and the fuzz target)
 # and the program. Debian's cpp-httplib (built with OpenSSL), SQLite, libsodium, nlohmann-json
 # and kainjow-mustache.
+if(NOT KORVEX_SERVER)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KORVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(KORVEX_SODIUM REQUIRED IMPORTED_TARGET libsodium)

@@ -8,16 +8,19 @@
 #             package test, the results file in a spreadsheet
 #   web       the browser version (Emscripten)
 #   package   the Debian package and its checks
+#   server    building and running the class server (korvex-server) and the page it serves
 set -euo pipefail
 
 build=(build-essential cmake pkg-config zlib1g-dev libpng-dev libsdl2-dev)
 web=(emscripten nodejs)
 package=(dpkg-dev lintian desktop-file-utils appstream)
+server=(libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libkainjow-mustache-dev)
 declare -A why=(
   [run]="to build and run the desktop program"
   [test]="to build korvex and run its tests"
   [web]="to build the browser version"
   [package]="to build and check the Debian package"
+  [server]="to build and run the class server"
 )
 
 packages=()
@@ -25,16 +28,17 @@ for purpose in "$@"; do
   case "$purpose" in
     run) packages+=("${build[@]}") ;;
     test)
-      packages+=("${build[@]}" "${web[@]}" "${package[@]}"
+      packages+=("${build[@]}" "${web[@]}" "${package[@]}" "${server[@]}"
         libgtest-dev clang libclang-rt-dev
         xvfb xdotool x11-apps imagemagick sox
-        chromium firefox-esr pulseaudio libreoffice-calc-nogui)
+        chromium firefox-esr pulseaudio libreoffice-calc-nogui openssl sqlite3)
       # The browser tests' driver (puppeteer-core) comes from npm; a Node.js of another
       # origin that has npm already does.
       command -v npm >/dev/null || packages+=(npm) ;;
     web) packages+=("${build[@]}" "${web[@]}") ;;
-    package) packages+=("${build[@]}" "${package[@]}") ;;
-    *) echo "usage: scripts/install-deps.sh run|test|web|package..." >&2; exit 2 ;;
+    package) packages+=("${build[@]}" "${package[@]}" "${server[@]}") ;;
+    server) packages+=("${build[@]}" "${web[@]}" "${server[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh run|test|web|package|server..." >&2; exit 2 ;;
   esac
 done
 

@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 [[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] || usage
-[ -n "${KORVEX_NO_INSTALL:-}" ] || "$root/scripts/install-deps.sh" run
+[ -n "${KORVEX_NO_INSTALL:-}" ] || "$root/scripts/install-deps.sh" server
 "$root/scripts/web.sh" --build-only
 site=${KORVEX_WEB_BUILD:-$root/build-web}/site
 build=${KORVEX_SERVER_BUILD:-$root/build-server}

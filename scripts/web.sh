@@ -30,7 +30,7 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 pictures=${KORVEX_PICTURES_DIR:-}
 if [ -z "$pictures" ]; then
-  cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF >/dev/null
+  cmake -S "$root" -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF -DKORVEX_SERVER=OFF >/dev/null
   cmake --build "$out/native" -j"$(nproc)" --target korvex-picture-files >/dev/null
   pictures=$out/native/data
 fi

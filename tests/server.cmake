@@ -1,5 +1,8 @@
 # korvex-server: its rules and store in the unit tests, and the real program over HTTP on
 # loopback (who may do what, hostile input, kill -9 while pupils post).
+if(NOT KORVEX_SERVER)
+  return()
+endif()
 target_link_libraries(korvex_tests PRIVATE korvex_server_core)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME ServerSecurity
