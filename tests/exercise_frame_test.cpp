@@ -612,6 +612,25 @@ TEST(BlinkWait, AClickDuringTheBlinkIsKept) {
     EXPECT_NEAR(device.now_s(), 2.2, 0.01);
 }
 
+// A click the loop reads in the very poll at which the blink falls due is the loop's click too:
+// the blink between that poll and the loop's test of the buttons does not take it away.
+TEST(BlinkWait, AClickReadAsTheBlinkFallsDueIsKept) {
+    TempDir dir;
+    dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
+    // The press comes at 1.9995 s, the first poll after it (1 ms a poll) is past the period.
+    HeadlessDevice device(std::string("wait 1.9995\ndown\nwait 0.0003\nup\nwait 3\n"));
+    Context ctx(device);
+    ctx.platform.directory = dir.path();
+    ctx.state.presentFlags[11] = 1;
+    ExerciseRun run;
+    run.layout = rhythmLayout();
+    loadImage(ctx, 11, 1);
+    showPointer(ctx);
+    restartBlinkTimer(ctx, run);
+    EXPECT_NO_THROW(waitForClick(ctx, run));
+    EXPECT_NEAR(device.now_s(), 2.2, 0.01);
+}
+
 TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {
     TempDir dir;
     dir.write(imageFileName(12), solidImageFile(16, 8, 5));

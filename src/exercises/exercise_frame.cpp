@@ -80,7 +80,11 @@ void blinkIfDue(Context& ctx, ExerciseRun& run) {
     const double now = readClock(ctx);
     if (now - run.blinkTimer > kBlinkPeriod_s) {
         run.blinkTimer = now;
+        // The blink ends by showing the pointer, which clears the buttons: a click read by the
+        // poll just before it is still the loop's click.
+        const int16_t buttons = ctx.state.pointer.buttons;
         blinkMascot(ctx, run);
+        ctx.state.pointer.buttons = buttons;
     }
     wakeBy(ctx, nextBlinkTime(run));
 }
