@@ -14,7 +14,7 @@ EM_JS(int, korvex_take_event, (int* out), {
 
 // One timer for the wait's end; an event queued meanwhile ends it early. The page counts the
 // tasks in which a wait woke it (window.korvexWakeups: a timer, a message, an event) for the
-// benchmark (bench/web_bench.py).
+// benchmark (bench/web_bench.mjs).
 EM_ASYNC_JS(void, korvex_wait, (double ms, int wakeOnEvent), {
     window.korvexWaits = (window.korvexWaits | 0) + 1;
     await new Promise((resolve) => {
