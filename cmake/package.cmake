@@ -49,10 +49,12 @@ endfunction()
 
 configure_file("${KORVEX_PACKAGING_DIR}/korvex.6.in" "${KORVEX_PACKAGE_FILES_DIR}/korvex.6" @ONLY)
 configure_file("${KORVEX_PACKAGING_DIR}/korvex-image.1.in" "${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1" @ONLY)
+configure_file("${KORVEX_PACKAGING_DIR}/korvex-server.8.in" "${KORVEX_PACKAGE_FILES_DIR}/korvex-server.8" @ONLY)
 configure_file("${KORVEX_PACKAGING_DIR}/org.korvex.korvex.metainfo.xml.in"
   "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml" @ONLY)
 korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex.6" korvex.6)
 korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1" korvex-image.1)
+korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/korvex-server.8" korvex-server.8)
 # A package whose version has no Debian revision is a native one: its changelog is changelog.gz.
 configure_file("${KORVEX_PACKAGING_DIR}/changelog.in" "${KORVEX_PACKAGE_FILES_DIR}/changelog" @ONLY)
 korvex_gzipped("${KORVEX_PACKAGE_FILES_DIR}/changelog" changelog)
@@ -70,6 +72,7 @@ endif()
 
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex.6.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-server.8.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES "${KORVEX_PACKAGING_DIR}/copyright" "${KORVEX_PACKAGE_FILES_DIR}/changelog.gz"

@@ -28,7 +28,7 @@ deb="$scratch/out/korvex_${version}_${arch}.deb"
 [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "the package is not in the section education"
 dpkg-deb -f "$deb" Maintainer | grep -q '^[^<]* <[^>]*@[^>]*>$' || fail "no maintainer with an address"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libpng16-16 zlib1g libsdl2-2.0-0; do
+for library in libc6 libstdc++6 libpng16-16 zlib1g libsdl2-2.0-0 libsqlite3-0 libsodium23; do
   echo "$depends" | grep -q "\\(^\\|, \\| | \\)$library\\( \\|,\\|\$\\)" || fail "Depends lacks $library: $depends"
 done
 
@@ -38,6 +38,7 @@ while [ $n -le 29 ]; do echo "/usr/share/korvex/KORVEX$n.KVX"; n=$((n + 1)); don
 cat >>"$scratch/expected" <<'LIST'
 /usr/bin/korvex
 /usr/bin/korvex-image
+/usr/bin/korvex-server
 /usr/share/applications/korvex.desktop
 /usr/share/icons/hicolor/48x48/apps/korvex.png
 /usr/share/icons/hicolor/64x64/apps/korvex.png
@@ -45,6 +46,7 @@ cat >>"$scratch/expected" <<'LIST'
 /usr/share/icons/hicolor/256x256/apps/korvex.png
 /usr/share/man/man6/korvex.6.gz
 /usr/share/man/man1/korvex-image.1.gz
+/usr/share/man/man8/korvex-server.8.gz
 /usr/share/metainfo/org.korvex.korvex.metainfo.xml
 /usr/share/doc/korvex/copyright
 /usr/share/doc/korvex/changelog.gz
@@ -73,6 +75,9 @@ cmp "$scratch/run/title.png" "$scratch/build-run/title.png" ||
   fail "the installed program shows another title screen than the build tree's"
 "$root/usr/bin/korvex-image" "$root/usr/share/korvex/KORVEX1.KVX" "$scratch/logo.png" ||
   fail "the installed korvex-image cannot read an installed picture"
+
+[ "$("$root/usr/bin/korvex-server" --version)" = "korvex-server $version" ] ||
+  fail "the installed korvex-server is not version $version"
 
 desktop-file-validate "$root/usr/share/applications/korvex.desktop" || fail "desktop-file-validate failed"
 # German desktops show the entry's name, kind and description in German, and find it by German words.

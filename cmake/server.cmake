@@ -1,0 +1,26 @@
+# korvex-server, the class server: its logic as a library (for the tests and the fuzz target)
+# and the program. Debian's cpp-httplib (built with OpenSSL), SQLite, libsodium, nlohmann-json
+# and kainjow-mustache.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KORVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+pkg_check_modules(KORVEX_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(SQLite3 REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_path(KORVEX_MUSTACHE_INCLUDE kainjow/mustache.hpp REQUIRED)
+
+file(GLOB KORVEX_SERVER_SOURCES CONFIGURE_DEPENDS src/server/*.cpp)
+list(FILTER KORVEX_SERVER_SOURCES EXCLUDE REGEX "/src/server/server_main\\.cpp$")
+add_library(korvex_server_core STATIC ${KORVEX_SERVER_SOURCES})
+target_compile_options(korvex_server_core PRIVATE -Wall -Wextra)
+target_include_directories(korvex_server_core SYSTEM PUBLIC ${KORVEX_MUSTACHE_INCLUDE})
+target_link_libraries(korvex_server_core PUBLIC korvex_logic PkgConfig::KORVEX_HTTPLIB PkgConfig::KORVEX_SODIUM
+  SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads)
+
+include(GNUInstallDirs)
+add_executable(korvex-server src/server/server_main.cpp)
+target_compile_options(korvex-server PRIVATE -Wall -Wextra)
+# The korvex site: where a package installs it, else the one scripts/web.sh builds here.
+target_compile_definitions(korvex-server PRIVATE KORVEX_VERSION="${PROJECT_VERSION}"
+  KORVEX_SERVER_SITE_DIRS="${CMAKE_INSTALL_FULL_DATADIR}/korvex/site:${CMAKE_SOURCE_DIR}/build-web/site")
+target_link_libraries(korvex-server PRIVATE korvex_server_core)
+install(TARGETS korvex-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

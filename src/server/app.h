@@ -1,0 +1,75 @@
+#pragma once
+// What every request handler of the class server shares: the store, the sign-in limiter and the
+// settings, and the rules that each request goes through (who is asking, may they change
+// anything, the error answers).
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <functional>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+#include <httplib.h>
+
+#include "platform/texts.h"
+#include "server/signin_limiter.h"
+#include "server/store.h"
+
+constexpr int64_t kTeacherIdle_s = 12 * 3600;
+constexpr int64_t kPupilIdle_s = 180 * 24 * 3600;
+constexpr size_t kBodyLimit = 64 * 1024;
+constexpr size_t kPupilNameChars = 40;
+constexpr size_t kClassNameChars = 80;
+constexpr size_t kLoginChars = 64;
+constexpr size_t kPasswordBytes = 1024;
+constexpr const char* kTeacherCookie = "korvex_teacher";
+constexpr const char* kPupilCookie = "korvex_pupil";
+
+struct App {
+    Store& store;
+    std::string siteDir{};
+    SigninLimiter limiter{};
+    std::function<int64_t()> now_s{};  // the wall clock, in seconds since the epoch
+    std::counting_semaphore<8> hashing{2};  // password checks under way at most
+    std::mutex logMutex{};
+    bool unavailableTold = false;  // the database's failure was told on stderr
+};
+
+// Who a request comes from, by its cookie.
+struct TeacherCaller {
+    int64_t teacherId = 0;
+    std::string token;
+};
+struct PupilCaller {
+    Pupil pupil;
+    std::string token;
+};
+
+std::optional<std::string> cookieValue(const httplib::Request& req, const std::string& name);
+std::optional<TeacherCaller> teacherOf(App& app, const httplib::Request& req);
+std::optional<PupilCaller> pupilOf(App& app, const httplib::Request& req);
+
+// The request's Origin names another site (or the browser says it is cross-site).
+bool crossSite(const httplib::Request& req);
+// The request's Origin is this server's own.
+bool sameOrigin(const httplib::Request& req);
+
+// A session cookie: HttpOnly, SameSite=Strict, Path=/, Secure when the request came over TLS.
+std::string sessionCookie(const httplib::Request& req, const std::string& name, const std::string& value,
+                          int64_t maxAge_s);
+
+void sendError(httplib::Response& res, int status, const std::string& message);
+void sendJson(httplib::Response& res, int status, const std::string& json);
+
+// The page language: ?lang=fr|en|de, else the first of the browser's Accept-Language that is
+// one of them, else French.
+Language requestLanguage(const httplib::Request& req);
+
+// The JSON API under /api/v1 and the pupil's /a/<id>.
+void addApiRoutes(httplib::Server& server, App& app);
+// The teacher's pages under /teacher.
+void addTeacherPages(httplib::Server& server, App& app);

@@ -1,0 +1,72 @@
+#include "server/page_texts.h"
+
+namespace {
+
+constexpr PageTexts kFrench = {
+    .htmlLang = "fr", .title = "korvex — classes", .signIn = "Connexion", .login = "Identifiant",
+    .password = "Mot de passe", .signInButton = "Se connecter", .signOut = "Se déconnecter",
+    .wrongSignIn = "Identifiant ou mot de passe incorrect.",
+    .waitSignIn = "Trop d'essais manqués : attendez un moment avant de réessayer.", .classes = "Mes classes",
+    .noClasses = "Aucune classe pour l'instant.", .newClass = "Nouvelle classe", .className = "Nom",
+    .make = "Créer", .joinCode = "Code de la classe", .pupils = "Élèves", .assignments = "Tests donnés",
+    .noAssignments = "Aucun test donné pour l'instant.", .newAssignment = "Nouveau test", .assignmentName = "Nom du test",
+    .row = "Ligne", .exercise = "Exercice", .none = "aucun", .level = "Niveau", .questions = "Questions",
+    .coefficient = "Coefficient", .fromFile = "Ou depuis un fichier .MAS", .fromFileButton = "Importer",
+    .badPlan = "Ce test ne peut pas être donné :", .link = "Lien à donner à la classe", .results = "Résultats",
+    .noPasses = "Aucun résultat pour l'instant.", .date = "Date", .pupil = "Élève", .points = "Points",
+    .total = "Total", .grade = "Note", .first = "Première", .last = "Dernière", .best = "Meilleure",
+    .downloadCsv = "Télécharger le CSV", .remove = "Retirer", .removeQuestion = "Retirer ce résultat ?",
+    .removeButton = "Retirer le résultat", .cancel = "Annuler", .gradesDistribution = "Répartition des notes",
+    .meanShare = "Part moyenne des points par ligne", .gradesOverTime = "Notes au fil du temps", .back = "Retour",
+    .notFound = "Cette page n'existe pas.", .badText = "Le nom doit avoir de 1 à 80 caractères, sans caractère de contrôle.",
+    .badForm = "Ce formulaire ne vient pas de ce serveur.", .unavailable = "La base de données est indisponible.",
+    .passesCount = "Passages"};
+
+constexpr PageTexts kEnglish = {
+    .htmlLang = "en", .title = "korvex — classes", .signIn = "Sign in", .login = "Login", .password = "Password",
+    .signInButton = "Sign in", .signOut = "Sign out", .wrongSignIn = "Wrong login or password.",
+    .waitSignIn = "Too many failed tries: wait a while before trying again.", .classes = "My classes",
+    .noClasses = "No class yet.", .newClass = "New class", .className = "Name", .make = "Make",
+    .joinCode = "Class code", .pupils = "Pupils", .assignments = "Assignments", .noAssignments = "No assignment yet.",
+    .newAssignment = "New assignment", .assignmentName = "Name of the test", .row = "Row", .exercise = "Exercise",
+    .none = "none", .level = "Level", .questions = "Questions", .coefficient = "Coefficient",
+    .fromFile = "Or from a .MAS file", .fromFileButton = "Import", .badPlan = "This test cannot be handed out:",
+    .link = "Link to give the class", .results = "Results", .noPasses = "No result yet.", .date = "Date",
+    .pupil = "Pupil", .points = "Points", .total = "Total", .grade = "Grade", .first = "First", .last = "Last",
+    .best = "Best", .downloadCsv = "Download CSV", .remove = "Remove", .removeQuestion = "Remove this result?",
+    .removeButton = "Remove the result", .cancel = "Cancel", .gradesDistribution = "Distribution of the grades",
+    .meanShare = "Mean share of the points per row", .gradesOverTime = "Grades over time", .back = "Back",
+    .notFound = "This page does not exist.", .badText = "The name must have 1 to 80 characters, no control character.",
+    .badForm = "This form does not come from this server.", .unavailable = "The database is unavailable.",
+    .passesCount = "Passes"};
+
+constexpr PageTexts kGerman = {
+    .htmlLang = "de", .title = "korvex — Klassen", .signIn = "Anmelden", .login = "Benutzername",
+    .password = "Passwort", .signInButton = "Anmelden", .signOut = "Abmelden",
+    .wrongSignIn = "Benutzername oder Passwort falsch.",
+    .waitSignIn = "Zu viele Fehlversuche: Warten Sie eine Weile, bevor Sie es erneut versuchen.",
+    .classes = "Meine Klassen", .noClasses = "Noch keine Klasse.", .newClass = "Neue Klasse", .className = "Name",
+    .make = "Anlegen", .joinCode = "Klassencode", .pupils = "Schüler", .assignments = "Aufgaben",
+    .noAssignments = "Noch keine Aufgabe.", .newAssignment = "Neue Aufgabe", .assignmentName = "Name des Tests",
+    .row = "Zeile", .exercise = "Übung", .none = "keine", .level = "Stufe", .questions = "Fragen",
+    .coefficient = "Gewicht", .fromFile = "Oder aus einer .MAS-Datei", .fromFileButton = "Importieren",
+    .badPlan = "Dieser Test kann nicht ausgegeben werden:", .link = "Link für die Klasse", .results = "Ergebnisse",
+    .noPasses = "Noch kein Ergebnis.", .date = "Datum", .pupil = "Schüler", .points = "Punkte", .total = "Summe",
+    .grade = "Note", .first = "Erste", .last = "Letzte", .best = "Beste", .downloadCsv = "CSV herunterladen",
+    .remove = "Entfernen", .removeQuestion = "Dieses Ergebnis entfernen?", .removeButton = "Ergebnis entfernen",
+    .cancel = "Abbrechen", .gradesDistribution = "Verteilung der Noten", .meanShare = "Mittlerer Punkteanteil je Zeile",
+    .gradesOverTime = "Noten im Lauf der Zeit", .back = "Zurück", .notFound = "Diese Seite gibt es nicht.",
+    .badText = "Der Name muss 1 bis 80 Zeichen ohne Steuerzeichen haben.",
+    .badForm = "Dieses Formular kommt nicht von diesem Server.", .unavailable = "Die Datenbank ist nicht verfügbar.",
+    .passesCount = "Durchgänge"};
+
+}  // namespace
+
+const PageTexts& pageTextsOf(Language language) {
+    switch (language) {
+        case Language::English: return kEnglish;
+        case Language::German: return kGerman;
+        case Language::French: break;
+    }
+    return kFrench;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// korvex-server's command line.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/http_server.h"
+
+enum class ServerCommand { Serve, AddTeacher, Passwd, RemoveTeacher, ListTeachers, Backup, Help, Version };
+
+struct ServerCommandLine {
+    ServerCommand command = ServerCommand::Serve;
+    std::string argument;  // the login, or the backup's file
+    std::string dataDir;   // "" for the default
+    ServeSettings serve;
+    std::string error;     // why the command line is refused; "" when it is not
+};
+
+// args without the program's name. The site folder stays "" unless --site names one.
+ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args);
+
+// "ADDR:PORT", "[::1]:PORT": the host and the port 1..65535.
+bool parseListenAddress(const std::string& text, std::string& host, int& port);
+
+// $XDG_DATA_HOME/korvex-server, else $HOME/.local/share/korvex-server; "" when neither is set.
+std::string defaultDataDir();
+
+extern const char* const kServerUsage;

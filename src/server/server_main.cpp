@@ -1,0 +1,248 @@
+// korvex-server: the class server. Serves the korvex page, the teacher's pages and the API, and
+// keeps its teachers' accounts.
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "server/outside_text.h"
+#include "server/secrets.h"
+#include "server/server_command_line.h"
+#include "server/sqlite_store.h"
+
+#ifndef KORVEX_VERSION
+#define KORVEX_VERSION "unknown"
+#endif
+#ifndef KORVEX_SERVER_SITE_DIRS
+#define KORVEX_SERVER_SITE_DIRS ""
+#endif
+
+namespace {
+
+constexpr const char* kDatabaseName = "korvex-server.db";
+constexpr size_t kShortestPassword = 8;
+
+// Makes the folder and any missing parent, each 0700.
+bool makeDataDir(const std::string& dir) {
+    for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+        const std::string part = dir.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (slash == std::string::npos) break;
+    }
+    struct stat st{};
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> readLine(bool echo) {
+    termios old{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+    if (terminal && !echo) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal && !echo) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        std::cerr << "\n";
+    }
+    if (!got) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// A new password: asked twice on a terminal, else one line of the standard input.
+std::optional<std::string> newPasswordFromUser() {
+    std::optional<std::string> password;
+    if (isatty(STDIN_FILENO)) {
+        std::cerr << "Password: ";
+        password = readLine(false);
+        std::cerr << "Password again: ";
+        const std::optional<std::string> again = readLine(false);
+        if (!password || !again || *password != *again) {
+            std::cerr << "korvex-server: the two passwords differ\n";
+            return std::nullopt;
+        }
+    } else {
+        password = readLine(true);
+    }
+    if (!password || password->size() < kShortestPassword || password->size() > 1024) {
+        std::cerr << "korvex-server: a password has 8 to 1024 bytes\n";
+        return std::nullopt;
+    }
+    return password;
+}
+
+int teacherCommand(const ServerCommandLine& line, Store& store) {
+    if (line.command == ServerCommand::ListTeachers) {
+        for (const std::string& login : store.teacherLogins()) std::cout << login << "\n";
+        return 0;
+    }
+    if (line.command == ServerCommand::RemoveTeacher) {
+        if (store.removeTeacher(line.argument)) return 0;
+        std::cerr << "korvex-server: no teacher " << line.argument << "\n";
+        return 1;
+    }
+    const std::optional<std::string> login = checkedText(line.argument, 1, 64);
+    if (!login || *login != line.argument) {
+        std::cerr << "korvex-server: a login has 1 to 64 characters, no control character and no blank at its ends\n";
+        return 1;
+    }
+    const bool adding = line.command == ServerCommand::AddTeacher;
+    if (adding && store.teacherByLogin(*login)) {
+        std::cerr << "korvex-server: there is a teacher " << *login << " already\n";
+        return 1;
+    }
+    if (!adding && !store.teacherByLogin(*login)) {
+        std::cerr << "korvex-server: no teacher " << *login << "\n";
+        return 1;
+    }
+    const std::optional<std::string> password = newPasswordFromUser();
+    if (!password) return 1;
+    const std::string hash = passwordHash(*password);
+    if (hash.empty()) {
+        std::cerr << "korvex-server: not enough memory to hash the password\n";
+        return 1;
+    }
+    if (adding ? store.addTeacher(*login, hash) : store.setPasswordHash(*login, hash)) return 0;
+    std::cerr << "korvex-server: the teacher " << *login << " changed meanwhile\n";
+    return 1;
+}
+
+std::string installedSite() {
+    const std::string dirs = KORVEX_SERVER_SITE_DIRS;
+    size_t start = 0;
+    while (start < dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = dirs.substr(start, end - start);
+        struct stat st{};
+        if (stat((dir + "/index.html").c_str(), &st) == 0) return dir;
+        start = end + 1;
+    }
+    return "";
+}
+
+// A store whose database could not be opened: every request that needs it answers 503.
+class UnavailableStore final : public Store {
+public:
+    explicit UnavailableStore(std::string why) : why_(std::move(why)) {}
+    [[noreturn]] void fail() const { throw StoreUnavailable(why_); }
+    bool addTeacher(const std::string&, const std::string&) override { fail(); }
+    bool setPasswordHash(const std::string&, const std::string&) override { fail(); }
+    bool removeTeacher(const std::string&) override { fail(); }
+    std::vector<std::string> teacherLogins() override { fail(); }
+    std::optional<Teacher> teacherByLogin(const std::string&) override { fail(); }
+    void addSession(const std::string&, const Session&) override { fail(); }
+    std::optional<Session> findSession(const std::string&, int64_t, int64_t) override { fail(); }
+    void removeSession(const std::string&) override { fail(); }
+    bool addClass(const SchoolClass&) override { fail(); }
+    std::vector<SchoolClass> classesOf(int64_t) override { fail(); }
+    std::optional<SchoolClass> findClass(const std::string&) override { fail(); }
+    std::optional<SchoolClass> classByCode(const std::string&) override { fail(); }
+    Pupil pupilNamed(const std::string&, const std::string&, const std::string&) override { fail(); }
+    std::optional<Pupil> findPupil(const std::string&) override { fail(); }
+    std::vector<Pupil> pupilsOf(const std::string&) override { fail(); }
+    void addAssignment(const Assignment&) override { fail(); }
+    std::vector<Assignment> assignmentsOf(const std::string&) override { fail(); }
+    std::optional<Assignment> findAssignment(const std::string&) override { fail(); }
+    PassStored addPass(Pass&) override { fail(); }
+    std::vector<Pass> passesOf(const std::string&) override { fail(); }
+    bool removePass(const std::string&, const std::string&) override { fail(); }
+    void backup(const std::string&) override { fail(); }
+
+private:
+    std::string why_;
+};
+
+// The copy goes to a new file of its own beside FILE, synced, then renamed over FILE: a
+// failure never leaves half a copy under that name.
+int backupTo(Store& store, const std::string& path) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) {
+        std::cerr << "korvex-server: cannot write beside " << path << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    close(fd);
+    try {
+        store.backup(temporary);
+    } catch (const StoreUnavailable& e) {
+        unlink(temporary.c_str());
+        throw;
+    }
+    const int copy = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW);
+    const bool synced = copy >= 0 && fsync(copy) == 0;
+    if (copy >= 0) close(copy);
+    if (!synced || rename(temporary.c_str(), path.c_str()) != 0) {
+        std::cerr << "korvex-server: cannot write " << path << ": " << std::strerror(errno) << "\n";
+        unlink(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int run(const std::vector<std::string>& args) {
+    ServerCommandLine line = parseServerCommandLine(args);
+    if (!line.error.empty()) {
+        std::cerr << "korvex-server: " << line.error << " (korvex-server --help tells the usage)\n";
+        return 2;
+    }
+    if (line.command == ServerCommand::Help) {
+        std::cout << kServerUsage;
+        return 0;
+    }
+    if (line.command == ServerCommand::Version) {
+        std::cout << "korvex-server " << KORVEX_VERSION << "\n";
+        return 0;
+    }
+    if (!startSecrets()) {
+        std::cerr << "korvex-server: libsodium cannot start\n";
+        return 1;
+    }
+    const std::string dir = line.dataDir.empty() ? defaultDataDir() : line.dataDir;
+    if (dir.empty()) {
+        std::cerr << "korvex-server: no data folder: give --data DIR (neither XDG_DATA_HOME nor HOME is set)\n";
+        return 2;
+    }
+    umask(077);
+    const bool dirMade = makeDataDir(dir);
+    if (!dirMade && line.command != ServerCommand::Serve) {
+        std::cerr << "korvex-server: cannot make the folder " << dir << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    std::unique_ptr<Store> store;
+    try {
+        store = openSqliteStore(dir + "/" + kDatabaseName);
+    } catch (const StoreUnavailable& e) {
+        std::cerr << "korvex-server: the database is unavailable: " << e.what() << "\n";
+        if (line.command != ServerCommand::Serve) return 1;
+        store = std::make_unique<UnavailableStore>(e.what());
+        line.serve.storeFailureTold = true;
+    }
+    try {
+        switch (line.command) {
+            case ServerCommand::Serve:
+                if (line.serve.siteDir.empty()) line.serve.siteDir = installedSite();
+                return serve(line.serve, *store);
+            case ServerCommand::Backup:
+                return backupTo(*store, line.argument);
+            default:
+                return teacherCommand(line, *store);
+        }
+    } catch (const StoreUnavailable& e) {
+        std::cerr << "korvex-server: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,117 @@
+#pragma once
+// What the class server keeps: teachers, their sessions, classes with their pupils, the
+// assignments handed to a class and the pupils' passes. One interface, so that the database
+// behind it can change; every write is acknowledged only once it is durable.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "teacher/plan_file.h"
+
+// The database cannot be read or written (read-only folder, full disk, damaged file): the
+// request fails with 503 and nothing that was acknowledged is lost.
+class StoreUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Teacher {
+    int64_t id = 0;
+    std::string login;
+    std::string passwordHash;  // Argon2id, in libsodium's string form
+};
+
+// A signed-in teacher (teacherId) or a pupil who joined a class (pupilId).
+struct Session {
+    int64_t teacherId = 0;
+    std::string pupilId;
+    int64_t lastSeen = 0;  // seconds since the epoch
+};
+
+struct SchoolClass {
+    std::string id;
+    int64_t teacherId = 0;
+    std::string name;
+    std::string code;  // six letters and digits: "K7MQ2X"
+    int64_t created = 0;
+};
+
+struct Pupil {
+    std::string id;
+    std::string classId;
+    std::string name;
+};
+
+struct Assignment {
+    std::string id;
+    std::string classId;
+    std::string name;
+    TestPlan plan;
+    int64_t created = 0;
+};
+
+struct PassRow {
+    int points = 0, possible = 0;
+};
+
+struct Pass {
+    std::string id;      // the server's own
+    std::string passId;  // made by the pupil's page, the same at every resend
+    std::string assignmentId;
+    std::string pupilId;
+    std::string pupilName;  // filled when read
+    std::string finishedAt;  // ISO 8601 with the UTC offset
+    std::array<PassRow, kTestRows> rows{};
+    int points = 0, possible = 0;
+    std::optional<int> grade;
+    int64_t received = 0;
+};
+
+enum class PassStored { Created, Repeated, Conflict };
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Teachers. False when the login is taken (add) or unknown (the others).
+    virtual bool addTeacher(const std::string& login, const std::string& passwordHash) = 0;
+    virtual bool setPasswordHash(const std::string& login, const std::string& passwordHash) = 0;
+    virtual bool removeTeacher(const std::string& login) = 0;
+    virtual std::vector<std::string> teacherLogins() = 0;
+    virtual std::optional<Teacher> teacherByLogin(const std::string& login) = 0;
+
+    // Sessions, found by the hash of their token. A session unused for longer than maxIdle_s
+    // is gone; one found is marked used at now.
+    virtual void addSession(const std::string& tokenHash, const Session& session) = 0;
+    virtual std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) = 0;
+    virtual void removeSession(const std::string& tokenHash) = 0;
+
+    // Classes. False when the id or the code is taken.
+    virtual bool addClass(const SchoolClass& schoolClass) = 0;
+    virtual std::vector<SchoolClass> classesOf(int64_t teacherId) = 0;
+    virtual std::optional<SchoolClass> findClass(const std::string& id) = 0;
+    virtual std::optional<SchoolClass> classByCode(const std::string& code) = 0;
+
+    // Pupils: the class's pupil of that name, made when there is none.
+    virtual Pupil pupilNamed(const std::string& classId, const std::string& name, const std::string& newId) = 0;
+    virtual std::optional<Pupil> findPupil(const std::string& id) = 0;
+    virtual std::vector<Pupil> pupilsOf(const std::string& classId) = 0;
+
+    virtual void addAssignment(const Assignment& assignment) = 0;
+    virtual std::vector<Assignment> assignmentsOf(const std::string& classId) = 0;
+    virtual std::optional<Assignment> findAssignment(const std::string& id) = 0;
+
+    // Records a pass once: a pass whose passId is there already gives Repeated, with the
+    // stored pass's id in pass.id, when it is the same pass, else Conflict.
+    virtual PassStored addPass(Pass& pass) = 0;
+    virtual std::vector<Pass> passesOf(const std::string& assignmentId) = 0;
+    virtual bool removePass(const std::string& assignmentId, const std::string& id) = 0;
+
+    // A consistent copy of the whole database in a new file, while others go on using it.
+    virtual void backup(const std::string& path) = 0;
+};

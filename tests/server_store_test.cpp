@@ -1,0 +1,138 @@
+// The class server's SQLite store: its file, its schema's version, passes kept once, backups.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "server/sqlite_store.h"
+#include "test_support.h"
+
+namespace {
+
+int64_t userVersion(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int64_t v = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+}
+
+std::string pragma(Store&, const std::string& path, const char* name) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, (std::string("PRAGMA ") + name).c_str(), -1, &s, nullptr);
+    sqlite3_step(s);
+    const std::string v = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+}
+
+struct StoreFixture : ::testing::Test {
+    TempDir dir;
+    std::string path = dir.file("k.db");
+    std::unique_ptr<Store> store = openSqliteStore(path);
+
+    Assignment assignment() {
+        EXPECT_TRUE(store->addTeacher("alice", "$argon2id$x"));
+        const int64_t teacher = store->teacherByLogin("alice")->id;
+        EXPECT_TRUE(store->addClass({"class-0001", teacher, "4e B", "K7MQ2X", 1}));
+        TestPlan plan;
+        plan.rows[0] = {1, 1, 10, 2};
+        const Assignment a{"assign-0001", "class-0001", "Rythmes", plan, 2};
+        store->addAssignment(a);
+        return a;
+    }
+};
+
+TEST_F(StoreFixture, TheFileIsInWalModeAtTheCurrentSchema) {
+    EXPECT_EQ(pragma(*store, path, "journal_mode"), "wal");
+    EXPECT_EQ(userVersion(path), kSchemaVersion);
+}
+
+TEST_F(StoreFixture, AFileOfANewerSchemaIsNotTouched) {
+    store.reset();
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion + 1)).c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_THROW(openSqliteStore(path), StoreUnavailable);
+    EXPECT_EQ(userVersion(path), kSchemaVersion + 1);
+}
+
+TEST_F(StoreFixture, APassIdIsRecordedOnce) {
+    const Assignment a = assignment();
+    const Pupil pupil = store->pupilNamed(a.classId, "Léa", "pupil-0001");
+    EXPECT_EQ(store->pupilNamed(a.classId, "Léa", "pupil-0002").id, "pupil-0001");
+    Pass p;
+    p.id = "pass-server-1";
+    p.passId = "page-made-0001";
+    p.assignmentId = a.id;
+    p.pupilId = pupil.id;
+    p.finishedAt = "2027-01-03T10:15:00+01:00";
+    p.rows[0] = {14, 20};
+    p.points = 14, p.possible = 20, p.grade = 14;
+    EXPECT_EQ(store->addPass(p), PassStored::Created);
+    Pass again = p;
+    again.id = "pass-server-2";
+    EXPECT_EQ(store->addPass(again), PassStored::Repeated);
+    EXPECT_EQ(again.id, "pass-server-1");
+    Pass other = p;
+    other.id = "pass-server-3";
+    other.rows[0] = {16, 20};
+    EXPECT_EQ(store->addPass(other), PassStored::Conflict);
+    const std::vector<Pass> passes = store->passesOf(a.id);
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].pupilName, "Léa");
+    EXPECT_EQ(passes[0].rows[0].points, 14);
+    EXPECT_EQ(passes[0].grade, 14);
+    // What was committed is in the file for another reader at once.
+    store.reset();
+    EXPECT_EQ(openSqliteStore(path)->passesOf(a.id).size(), 1u);
+}
+
+TEST_F(StoreFixture, TextsGoInAsData) {
+    const Assignment a = assignment();
+    const std::string name = "x'); DROP TABLE passes; --";
+    EXPECT_EQ(store->pupilNamed(a.classId, name, "pupil-0003").name, name);
+    EXPECT_EQ(store->pupilsOf(a.classId).at(0).name, name);
+    EXPECT_FALSE(store->teacherByLogin("' OR '1'='1"));
+}
+
+TEST_F(StoreFixture, SessionsEndAfterTheirIdleTime) {
+    assignment();
+    const int64_t teacher = store->teacherByLogin("alice")->id;
+    store->addSession("hash-1", Session{teacher, "", 1000});
+    EXPECT_TRUE(store->findSession("hash-1", 1000 + 12 * 3600, 12 * 3600));
+    EXPECT_TRUE(store->findSession("hash-1", 1000 + 24 * 3600, 12 * 3600));  // used at +12 h
+    EXPECT_FALSE(store->findSession("hash-1", 1000 + 36 * 3600 + 1, 12 * 3600));
+    EXPECT_FALSE(store->findSession("hash-1", 1000, 12 * 3600));  // gone for good
+}
+
+TEST_F(StoreFixture, RemovingATeacherRemovesTheirClassesAndSessions) {
+    const Assignment a = assignment();
+    store->addSession("hash-2", Session{store->teacherByLogin("alice")->id, "", 1});
+    EXPECT_TRUE(store->removeTeacher("alice"));
+    EXPECT_FALSE(store->findClass(a.classId));
+    EXPECT_FALSE(store->findSession("hash-2", 1, 100));
+    EXPECT_FALSE(store->removeTeacher("alice"));
+}
+
+TEST_F(StoreFixture, ABackupIsACompleteDatabase) {
+    const Assignment a = assignment();
+    store->backup(dir.file("copy.db"));
+    const std::unique_ptr<Store> copy = openSqliteStore(dir.file("copy.db"));
+    EXPECT_EQ(copy->findAssignment(a.id)->plan.rows[0].questionCount, 10);
+    EXPECT_EQ(copy->teacherLogins(), std::vector<std::string>{"alice"});
+}
+
+TEST(ServerStore, AFolderThatCannotBeWrittenIsUnavailable) {
+    EXPECT_THROW(openSqliteStore("/proc/korvex-no-such-folder/k.db"), StoreUnavailable);
+}
+
+}  // namespace
