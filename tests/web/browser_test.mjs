@@ -4,7 +4,9 @@
 // rhythm sound whole and in time in what the worklet played (also when START comes after the
 // audio rested 2 s, 5 s or 30 s), SAVE survives a reload, a plan link opens its plan, a pupil's
 // pass is stored and downloads, an imported plan opens, QUIT ends the program with an offer to
-// start again, and the site is small and complete.
+// start again, and the site is small and complete; without a class server the page is the
+// program alone, and with korvex-server (beside the korvex binary, else the cases are skipped)
+// a teacher's class gets its pupils' passes, also those finished while the server was down.
 //
 // node browser_test.mjs SITE_DIR KORVEX_BINARY BROWSER CASE   (BROWSER: chromium or firefox)
 // node browser_test.mjs --cases                                (the cases' names, one a line)
@@ -14,6 +16,7 @@
 import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -28,6 +31,7 @@ const cases = new Map();
 function testCase(name, run) { cases.set(name, run); }
 
 class Failure extends Error {}
+class Skipped extends Error {}
 function check(condition, message) { if (!condition) throw new Failure(message); }
 function checkEqual(actual, expected, what) {
   const a = JSON.stringify(actual), e = JSON.stringify(expected);
@@ -156,8 +160,8 @@ async function launch(puppeteer, kind, binary, profile, downloads, pulse) {
 // --- One case's session: the page and its input --------------------------------------------
 
 class Session {
-  constructor(kind, site, page, korvex, scratch, downloads) {
-    Object.assign(this, { kind, site, page, korvex, scratch, downloads });
+  constructor(kind, site, page, korvex, scratch, downloads, launchAnother) {
+    Object.assign(this, { kind, site, page, korvex, scratch, downloads, launchAnother });
   }
 
   async open(query) {
@@ -473,8 +477,9 @@ testCase("the_page_loads_fast_is_whole_and_small", async (s) => {
   await sleep(500);
   const firstPicture = await s.page.evaluate(() => window.korvexFirstPicture);
   check(firstPicture < (s.kind === "firefox" ? 600 : 300), `the first picture came after ${firstPicture} ms`);
-  // Every file the page asked for was there, its icon too.
-  checkEqual(s.site.missing, [], "the paths not found");
+  // Every file the page asked for was there, its icon too; beside them, it asked whether a class
+  // server serves it.
+  checkEqual(s.site.missing.filter((p) => p !== "/api/v1/"), [], "the paths not found");
   const icon = await s.page.evaluate(() => fetch("favicon.ico").then((r) => r.status));
   checkEqual(icon, 200, "favicon.ico");
   let total = 0, gzipped = 0;
@@ -487,6 +492,202 @@ testCase("the_page_loads_fast_is_whole_and_small", async (s) => {
   check(total <= 1536 * 1024, `the site holds ${total} bytes`);
   check(gzipped <= 600 * 1024, `the site holds ${gzipped} bytes compressed`);
 });
+
+
+// Served by a static web server, the page asks once whether a class server serves it, and on
+// the answer (none) shows no class code field: the program alone, as its address says.
+testCase("without_a_class_server_the_page_is_the_program_alone", async (s) => {
+  await s.open("lang=en&seed=1");
+  await sleep(1000);
+  checkEqual(s.site.missing, ["/api/v1/"], "the paths not found");
+  const shown = await s.page.evaluate(() => ["class-code-form", "join", "waiting"].map((id) => {
+    const e = document.getElementById(id);
+    return !e.hidden && e.getBoundingClientRect().width > 0;
+  }));
+  checkEqual(shown, [false, false, false], "the class code field, the name panel and the waiting line shown");
+});
+
+// --- The class server ------------------------------------------------------------------------
+
+// korvex-server (beside the korvex binary) on a loopback port with a data folder of its own,
+// serving the site; stopped with SIGTERM and started again on the same port and data.
+class ClassServer {
+  constructor(binary, site, data, port) { Object.assign(this, { binary, site, data, port, process: null, log: "" }); }
+  get url() { return `http://127.0.0.1:${this.port}`; }
+  command(...args) {
+    return spawnSync(this.binary, ["--data", this.data, ...args], { input: "", encoding: "utf8", timeout: 30000 });
+  }
+  async start() {
+    this.process = spawn(this.binary, ["--data", this.data, "--listen", `127.0.0.1:${this.port}`, "--site", this.site],
+                         { stdio: ["ignore", "ignore", "pipe"] });
+    this.process.stderr.on("data", (d) => { this.log += d; });
+    const end = Date.now() + 10000;
+    while (Date.now() < end) {
+      const answered = await new Promise((resolve) => {
+        http.get(this.url + "/api/v1/", (r) => { r.resume(); resolve(true); }).on("error", () => resolve(false));
+      });
+      if (answered) return;
+      await sleep(50);
+    }
+    throw new Failure("korvex-server did not start: " + this.log);
+  }
+  async stop() {
+    if (!this.process) return;
+    const ended = new Promise((resolve) => this.process.on("exit", resolve));
+    this.process.kill("SIGTERM");
+    checkEqual(await ended, 0, "korvex-server's exit status after SIGTERM");
+    this.process = null;
+  }
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const probe = net.createServer();
+    probe.listen(0, "127.0.0.1", () => { const port = probe.address().port; probe.close(() => resolve(port)); });
+  });
+}
+
+// The steps that take the one-question test ONE.MAS (intervals, level 0, coefficient 1) to its
+// final screen at seed 4: the title, START, the announcement, the right answer (A to B flat, a
+// minor second), then the final screen's sweep.
+const kOneQuestionSteps = [["wait", 0.5], ["click", 320, 200], ["wait", 0.5], ["click", 60, 328], ["wait", 0.5],
+                           ["click", 300, 200], ["wait", 0.8], ["click", 60, 34], ["wait", 6.0]];
+// From the final screen, a click beside QUIT runs the test again, to its next final screen.
+const kAnotherPass = [["click", 300, 200], ["wait", 0.5], ["click", 300, 200], ["wait", 0.8], ["click", 60, 34], ["wait", 6.0]];
+
+// A class server with a teacher (made by its command line) who, in a browser of their own, signs
+// in, makes the class 4B and the one-question test ONE with the form, and reads the class's code
+// and the test's link; then body(server, teacher, class) runs, and the server stops.
+async function withAClass(s, body) {
+  const binary = path.join(path.dirname(s.korvex), "korvex-server");
+  if (!fs.existsSync(binary)) throw new Skipped("korvex-server is not built beside " + s.korvex);
+  const server = new ClassServer(binary, s.site.root, path.join(s.scratch, "server-data"), await freePort());
+  const made = spawnSync(binary, ["--data", server.data, "add-teacher", "anna"], { input: "Chopin-1849\n", encoding: "utf8" });
+  checkEqual(made.status, 0, "add-teacher's exit status " + made.stderr);
+  await server.start();
+  try {
+    const teacher = await s.launchAnother("teacher");
+    const t = (await teacher.browser.pages())[0] || (await teacher.browser.newPage());
+    teacher.page = t;
+    await t.goto(server.url + "/teacher?lang=en");
+    await t.type("input[name=login]", "anna");
+    await t.type("input[name=password]", "Chopin-1849");
+    // (A form's answer is a redirect: the next page is known by what it shows.)
+    await t.click("form[action^='/teacher/sign-in'] button");
+    await t.waitForSelector("form[action^='/teacher/classes'] input[name=name]");
+    await t.type("form[action^='/teacher/classes'] input[name=name]", "4B");
+    await t.click("form[action^='/teacher/classes'] button");
+    await t.waitForSelector("strong.code");
+    const form = "form[action$='/assignments?lang=en']";
+    await t.type(`${form} input[name=name]`, "ONE");
+    await t.select(`${form} select[name=exercise1]`, "7");
+    for (const [field, value] of [["level1", "0"], ["questions1", "1"], ["coefficient1", "1"]]) {
+      await t.click(`${form} input[name=${field}]`);
+      await t.keyboard.down("Control");
+      await t.keyboard.press("a");
+      await t.keyboard.up("Control");
+      await t.keyboard.type(value);
+    }
+    await t.click(`${form} button`);
+    await t.waitForSelector("a[href^='/a/']");
+    const code = await t.$eval("strong.code", (e) => e.textContent.trim());
+    check(/^[A-Z0-9]{3}-[A-Z0-9]{3}$/.test(code), "the class's code: " + code);
+    const link = await t.$eval("a[href^='/a/']", (a) => a.href);
+    check(link.startsWith(server.url + "/a/"), "the assignment's link: " + link);
+    await body(server, teacher, { code, link, id: link.slice(link.lastIndexOf("/") + 1) });
+  } finally {
+    await server.stop().catch(() => {});
+  }
+}
+
+// Waits until the page has sent what it could: the passes it keeps counted after the last try.
+async function passesWaiting(s, count, timeout_ms = 20000) {
+  await s.waitFor(() => s.page.evaluate((n) => window.korvexWaitingPasses === n, count), timeout_ms);
+  return s.page.$eval("#waiting", (e) => (!e.hidden && e.getBoundingClientRect().width > 0 ? e.textContent : null));
+}
+
+function keptPasses(s) {
+  return s.page.evaluate(() => new Promise((resolve) => {
+    indexedDB.open("korvex-class").onsuccess = (e) => {
+      e.target.result.transaction("passes").objectStore("passes").getAll().onsuccess = (r) => resolve(r.target.result);
+    };
+  }));
+}
+
+// The teacher's results page: its passes' rows.
+async function passesShown(teacher, server, id) {
+  await teacher.page.goto(`${server.url}/teacher/assignments/${id}?lang=en`);
+  return teacher.page.$$eval("table.passes tbody tr", (trs) => trs.map((tr) => tr.innerText));
+}
+
+// A pupil, in a browser of their own, types the class's code at / (in small letters, without its
+// dash), writes a name, chooses the test and answers it right; the teacher's results page shows
+// the pass with its grade and the plots, and its CSV is the desktop's for the same pass but for
+// the date. With the server stopped a second pass waits in the pupil's browser, said so by the
+// bar, and arrives once when the server is back and the page is loaded again, also when the page
+// sends it twice.
+testCase("a_class_gets_its_pupils_passes_from_the_server", (s) => withAClass(s, async (server, teacher, theClass) => {
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const pupil = "Zoé Martin, 4B";
+  const final = s.headless(kOneQuestionSteps, 4, { tail: "ONE", options: ["--pupil", pupil] }).page;
+  const desktop = fs.readFileSync(path.join(s.scratch, "ONE.CSV"));
+  await s.page.goto(server.url + "/?lang=en&seed=4");
+  await s.page.waitForSelector("#class-code", { visible: true });
+  await s.page.type("#class-code", theClass.code.replace("-", "").toLowerCase());
+  await s.page.keyboard.press("Enter");
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.type("#pupil-name", pupil);
+  await s.page.click("#join-start");
+  await s.page.waitForSelector("#assignments a", { visible: true });
+  checkEqual(await s.page.$$eval("#assignments a", (as) => as.map((a) => a.textContent)), ["ONE"], "the class's tests");
+  await s.page.click("#assignments a");
+  await s.waitFor(() => s.page.evaluate(() => location.search.includes("assignment=") && window.korvexFirstPicture !== undefined)
+                          .catch(() => false));
+  await s.play(kOneQuestionSteps);
+  samePage(await s.settledPage(), final);  // no "Result not recorded" on it
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass was sent");
+
+  // The teacher's results page: the pass with its grade, the plots; the CSV download.
+  const rows = await passesShown(teacher, server, theClass.id);
+  checkEqual(rows.length, 1, "the passes on the results page");
+  check(rows[0].includes(pupil), "the pass names the pupil: " + rows[0]);
+  checkEqual(await teacher.page.$eval("table.passes tbody tr td.grade", (td) => td.textContent.trim()), "20", "the grade");
+  checkEqual(await teacher.page.$$eval(".plots svg", (svgs) => svgs.filter((e) => e.getBoundingClientRect().width > 0).length),
+             2, "the plots shown");
+  await teacher.page.click("a[href*='/results.csv']");
+  const csv = await teacher.downloaded("ONE.CSV");
+  checkEqual(withoutDates(csv), withoutDates(desktop), "the server's CSV without its dates");
+  checkEqual(csv.toString("latin1").split("\r\n").length - 1, 2, "the CSV's lines");
+
+  // The server stops; the pupil runs the test again; the pass waits in the browser.
+  await server.stop();
+  await s.play(kAnotherPass);
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line");
+  const secondFinal = s.headless([...kOneQuestionSteps, ...kAnotherPass], 4, { tail: "ONE", options: ["--pupil", pupil] }).page;
+  samePage(await s.settledPage(), secondFinal);  // kept: no "Result not recorded" either
+  const kept = await keptPasses(s);
+  checkEqual(kept.length, 1, "the passes kept in the browser");
+
+  // The server starts again; the page, loaded again, sends the pass, once.
+  await server.start();
+  await s.page.reload();
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once the server came back");
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 2, "the passes after the server came back");
+  // The same pass kept again (as when the server's answer was lost on its way) is sent again at
+  // the next load, and recorded once all the same.
+  await s.page.evaluate((pass) => new Promise((resolve) => {
+    indexedDB.open("korvex-class").onsuccess = (e) => {
+      const tr = e.target.result.transaction("passes", "readwrite");
+      tr.objectStore("passes").put(pass);
+      tr.oncomplete = resolve;
+    };
+  }), kept[0]);
+  await s.page.reload();
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass went again");
+  checkEqual(await s.page.evaluate(() => window.korvexPassSends), 1, "the tries to send at that load");
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 2, "the passes after the same pass came twice");
+}));
 
 // --- The run ------------------------------------------------------------------------------------
 
@@ -509,19 +710,33 @@ async function main() {
   const site = await serve(root);
   site.root = root;
   let pulse = null, browser = null;
+  const others = [];
   try {
     pulse = await startPulse(dirs.pulse);
     browser = await launch(puppeteer, kind, binary, dirs.profile, dirs.downloads, pulse);
     const page = (await browser.pages())[0] || (await browser.newPage());
     page.on("pageerror", (err) => console.log("page error: " + err.message));
     const started = Date.now();
-    await run(new Session(kind, site, page, korvex, dirs.work, dirs.downloads));
+    // Another browser with a profile of its own (a second person at another computer).
+    const launchAnother = async (name) => {
+      const profile = path.join(scratch, name + "-profile"), downloads = path.join(scratch, name + "-downloads");
+      fs.mkdirSync(profile);
+      fs.mkdirSync(downloads);
+      const other = await launch(puppeteer, kind, binary, profile, downloads, pulse);
+      others.push(other);
+      const session = new Session(kind, site, null, korvex, dirs.work, downloads, null);
+      session.browser = other;
+      return session;
+    };
+    await run(new Session(kind, site, page, korvex, dirs.work, dirs.downloads, launchAnother));
     console.log(`${kind} ${name}: passed (${((Date.now() - started) / 1000).toFixed(1)} s)`);
     return 0;
   } catch (err) {
+    if (err instanceof Skipped) { console.log(`skipped: ${err.message}`); return 77; }
     console.log(`${kind} ${name}: FAILED: ${err instanceof Failure ? err.message : err.stack}`);
     return 1;
   } finally {
+    for (const other of others) await other.close().catch(() => {});
     if (browser) await browser.close().catch(() => {});
     if (pulse) pulse.stop();
     site.close();
