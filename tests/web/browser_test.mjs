@@ -68,15 +68,15 @@ function scriptLine(step) {
 }
 
 // Runs the headless runner on the steps in dir; the final shot's indices, and the tone log's
-// rows [start, frequency, length] when asked for.
-function headless(korvex, steps, seed, dir, { tail = null, tones = false, options = [] } = {}) {
+// rows [start, frequency, length] when asked for. status: the exit status it must end with.
+function headless(korvex, steps, seed, dir, { tail = null, tones = false, options = [], status = 0 } = {}) {
   fs.writeFileSync(path.join(dir, "steps.script"), steps.map(scriptLine).join("") + "shot final.png\n");
   const args = ["--headless", "--seed", String(seed), "--script", "steps.script", "--shots", dir];
   if (tones) args.push("--tones", "tones.csv");
   args.push(...options);
   if (tail) args.push(tail);
   const run = spawnSync(korvex, args, { cwd: dir, timeout: 120000, encoding: "utf8" });
-  check(run.status === 0, `the headless runner ended with ${run.status}: ${run.error || run.stderr}`);
+  check(run.status === status, `the headless runner ended with ${run.status}: ${run.error || run.stderr}`);
   const log = !tones ? [] : fs.readFileSync(path.join(dir, "tones.csv"), "utf8").split("\n").filter((l) => l)
     .map((l) => l.split(",").map(Number));
   return { page: pngIndices(path.join(dir, "final.png")), log };
@@ -687,6 +687,72 @@ testCase("a_class_gets_its_pupils_passes_from_the_server", (s) => withAClass(s, 
   checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass went again");
   checkEqual(await s.page.evaluate(() => window.korvexPassSends), 1, "the tries to send at that load");
   checkEqual((await passesShown(teacher, server, theClass.id)).length, 2, "the passes after the same pass came twice");
+}));
+
+// The page opens the class's test ONE itself, as its list of the class's tests does, for the
+// pupil; the program then waits on its title screen.
+async function openOne(s, server, theClass, pupil) {
+  await s.page.goto(`${server.url}/?assignment=${theClass.id}&lang=en&seed=4`);
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.type("#pupil-name", pupil);
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+}
+
+// Where the browser keeps nothing (its IndexedDB refused), a pass goes to the server at once; one
+// that can neither go nor be kept (the server stopped) is the one whose final screen says
+// "Result not recorded", as the desktop's says when it cannot write the results file.
+testCase("a_pass_neither_sent_nor_kept_is_said_not_recorded", (s) => withAClass(s, async (server, teacher, theClass) => {
+  await s.page.evaluateOnNewDocument(() => {
+    const open = indexedDB.open.bind(indexedDB);
+    indexedDB.open = (name, version) => {
+      if (name === "korvex-class") throw new DOMException("no storage here", "SecurityError");
+      return open(name, version);
+    };
+  });
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const recorded = s.headless(kOneQuestionSteps, 4, { tail: "ONE" }).page;
+  fs.rmSync(path.join(s.scratch, "ONE.CSV"));
+  fs.mkdirSync(path.join(s.scratch, "ONE.CSV"));  // the desktop cannot write its results file
+  const notRecorded = s.headless([...kOneQuestionSteps, ...kAnotherPass], 4, { tail: "ONE", status: 1 }).page;
+  await openOne(s, server, theClass, "Noé");
+  await s.play(kOneQuestionSteps);
+  samePage(await s.settledPage(), recorded);
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 1, "the passes sent at once");
+  await server.stop();
+  await s.play(kAnotherPass);
+  samePage(await s.settledPage(), notRecorded);
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line, with nothing kept");
+}));
+
+// A pass finished while the network is away waits; when the network returns (the online event)
+// it goes at once, before the retry timer, which has backed off by then.
+testCase("a_pass_waiting_goes_when_the_network_returns", (s) => withAClass(s, async (server, teacher, theClass) => {
+  if (s.kind !== "chromium") throw new Skipped("the network is taken away through Chromium's own protocol");
+  await openOne(s, server, theClass, "Inès");
+  await s.page.setOfflineMode(true);
+  await s.play(kOneQuestionSteps);
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line");
+  await sleep(12000);  // tries after 2 s, 4 s and 8 s fail: the next would come 16 s later
+  const tries = await s.page.evaluate(() => window.korvexPassSends);
+  check(tries >= 3 && tries <= 5, `${tries} tries to send in 12 s while away`);
+  await s.page.setOfflineMode(false);
+  checkEqual(await passesWaiting(s, 0, 3000), null, "the waiting line once the network returned");
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 1, "the passes on the results page");
+}));
+
+// The waiting line counts the passes, in the page's language: two in German.
+testCase("the_waiting_line_counts_the_passes_in_german", (s) => withAClass(s, async (server, teacher, theClass) => {
+  await s.page.goto(`${server.url}/?assignment=${theClass.id}&lang=de&seed=4`);
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  checkEqual(await s.page.$eval("#join-start", (b) => b.textContent), "Starten", "the name panel's button");
+  await s.page.type("#pupil-name", "Jörg");
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  await server.stop();
+  await s.play([...kOneQuestionSteps, ...kAnotherPass]);
+  checkEqual(await passesWaiting(s, 2), "2 Ergebnisse warten auf das Senden", "the waiting line");
 }));
 
 // --- The run ------------------------------------------------------------------------------------

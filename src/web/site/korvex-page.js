@@ -247,11 +247,13 @@
     for (const at of held) m._free(at);
     return name;
   }
-  // The plan's file: the one the address opens until the program saves one.
+  // The plan's file: the one the address (or the class's assignment) opens until the program
+  // saves one.
   let savedPlan = null;
+  const opening = (name) => (Module.korvexParameters || params).get(name);
   function currentPlan() {
     if (savedPlan !== null) return savedPlan;
-    return askName("korvex_plan_file_name", [params.get("test") || "", params.get("plan") || ""]);
+    return askName("korvex_plan_file_name", [opening("test") || "", opening("plan") || ""]);
   }
   const tooLong = () => words("Nom du test trop long pour un fichier", "The plan's name is too long for a file",
                               "Der Name des Tests ist zu lang für eine Datei");
