@@ -728,8 +728,11 @@ testCase("a_pass_neither_sent_nor_kept_is_said_not_recorded", (s) => withAClass(
 
 // A pass finished while the network is away waits; when the network returns (the online event)
 // it goes at once, before the retry timer, which has backed off by then.
-testCase("a_pass_waiting_goes_when_the_network_returns", (s) => withAClass(s, async (server, teacher, theClass) => {
+testCase("a_pass_waiting_goes_when_the_network_returns", (s) => {
   if (s.kind !== "chromium") throw new Skipped("the network is taken away through Chromium's own protocol");
+  return withAClass(s, (server, teacher, theClass) => passAfterTheNetworkReturns(s, server, teacher, theClass));
+});
+async function passAfterTheNetworkReturns(s, server, teacher, theClass) {
   await openOne(s, server, theClass, "Inès");
   await s.page.setOfflineMode(true);
   await s.play(kOneQuestionSteps);
@@ -740,7 +743,7 @@ testCase("a_pass_waiting_goes_when_the_network_returns", (s) => withAClass(s, as
   await s.page.setOfflineMode(false);
   checkEqual(await passesWaiting(s, 0, 3000), null, "the waiting line once the network returned");
   checkEqual((await passesShown(teacher, server, theClass.id)).length, 1, "the passes on the results page");
-}));
+}
 
 // The waiting line counts the passes, in the page's language: two in German.
 testCase("the_waiting_line_counts_the_passes_in_german", (s) => withAClass(s, async (server, teacher, theClass) => {

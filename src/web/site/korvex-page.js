@@ -492,6 +492,7 @@
 
   function said(text) { joinSaid.textContent = text; }
   function joinRefused(r, what) {
+    joinForm.hidden = false;
     if (r.status === 404) said(what === "code" ? serverSays.noClass() : serverSays.noTest());
     else if (r.status === 400 || r.status === 422) said(serverSays.name());
     else if (r.status === 429) said(serverSays.tooMany());
