@@ -745,14 +745,18 @@ async function passAfterTheNetworkReturns(s, server, teacher, theClass) {
   checkEqual((await passesShown(teacher, server, theClass.id)).length, 1, "the passes on the results page");
 }
 
-// The waiting line counts the passes, in the page's language: two in German.
-testCase("the_waiting_line_counts_the_passes_in_german", (s) => withAClass(s, async (server, teacher, theClass) => {
+// A pupil in German presses Start twice, which joins once; with the server stopped, the waiting
+// line counts the two passes that wait, in the page's language.
+testCase("a_pupil_in_german_joins_once_and_two_passes_wait", (s) => withAClass(s, async (server, teacher, theClass) => {
   await s.page.goto(`${server.url}/?assignment=${theClass.id}&lang=de&seed=4`);
   await s.page.waitForSelector("#pupil-name", { visible: true });
   checkEqual(await s.page.$eval("#join-start", (b) => b.textContent), "Starten", "the name panel's button");
   await s.page.type("#pupil-name", "Jörg");
-  await s.page.click("#join-start");
+  await s.page.click("#join-start", { clickCount: 2 });
+  await s.page.keyboard.press("Enter");
   await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  await sleep(500);
+  checkEqual(server.log.split("\n").filter((l) => l.includes(" POST /api/v1/join ")).length, 1, "the joins asked for");
   await server.stop();
   await s.play([...kOneQuestionSteps, ...kAnotherPass]);
   checkEqual(await passesWaiting(s, 2), "2 Ergebnisse warten auf das Senden", "the waiting line");

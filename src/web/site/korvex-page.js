@@ -355,7 +355,7 @@
   const waitingLine = document.getElementById("waiting");
   const linked = location.pathname.match(/^\/a\/([A-Za-z0-9_-]{1,64})\/?$/);
   const classServer = { assignment: linked ? linked[1] : params.get("assignment"), opened: null, code: null,
-                        db: null, flushing: false, again: false, failures: 0, retryTimer: 0 };
+                        joining: false, db: null, flushing: false, again: false, failures: 0, retryTimer: 0 };
   // For tests: the passes kept (null until counted) and the tries to send one.
   window.korvexWaitingPasses = null;
   window.korvexPassSends = 0;
@@ -518,6 +518,7 @@
   }
   async function openPlan(pupil) {
     const id = classServer.assignment;
+    if (classServer.opened) return;
     const plan = await ask("GET", `/api/v1/assignments/${encodeURIComponent(id)}/plan`);
     if (plan.status === 401) { askPupilName(); return; }
     if (plan.status !== 200 || !plan.answer || !Array.isArray(plan.answer.plan)) return joinRefused(plan, "assignment");
@@ -563,12 +564,14 @@
       assignmentList.appendChild(item);
     }
   }
+  // One press, one join: the presses while one is under way (or once the plan opened) do nothing.
   joinForm.addEventListener("submit", (e) => {
     e.preventDefault();
+    if (classServer.joining || classServer.opened) return;
+    classServer.joining = true;
     said("");
     const pupil = pupilName();
-    if (classServer.assignment) openAssignment(pupil);
-    else joinByCode(pupil);
+    (classServer.assignment ? openAssignment(pupil) : joinByCode(pupil)).finally(() => { classServer.joining = false; });
   });
   codeForm.addEventListener("submit", (e) => {
     e.preventDefault();
