@@ -24,3 +24,12 @@ target_compile_definitions(korvex-server PRIVATE KORVEX_VERSION="${PROJECT_VERSI
   KORVEX_SERVER_SITE_DIRS="${CMAKE_INSTALL_FULL_DATADIR}/korvex/site:${CMAKE_SOURCE_DIR}/build-web/site")
 target_link_libraries(korvex-server PRIVATE korvex_server_core)
 install(TARGETS korvex-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The class server's benchmark (not a test; see README.md).
+if(KORVEX_BENCH)
+  add_executable(korvex_server_bench ${CMAKE_SOURCE_DIR}/bench/server_bench.cpp)
+  target_compile_options(korvex_server_bench PRIVATE -Wall -Wextra)
+  add_dependencies(korvex_server_bench korvex-server)
+  target_compile_definitions(korvex_server_bench PRIVATE KORVEX_SERVER_BINARY="$<TARGET_FILE:korvex-server>")
+  target_link_libraries(korvex_server_bench PRIVATE PkgConfig::KORVEX_HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
+endif()

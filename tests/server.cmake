@@ -14,3 +14,6 @@ set_tests_properties(ServerTeacherPages PROPERTIES TIMEOUT 300)
 add_test(NAME ServerCommands
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_commands_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerCommands PROPERTIES TIMEOUT 300)
+add_test(NAME ServerOnAFullDisk
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_full_disk_test.py" "$<TARGET_FILE:korvex-server>")
+set_tests_properties(ServerOnAFullDisk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include "server/sqlite_store.h"
 #include "test_support.h"
 
@@ -94,6 +97,34 @@ TEST_F(StoreFixture, APassIdIsRecordedOnce) {
     // What was committed is in the file for another reader at once.
     store.reset();
     EXPECT_EQ(openSqliteStore(path)->passesOf(a.id).size(), 1u);
+}
+
+TEST_F(StoreFixture, PassesPostedAtOnceAreEachRecordedOnce) {
+    const Assignment a = assignment();
+    const Pupil pupil = store->pupilNamed(a.classId, "Léa", "pupil-0001");
+    // 40 threads post 10 passes each, every pass twice: a commit takes the passes that came
+    // while the one before was synced.
+    std::vector<std::thread> threads;
+    std::atomic<int> created{0}, repeated{0};
+    for (int t = 0; t < 40; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 20; ++n) {
+                Pass p;
+                p.id = "server-" + std::to_string(t) + "-" + std::to_string(n);
+                p.passId = "page-" + std::to_string((t * 10 + n / 2) % 400);
+                p.assignmentId = a.id;
+                p.pupilId = pupil.id;
+                p.finishedAt = "2027-01-03T10:15:00+01:00";
+                const PassStored stored = store->addPass(p);
+                (stored == PassStored::Created ? created : repeated)++;
+                EXPECT_NE(stored, PassStored::Conflict);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(created.load(), 400);
+    EXPECT_EQ(repeated.load(), 400);
+    EXPECT_EQ(store->passesOf(a.id).size(), 400u);
 }
 
 TEST_F(StoreFixture, TextsGoInAsData) {

@@ -210,6 +210,47 @@ void removePass(App& app, const Request& req, Response& res) {
     res.status = 204;
 }
 
+// The teacher's own pupil, else 404.
+std::optional<Pupil> ownPupil(App& app, const TeacherCaller& teacher, const std::string& id, Response& res) {
+    std::optional<Pupil> p = app.store.findPupil(id);
+    if (p) {
+        const std::optional<SchoolClass> c = app.store.findClass(p->classId);
+        if (c && c->teacherId == teacher.teacherId) return p;
+    }
+    sendError(res, 404, "no such pupil");
+    return std::nullopt;
+}
+
+void renamePupil(App& app, const Request& req, Response& res) {
+    const auto teacher = teacherFor(app, req, res, true);
+    if (!teacher) return;
+    const auto pupil = ownPupil(app, *teacher, req.matches[1], res);
+    if (!pupil) return;
+    const std::optional<json> body = jsonBody(req, res);
+    if (!body) return;
+    const std::optional<std::string> name = textField(*body, "name", kPupilNameChars, res);
+    if (!name) return;
+    if (!app.store.renamePupil(pupil->id, *name)) return sendError(res, 409, "the class has a pupil of that name");
+    res.status = 204;
+}
+
+void mergePupil(App& app, const Request& req, Response& res) {
+    const auto teacher = teacherFor(app, req, res, true);
+    if (!teacher) return;
+    const auto from = ownPupil(app, *teacher, req.matches[1], res);
+    if (!from) return;
+    const std::optional<json> body = jsonBody(req, res);
+    if (!body) return;
+    const auto into = body->find("into");
+    if (into == body->end() || !into->is_string()) return sendError(res, 400, "\"into\" must be a pupil's id");
+    const auto target = ownPupil(app, *teacher, *into, res);
+    if (!target) return;
+    if (target->classId != from->classId || target->id == from->id)
+        return sendError(res, 422, "a pupil merges into another of the same class");
+    app.store.mergePupils(from->id, target->id);
+    res.status = 204;
+}
+
 void join(App& app, const Request& req, Response& res) {
     if (crossSite(req)) return sendError(res, 403, "joining must come from this server's pages");
     const std::optional<json> body = jsonBody(req, res);
@@ -341,6 +382,8 @@ void addApiRoutes(httplib::Server& server, App& app) {
     server.Get(route("/api/v1/assignments/{id}/results"), bind(results));
     server.Get(route("/api/v1/assignments/{id}/results.csv"), bind(resultsCsv));
     server.Delete(route("/api/v1/assignments/{id}/passes/{id}"), bind(removePass));
+    server.Post(route("/api/v1/pupils/{id}"), bind(renamePupil));
+    server.Post(route("/api/v1/pupils/{id}/merge"), bind(mergePupil));
     server.Post("/api/v1/join", bind(join));
     server.Get(route("/api/v1/assignments/{id}/plan"), bind(plan));
     server.Post(route("/api/v1/assignments/{id}/passes"), bind(postPass));

@@ -69,6 +69,9 @@ void sendJson(httplib::Response& res, int status, const std::string& json);
 // one of them, else French.
 Language requestLanguage(const httplib::Request& req);
 
+// Everything a request meets whatever carries it: the body limit, the answers to errors and
+// to an unavailable database, the security headers, the API and the pages.
+void addHandlers(httplib::Server& server, App& app);
 // The JSON API under /api/v1 and the pupil's /a/<id>.
 void addApiRoutes(httplib::Server& server, App& app);
 // The teacher's pages under /teacher.

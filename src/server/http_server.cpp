@@ -2,19 +2,38 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
 
 #include <signal.h>
+#include <sys/socket.h>
 
 #include "server/app.h"
 #include "server/connection_pool.h"
+#include "server/slow_clients.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Connections waiting to be accepted. cpp-httplib listens with a backlog of 5, which drops the
+// connections of a class that sends its passes at once (their SYNs wait seconds to be retried).
+constexpr int kListenBacklog = 1024;
+// A request's line and headers must all come within this of the connection's start or of its
+// last answer; a request whose headers came must be answered within the longer limit.
+constexpr std::chrono::seconds kHeaderLimit{10}, kRequestLimit{30};
+
+// The server, plain or TLS, with its listening socket's backlog widened after the bind.
+template <class Base>
+class WideBacklog final : public Base {
+public:
+    using Base::Base;
+    bool widenBacklog() { return ::listen(this->svr_sock_, kListenBacklog) == 0; }
+};
 
 // The page of the site allows its own inline style; nothing allows inline script.
 constexpr const char* kSitePolicy =
@@ -53,32 +72,10 @@ void tellUnavailable(App& app, const std::string& reason) {
     std::cerr << "korvex-server: the database is unavailable: " << reason << "\n";
 }
 
-void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<ConnectionPool*>& pool,
-           const ServeSettings& settings) {
-    server.new_task_queue = [&pool, &settings] {
-        auto* p = new ConnectionPool(settings.workers, settings.waiting);
-        pool = p;
-        return p;
-    };
+}  // namespace
+
+void addHandlers(httplib::Server& server, App& app) {
     server.set_payload_max_length(kBodyLimit);
-    server.set_read_timeout(5, 0);
-    server.set_write_timeout(5, 0);
-    server.set_keep_alive_timeout(2);
-    server.set_keep_alive_max_count(100);
-    server.set_pre_routing_handler([&timing, &pool](const httplib::Request&, httplib::Response& res) {
-        {
-            std::lock_guard lock(timing.mutex);
-            timing.started[std::this_thread::get_id()] = Clock::now();
-        }
-        const ConnectionPool* p = pool.load();
-        if (p && p->onOverflowThread()) {
-            res.set_header("Connection", "close");
-            res.set_header("Retry-After", "1");
-            sendError(res, 503, "the server is busy: try again");
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
     server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
         const bool page = req.path == "/teacher" || req.path.starts_with("/teacher/");
         res.set_header("Content-Security-Policy", page ? kPagesPolicy : kSitePolicy);
@@ -112,7 +109,50 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
         else res.set_content(message + "\n", "text/plain; charset=utf-8");
         return httplib::Server::HandlerResponse::Handled;
     }));
-    server.set_logger([&app, &timing](const httplib::Request& req, const httplib::Response& res) {
+    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
+    server.set_file_extension_and_mimetype_mapping("mas", "text/plain");
+    server.set_file_extension_and_mimetype_mapping("MAS", "text/plain");
+    addApiRoutes(server, app);
+    addTeacherPages(server, app);
+}
+
+namespace {
+
+void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<ConnectionPool*>& pool,
+           std::atomic<SlowClientGuard*>& guard, const ServeSettings& settings) {
+    server.new_task_queue = [&pool, &settings] {
+        auto* p = new ConnectionPool(settings.workers, settings.waiting);
+        pool = p;
+        return p;
+    };
+    // The library's default shares the port with any other program that binds it
+    // (SO_REUSEPORT): two servers would share its connections. A restart may still bind the
+    // port while the last connections wait out their TIME_WAIT.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server.set_read_timeout(5, 0);
+    server.set_write_timeout(5, 0);
+    server.set_keep_alive_timeout(2);
+    server.set_keep_alive_max_count(100);
+    server.set_pre_routing_handler([&timing, &pool, &guard](const httplib::Request& req, httplib::Response& res) {
+        if (SlowClientGuard* g = guard.load()) g->headersRead(req.remote_addr, req.remote_port);
+        {
+            std::lock_guard lock(timing.mutex);
+            timing.started[std::this_thread::get_id()] = Clock::now();
+        }
+        const ConnectionPool* p = pool.load();
+        if (p && p->onOverflowThread()) {
+            res.set_header("Connection", "close");
+            res.set_header("Retry-After", "1");
+            sendError(res, 503, "the server is busy: try again");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server.set_logger([&app, &timing, &guard](const httplib::Request& req, const httplib::Response& res) {
+        if (SlowClientGuard* g = guard.load()) g->answered(req.remote_addr, req.remote_port);
         double ms = 0;
         {
             std::lock_guard lock(timing.mutex);
@@ -128,13 +168,11 @@ void setUp(httplib::Server& server, App& app, Timing& timing, std::atomic<Connec
         std::lock_guard lock(app.logMutex);
         std::cerr << line;
     });
-    if (!settings.siteDir.empty() && !server.set_mount_point("/", settings.siteDir))
+    // The pupil's link /a/<id> is the korvex page too: its files are found beside it as well.
+    if (!settings.siteDir.empty() &&
+        (!server.set_mount_point("/", settings.siteDir) || !server.set_mount_point("/a", settings.siteDir)))
         std::cerr << "korvex-server: no site folder " << settings.siteDir << ": / serves nothing\n";
-    server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
-    server.set_file_extension_and_mimetype_mapping("mas", "text/plain");
-    server.set_file_extension_and_mimetype_mapping("MAS", "text/plain");
-    addApiRoutes(server, app);
-    addTeacherPages(server, app);
+    addHandlers(server, app);
 }
 
 struct StopState {
@@ -180,26 +218,35 @@ int serve(const ServeSettings& settings, Store& store) {
     app.unavailableTold = settings.storeFailureTold;
     app.now_s = [] { return static_cast<int64_t>(std::time(nullptr)); };
     std::unique_ptr<httplib::Server> server;
+    std::function<bool()> widenBacklog;
     const bool tls = !settings.tlsCert.empty();
     if (tls) {
-        server = std::make_unique<httplib::SSLServer>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
+        auto secure = std::make_unique<WideBacklog<httplib::SSLServer>>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
+        widenBacklog = [p = secure.get()] { return p->widenBacklog(); };
+        server = std::move(secure);
         if (!server->is_valid()) {
             std::cerr << "korvex-server: cannot use the certificate " << settings.tlsCert << " and key "
                       << settings.tlsKey << "\n";
             return 1;
         }
     } else {
-        server = std::make_unique<httplib::Server>();
+        auto plain = std::make_unique<WideBacklog<httplib::Server>>();
+        widenBacklog = [p = plain.get()] { return p->widenBacklog(); };
+        server = std::move(plain);
     }
     Timing timing;
     std::atomic<ConnectionPool*> pool{nullptr};
-    setUp(*server, app, timing, pool, settings);
+    std::atomic<SlowClientGuard*> guard{nullptr};
+    setUp(*server, app, timing, pool, guard, settings);
     const std::string host = settings.host.starts_with("[") ? settings.host.substr(1, settings.host.size() - 2)
                                                             : settings.host;
     if (!server->bind_to_port(host, settings.port)) {
         std::cerr << "korvex-server: cannot listen on " << settings.host << ":" << settings.port << "\n";
         return 1;
     }
+    SlowClientGuard slowClients(settings.port, kHeaderLimit, kRequestLimit);
+    guard = &slowClients;
+    if (!widenBacklog()) std::cerr << "korvex-server: cannot widen the listening backlog: " << std::strerror(errno) << "\n";
     if (!tls && !loopbackAddress(settings.host))
         std::cerr << "korvex-server: warning: serving " << settings.host << ":" << settings.port
                   << " without TLS: passwords and cookies cross the network readable (use --tls-cert and "
@@ -228,6 +275,7 @@ int serve(const ServeSettings& settings, Store& store) {
     deadline.join();
     if (!signalled) pthread_kill(signals.native_handle(), SIGUSR1);
     signals.join();
+    guard = nullptr;
     std::cerr << "korvex-server: stopped\n";
     return 0;
 }

@@ -55,7 +55,9 @@ inline constexpr const char* kClass = R"(<p><a href="/teacher{{q}}">← {{t.back
 {{#assignments}}<tr><td>{{name}}</td><td><a href="{{link}}"><code>{{origin}}{{link}}</code></a></td><td><a href="/teacher/assignments/{{id}}{{q}}">{{t.results}}</a> ({{passes}})</td></tr>
 {{/assignments}}</tbody></table>{{/hasAssignments}}
 <h2>{{t.pupils}}</h2>
-<p>{{#pupils}}<span class="pupil">{{name}}</span> {{/pupils}}</p>
+<ul class="pupils">{{#pupils}}<li><form method="post" action="/teacher/pupils/{{id}}/rename{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><input name="name" value="{{name}}" maxlength="40" required> <button>{{t.rename}}</button></form>
+{{#hasOthers}}<form method="post" action="/teacher/pupils/{{id}}/merge{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><select name="into">{{#others}}<option value="{{id}}">{{name}}</option>{{/others}}</select> <button>{{t.mergeInto}}</button></form>{{/hasOthers}}</li>
+{{/pupils}}</ul>
 <h2>{{t.newAssignment}}</h2>
 <form method="post" action="/teacher/classes/{{id}}/assignments{{q}}">
 <input type="hidden" name="form_token" value="{{formToken}}">
@@ -89,11 +91,11 @@ inline constexpr const char* kResults = R"(<p><a href="/teacher/classes/{{classI
 </div>
 <h2>{{t.pupils}}</h2>
 <table><thead><tr><th>{{t.pupil}}</th><th>{{t.passesCount}}</th><th>{{t.first}}</th><th>{{t.last}}</th><th>{{t.best}}</th></tr></thead><tbody>
-{{#pupils}}<tr><td><a href="/teacher/assignments/{{assignmentId}}/pupils/{{id}}{{q}}">{{name}}</a></td><td>{{passes}}</td><td>{{first}}</td><td>{{last}}</td><td>{{best}}</td></tr>
+{{#pupils}}<tr><td><a href="{{assignmentId}}/pupils/{{id}}{{q}}">{{name}}</a><td>{{passes}}<td>{{first}}<td>{{last}}<td>{{best}}
 {{/pupils}}</tbody></table>
 <h2>{{t.results}}</h2>
 <table class="passes"><thead><tr><th><a href="{{sortPupil}}">{{t.pupil}}</a></th><th><a href="{{sortDate}}">{{t.date}}</a></th>{{#columns}}<th>{{label}}</th>{{/columns}}<th>{{t.total}}</th><th><a href="{{sortGrade}}">{{t.grade}}</a></th><th></th></tr></thead><tbody>
-{{#passes}}<tr><td>{{pupil}}</td><td>{{date}}</td>{{#cells}}<td>{{text}}</td>{{/cells}}<td>{{total}}</td><td class="grade">{{grade}}</td><td><a href="/teacher/assignments/{{assignmentId}}/passes/{{id}}/remove{{q}}">{{t.remove}}</a></td></tr>
+{{#passes}}<tr><td>{{pupil}}<td>{{date}}{{#cells}}<td>{{text}}{{/cells}}<td>{{total}}<td class="grade">{{grade}}<td><a href="{{assignmentId}}/passes/{{id}}/remove{{q}}">{{t.remove}}</a>
 {{/passes}}</tbody></table>
 {{/hasPasses}}
 )";
@@ -117,6 +119,9 @@ inline constexpr const char* kRemove = R"(<h1>{{t.removeQuestion}}</h1>
 
 inline constexpr const char* kMessage = R"(<p><a href="/teacher{{q}}">← {{t.back}}</a></p>
 )";
+
+// The results' rows leave their cells' end tags out (HTML allows it): a class's thousand passes
+// stay a small page. Their links are relative to /teacher/assignments/.
 
 // Plots: only numbers and the templates' own words go into them.
 inline constexpr const char* kDistribution = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 170" width="440" height="170" role="img">
@@ -150,7 +155,7 @@ td.grade { font-weight: bold; }
 .inline label { margin-right: 1em; }
 .plots { display: flex; flex-wrap: wrap; gap: 2em; }
 figure { margin: 0; } figcaption { font-weight: bold; }
-.pupil { display: inline-block; background: #eef; border-radius: 3px; padding: 0 0.4em; margin: 0.1em; }
+ul.pupils { list-style: none; padding: 0; } ul.pupils li { margin: 0.2em 0; } ul.pupils form { display: inline; margin-right: 1em; }
 button.danger { background: #c33; color: #fff; border: 0; padding: 0.4em 1em; }
 )";
 

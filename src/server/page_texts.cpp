@@ -20,7 +20,8 @@ constexpr PageTexts kFrench = {
     .meanShare = "Part moyenne des points par ligne", .gradesOverTime = "Notes au fil du temps", .back = "Retour",
     .notFound = "Cette page n'existe pas.", .badText = "Le nom doit avoir de 1 à 80 caractères, sans caractère de contrôle.",
     .badForm = "Ce formulaire ne vient pas de ce serveur.", .unavailable = "La base de données est indisponible.",
-    .passesCount = "Passages"};
+    .passesCount = "Passages", .rename = "Renommer", .mergeInto = "Fusionner avec",
+    .nameTaken = "Un autre élève de la classe porte ce nom."};
 
 constexpr PageTexts kEnglish = {
     .htmlLang = "en", .title = "korvex — classes", .signIn = "Sign in", .login = "Login", .password = "Password",
@@ -38,7 +39,8 @@ constexpr PageTexts kEnglish = {
     .meanShare = "Mean share of the points per row", .gradesOverTime = "Grades over time", .back = "Back",
     .notFound = "This page does not exist.", .badText = "The name must have 1 to 80 characters, no control character.",
     .badForm = "This form does not come from this server.", .unavailable = "The database is unavailable.",
-    .passesCount = "Passes"};
+    .passesCount = "Passes", .rename = "Rename", .mergeInto = "Merge into",
+    .nameTaken = "Another pupil of the class has this name."};
 
 constexpr PageTexts kGerman = {
     .htmlLang = "de", .title = "korvex — Klassen", .signIn = "Anmelden", .login = "Benutzername",
@@ -58,7 +60,8 @@ constexpr PageTexts kGerman = {
     .gradesOverTime = "Noten im Lauf der Zeit", .back = "Zurück", .notFound = "Diese Seite gibt es nicht.",
     .badText = "Der Name muss 1 bis 80 Zeichen ohne Steuerzeichen haben.",
     .badForm = "Dieses Formular kommt nicht von diesem Server.", .unavailable = "Die Datenbank ist nicht verfügbar.",
-    .passesCount = "Durchgänge"};
+    .passesCount = "Durchgänge", .rename = "Umbenennen", .mergeInto = "Zusammenführen mit",
+    .nameTaken = "Ein anderer Schüler der Klasse hat diesen Namen."};
 
 }  // namespace
 

@@ -11,7 +11,7 @@ struct PageTexts {
     std::string_view newAssignment, assignmentName, row, exercise, none, level, questions, coefficient, fromFile,
         fromFileButton, badPlan, link, results, noPasses, date, pupil, points, total, grade, first, last, best,
         downloadCsv, remove, removeQuestion, removeButton, cancel, gradesDistribution, meanShare, gradesOverTime,
-        back, notFound, badText, badForm, unavailable, passesCount;
+        back, notFound, badText, badForm, unavailable, passesCount, rename, mergeInto, nameTaken;
 };
 
 const PageTexts& pageTextsOf(Language language);

@@ -56,7 +56,8 @@ Data textsData(const PageTexts& t) {
         {"grade", t.grade}, {"first", t.first}, {"last", t.last}, {"best", t.best}, {"downloadCsv", t.downloadCsv},
         {"remove", t.remove}, {"removeQuestion", t.removeQuestion}, {"removeButton", t.removeButton},
         {"cancel", t.cancel}, {"gradesDistribution", t.gradesDistribution}, {"meanShare", t.meanShare},
-        {"gradesOverTime", t.gradesOverTime}, {"back", t.back}, {"passesCount", t.passesCount}};
+        {"gradesOverTime", t.gradesOverTime}, {"back", t.back}, {"passesCount", t.passesCount},
+        {"rename", t.rename}, {"mergeInto", t.mergeInto}};
     for (const auto& [name, text] : words) d.set(name, s(text));
     return d;
 }
@@ -124,9 +125,8 @@ void notFound(Response& res, const PageContext& page) {
 }
 
 // The signed-in teacher of a page; else the sign-in page is sent.
-bool signedIn(App& app, const Request& req, Response& res, const PageContext& page) {
+bool signedIn(App&, const Request&, Response& res, const PageContext& page) {
     if (page.teacher) return true;
-    (void)app;
     Data d = baseData(page);
     sendPage(res, 401, tpl::kSignIn, d, s(page.texts.signIn));
     return false;
@@ -246,7 +246,23 @@ void sendClassPage(App& app, const Request& req, Response& res, const PageContex
     d.set("hasAssignments", !assignments.is_empty_list());
     d.set("assignments", assignments);
     Data pupils{Data::type::list};
-    for (const Pupil& p : app.store.pupilsOf(c.id)) pupils.push_back(Data("name", p.name));
+    const std::vector<Pupil> all = app.store.pupilsOf(c.id);
+    for (const Pupil& p : all) {
+        Data row;
+        row.set("id", p.id);
+        row.set("name", p.name);
+        Data others{Data::type::list};
+        for (const Pupil& o : all) {
+            if (o.id == p.id) continue;
+            Data other;
+            other.set("id", o.id);
+            other.set("name", o.name);
+            others.push_back(other);
+        }
+        row.set("hasOthers", all.size() > 1);
+        row.set("others", others);
+        pupils.push_back(row);
+    }
     d.set("pupils", pupils);
     const Texts& words = textsOf(page.language);
     Data rows{Data::type::list};
@@ -559,6 +575,44 @@ void csvDownload(App& app, const Request& req, Response& res) {
     if (a) sendCsv(res, *a, app.store.passesOf(a->id), page.language);
 }
 
+// The teacher's own pupil and their class, else the 404 page is sent.
+std::optional<std::pair<Pupil, SchoolClass>> ownPupil(App& app, const PageContext& page, const std::string& id,
+                                                      Response& res) {
+    const std::optional<Pupil> p = app.store.findPupil(id);
+    if (p) {
+        const std::optional<SchoolClass> c = app.store.findClass(p->classId);
+        if (c && c->teacherId == page.teacher->teacherId) return std::make_pair(*p, *c);
+    }
+    notFound(res, page);
+    return std::nullopt;
+}
+
+void renamePupilForm(App& app, const Request& req, Response& res) {
+    const PageContext page = pageContext(app, req);
+    if (!signedIn(app, req, res, page)) return;
+    const auto found = ownPupil(app, page, req.matches[1], res);
+    if (!found) return;
+    const auto& [pupil, c] = *found;
+    if (!formAllowed(req, *page.teacher)) return sendClassPage(app, req, res, page, c, 403, s(page.texts.badForm));
+    const std::optional<std::string> name = checkedText(req.get_param_value("name"), 1, kPupilNameChars);
+    if (!name) return sendClassPage(app, req, res, page, c, 422, s(page.texts.badText));
+    if (!app.store.renamePupil(pupil.id, *name)) return sendClassPage(app, req, res, page, c, 409, s(page.texts.nameTaken));
+    redirect(res, "/teacher/classes/" + c.id + page.query);
+}
+
+void mergePupilForm(App& app, const Request& req, Response& res) {
+    const PageContext page = pageContext(app, req);
+    if (!signedIn(app, req, res, page)) return;
+    const auto found = ownPupil(app, page, req.matches[1], res);
+    if (!found) return;
+    const auto& [pupil, c] = *found;
+    if (!formAllowed(req, *page.teacher)) return sendClassPage(app, req, res, page, c, 403, s(page.texts.badForm));
+    const std::optional<Pupil> into = app.store.findPupil(req.get_param_value("into"));
+    if (!into || into->classId != c.id || into->id == pupil.id) return notFound(res, page);
+    app.store.mergePupils(pupil.id, into->id);
+    redirect(res, "/teacher/classes/" + c.id + page.query);
+}
+
 void style(App&, const Request&, Response& res) {
     res.set_header("Cache-Control", "max-age=3600");
     res.set_content(tpl::kStyle, "text/css; charset=utf-8");
@@ -579,6 +633,8 @@ void addTeacherPages(httplib::Server& server, App& app) {
     server.Get(route("/teacher/classes/{id}"), bind(classPage));
     server.Post(route("/teacher/classes/{id}/assignments"), bind(assignmentForm));
     server.Post(route("/teacher/classes/{id}/assignment-file"), bind(assignmentFile));
+    server.Post(route("/teacher/pupils/{id}/rename"), bind(renamePupilForm));
+    server.Post(route("/teacher/pupils/{id}/merge"), bind(mergePupilForm));
     server.Get(route("/teacher/assignments/{id}"), bind(resultsPage));
     server.Get(route("/teacher/assignments/{id}/results.csv"), bind(csvDownload));
     server.Get(route("/teacher/assignments/{id}/pupils/{id}"), bind(pupilPage));

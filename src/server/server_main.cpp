@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -148,6 +149,8 @@ public:
     Pupil pupilNamed(const std::string&, const std::string&, const std::string&) override { fail(); }
     std::optional<Pupil> findPupil(const std::string&) override { fail(); }
     std::vector<Pupil> pupilsOf(const std::string&) override { fail(); }
+    bool renamePupil(const std::string&, const std::string&) override { fail(); }
+    void mergePupils(const std::string&, const std::string&) override { fail(); }
     void addAssignment(const Assignment&) override { fail(); }
     std::vector<Assignment> assignmentsOf(const std::string&) override { fail(); }
     std::optional<Assignment> findAssignment(const std::string&) override { fail(); }
@@ -244,5 +247,8 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Two heaps rather than one a thread: the workers' requests are short, and one heap each
+    // would triple the server's resident memory for no speed.
+    mallopt(M_ARENA_MAX, 2);
     return run(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,6 +1,9 @@
 #include "server/sqlite_store.h"
 
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <vector>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -133,11 +136,17 @@ public:
             sqlite3_close(db_);
             throw StoreUnavailable("cannot open " + path + ": " + why);
         }
-        sqlite3_busy_timeout(db_, 5000);
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
-        exec("PRAGMA foreign_keys=ON");
-        upgrade();
+        // A constructor that throws runs no destructor: the connection is closed here then.
+        try {
+            sqlite3_busy_timeout(db_, 5000);
+            exec("PRAGMA journal_mode=WAL");
+            exec("PRAGMA synchronous=FULL");
+            exec("PRAGMA foreign_keys=ON");
+            upgrade();
+        } catch (...) {
+            sqlite3_close(db_);
+            throw;
+        }
     }
     ~SqliteStore() override { sqlite3_close(db_); }
 
@@ -248,6 +257,26 @@ public:
         return pupils;
     }
 
+    bool renamePupil(const std::string& id, const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "UPDATE pupils SET name = ? WHERE id = ?");
+        s.bind(name).bind(id);
+        return insert(s);
+    }
+    void mergePupils(const std::string& fromId, const std::string& intoId) override {
+        std::lock_guard lock(mutex_);
+        exec("BEGIN IMMEDIATE");
+        try {
+            Statement(db_, "UPDATE passes SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(db_, "UPDATE sessions SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(db_, "DELETE FROM pupils WHERE id = ?").bind(fromId).step();
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     void addAssignment(const Assignment& a) override {
         std::lock_guard lock(mutex_);
         Statement(db_, "INSERT INTO assignments(id, class_id, name, plan, created) VALUES(?, ?, ?, ?, ?)")
@@ -269,21 +298,29 @@ public:
         return assignmentRow(s);
     }
 
+    // Passes that arrive while one commit is being synced wait and go into the next one
+    // together: each is acknowledged once its commit is durable, and a class posting at once
+    // costs a few syncs rather than one a pupil.
     PassStored addPass(Pass& p) override {
-        std::lock_guard lock(mutex_);
-        const std::string rows = rowsText(p.rows);
-        Statement(db_, "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, grade, "
-                       "received) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(pass_id) DO NOTHING")
-            .bind(p.id).bind(p.passId).bind(p.assignmentId).bind(p.pupilId).bind(p.finishedAt).bind(rows)
-            .bind(int64_t{p.points}).bind(int64_t{p.possible}).bind(p.grade).bind(p.received).step();
-        if (sqlite3_changes(db_) > 0) return PassStored::Created;
-        Statement s(db_, "SELECT id, assignment_id, pupil_id, finished_at, rows FROM passes WHERE pass_id = ?");
-        s.bind(p.passId);
-        if (!s.step()) throw StoreUnavailable("pass vanished");
-        if (s.text(1) != p.assignmentId || s.text(2) != p.pupilId || s.text(3) != p.finishedAt || s.text(4) != rows)
-            return PassStored::Conflict;
-        p.id = s.text(0);
-        return PassStored::Repeated;
+        PendingPass mine{&p};
+        std::unique_lock lock(batchMutex_);
+        pending_.push_back(&mine);
+        while (!mine.done) {
+            if (committing_) {
+                batchDone_.wait(lock);
+                continue;
+            }
+            committing_ = true;
+            std::vector<PendingPass*> batch;
+            batch.swap(pending_);
+            lock.unlock();
+            commitPasses(batch);
+            lock.lock();
+            committing_ = false;
+            batchDone_.notify_all();
+        }
+        if (mine.error) std::rethrow_exception(mine.error);
+        return mine.result;
     }
     std::vector<Pass> passesOf(const std::string& assignmentId) override {
         std::lock_guard lock(mutex_);
@@ -341,6 +378,56 @@ public:
     }
 
 private:
+    struct PendingPass {
+        Pass* pass;
+        PassStored result = PassStored::Created;
+        std::exception_ptr error{};
+        bool done = false;
+    };
+
+    // One pass of a batch, within its transaction.
+    PassStored insertPass(Pass& p) {
+        const std::string rows = rowsText(p.rows);
+        Statement(db_, "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, grade, "
+                       "received) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(pass_id) DO NOTHING")
+            .bind(p.id).bind(p.passId).bind(p.assignmentId).bind(p.pupilId).bind(p.finishedAt).bind(rows)
+            .bind(int64_t{p.points}).bind(int64_t{p.possible}).bind(p.grade).bind(p.received).step();
+        if (sqlite3_changes(db_) > 0) return PassStored::Created;
+        Statement s(db_, "SELECT id, assignment_id, pupil_id, finished_at, rows FROM passes WHERE pass_id = ?");
+        s.bind(p.passId);
+        if (!s.step()) throw StoreUnavailable("pass vanished");
+        if (s.text(1) != p.assignmentId || s.text(2) != p.pupilId || s.text(3) != p.finishedAt || s.text(4) != rows)
+            return PassStored::Conflict;
+        p.id = s.text(0);
+        return PassStored::Repeated;
+    }
+
+    // The batch in one transaction: all of it is committed, or every pass of it fails.
+    void commitPasses(const std::vector<PendingPass*>& batch) {
+        std::lock_guard lock(mutex_);
+        std::exception_ptr error;
+        try {
+            exec("BEGIN IMMEDIATE");
+            try {
+                for (PendingPass* pending : batch) {
+                    const std::string id = pending->pass->id;
+                    pending->result = insertPass(*pending->pass);
+                    if (pending->result == PassStored::Conflict) pending->pass->id = id;
+                }
+                exec("COMMIT");
+            } catch (...) {
+                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        for (PendingPass* pending : batch) {
+            pending->error = error;
+            pending->done = true;
+        }
+    }
+
     void exec(const std::string& sql) {
         char* message = nullptr;
         if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -393,6 +480,10 @@ private:
 
     sqlite3* db_ = nullptr;
     std::mutex mutex_;  // one connection, used by one request at a time
+    std::mutex batchMutex_;
+    std::condition_variable batchDone_;
+    std::vector<PendingPass*> pending_;  // passes waiting for the next commit
+    bool committing_ = false;            // a caller is committing a batch
 };
 
 }  // namespace

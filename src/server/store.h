@@ -101,6 +101,11 @@ public:
     virtual Pupil pupilNamed(const std::string& classId, const std::string& name, const std::string& newId) = 0;
     virtual std::optional<Pupil> findPupil(const std::string& id) = 0;
     virtual std::vector<Pupil> pupilsOf(const std::string& classId) = 0;
+    // False when another pupil of the class has that name.
+    virtual bool renamePupil(const std::string& id, const std::string& name) = 0;
+    // The passes and sessions of one pupil become another's, of the same class, and the first
+    // pupil is gone.
+    virtual void mergePupils(const std::string& fromId, const std::string& intoId) = 0;
 
     virtual void addAssignment(const Assignment& assignment) = 0;
     virtual std::vector<Assignment> assignmentsOf(const std::string& classId) = 0;

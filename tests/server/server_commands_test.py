@@ -129,6 +129,18 @@ class CommandLine(unittest.TestCase):
                 self.assertLess(time.monotonic() - started, 6)
                 self.assertIn("korvex-server: stopped", server.log_text())
 
+    def test_a_second_server_on_the_same_port_is_refused(self):
+        # Two servers sharing a port would share its connections, and their data folders.
+        server = Server(BINARY, data=self.data).start()
+        try:
+            other = os.path.join(self.scratch.name, "other")
+            done = subprocess.run([BINARY, "--data", other, "--listen", f"127.0.0.1:{server.port}"],
+                                  capture_output=True, text=True, timeout=10)
+            self.assertEqual(done.returncode, 1)
+            self.assertIn("cannot listen", done.stderr)
+        finally:
+            server.stop()
+
     def test_a_network_address_without_tls_warns_once(self):
         port = free_port()
         process = subprocess.Popen([BINARY, "--data", self.data, "--listen", f"0.0.0.0:{port}"],

@@ -136,6 +136,27 @@ class TeacherPages(unittest.TestCase):
                              origin=False)
         self.assertEqual(got.status, 303)
 
+    def test_pupils_are_renamed_and_merged_from_the_class_page(self):
+        client = self.signed_in()
+        location = self.new_class(client, "Names")
+        class_id = location.rsplit("/", 1)[1]
+        code = client.request("GET", f"/api/v1/classes/{class_id}").json()["code"]
+        for name in ["Tom", "Tom S"]:
+            self.server.client().request("POST", "/api/v1/join", {"code": code, "pupil": name})
+        pupils = {p["name"]: p["id"] for p in client.request("GET", f"/api/v1/classes/{class_id}").json()["pupils"]}
+        page = client.request("GET", location).body.decode()
+        self.assertIn(f'action="/teacher/pupils/{pupils["Tom"]}/merge"', page)
+        token = form_token(page)
+        got = client.request("POST", f"/teacher/pupils/{pupils['Tom']}/merge", raw=form(into=pupils["Tom S"], form_token=token),
+                             content_type=FORM, origin=False)
+        self.assertEqual((got.status, got.header("Location")), (303, location))
+        got = client.request("POST", f"/teacher/pupils/{pupils['Tom S']}/rename", raw=form(name="Tom <S>", form_token=token),
+                             content_type=FORM, origin=False)
+        self.assertEqual(got.status, 303)
+        names = [p["name"] for p in client.request("GET", f"/api/v1/classes/{class_id}").json()["pupils"]]
+        self.assertEqual(names, ["Tom <S>"])
+        self.assertIn("Tom &lt;S&gt;", client.request("GET", location).body.decode())
+
     def test_another_teachers_pages_answer_404(self):
         alice = self.signed_in()
         location = self.new_class(alice, "Alice's")
@@ -203,8 +224,15 @@ class TeacherPages(unittest.TestCase):
         first = pupil.request("POST", url, pass_body("results-pass-1", [(14, 20)] + [(0, 0)] * 8)).json()["id"]
         pupil.request("POST", url, pass_body("results-pass-2", [(20, 20)] + [(0, 0)] * 8,
                                              finished="2027-01-04T09:00:00+01:00"))
-        page = client.request("GET", f"/teacher/assignments/{assignment}?lang=en").body.decode()
+        page_path = f"/teacher/assignments/{assignment}?lang=en"
+        page = client.request("GET", page_path).body.decode()
         self.assertIn("<svg", page)
+        # The links of the page lead to the pass's removal and the pupil's page, as a browser resolves them.
+        links = [urllib.parse.urljoin(page_path, html.unescape(h)) for h in re.findall(r'href="([^"]+)"', page)]
+        self.assertIn(f"/teacher/assignments/{assignment}/passes/{first}/remove?lang=en", links)
+        pupil_links = [l for l in links if "/pupils/" in l]
+        self.assertEqual(len(pupil_links), 1)
+        self.assertEqual(client.request("GET", pupil_links[0]).status, 200)
         csv = client.request("GET", f"/teacher/assignments/{assignment}/results.csv?lang=en")
         self.assertEqual(csv.header("Content-Type"), "text/csv; charset=utf-8")
         self.assertIn('filename="Semaine 3.CSV"', csv.header("Content-Disposition"))

@@ -2,7 +2,9 @@
 pupils, no cookie, cross-site requests, malformed and hostile input, guessing passwords."""
 
 import json
+import os
 import socket
+import tempfile
 import sys
 import time
 import unittest
@@ -165,6 +167,26 @@ class ServerRules(unittest.TestCase):
         # The server goes on answering.
         self.assertEqual(self.alice.request("GET", "/api/v1/classes").status, 200)
 
+    def test_a_client_trickling_its_headers_is_cut_and_others_are_answered(self):
+        with socket.create_connection(("127.0.0.1", self.server.port), timeout=30) as slow:
+            slow.sendall(f"GET /api/v1/classes HTTP/1.1\r\nHost: 127.0.0.1:{self.server.port}\r\n".encode())
+            started = time.monotonic()
+            cut_after = None
+            while time.monotonic() - started < 25:
+                try:
+                    slow.sendall(b"X")  # one byte of a header every 2 s: never idle for the read timeout
+                    slow.settimeout(2)
+                    if slow.recv(4096) == b"":
+                        cut_after = time.monotonic() - started
+                        break
+                except socket.timeout:
+                    self.assertEqual(self.alice.request("GET", "/api/v1/classes").status, 200)
+                except OSError:
+                    cut_after = time.monotonic() - started
+                    break
+        self.assertIsNotNone(cut_after, "the slow client was never cut")
+        self.assertLess(cut_after, 14)
+
     def test_plans_outside_the_editors_ranges_are_422(self):
         url = f"/api/v1/classes/{self.class_a['id']}/assignments"
         cases = {"exercise 8": plan_numbers([(8, 1, 1, 3)]), "level 0": plan_numbers([(1, 0, 1, 3)]),
@@ -237,6 +259,30 @@ class ServerRules(unittest.TestCase):
         self.assertIn("Robert'); DROP TABLE passes;--", [p["name"] for p in pupils])
         self.assertEqual(self.alice.request("GET", "/api/v1/classes").status, 200)
 
+    def test_the_teacher_renames_and_merges_pupils(self):
+        made = self.alice.request("POST", "/api/v1/classes", {"name": "Merging"}).json()
+        assignment = self.alice.request("POST", f"/api/v1/classes/{made['id']}/assignments",
+                                        {"name": "M", "plan": ONE_ROW}).json()
+        url = f"/api/v1/assignments/{assignment['id']}/passes"
+        ids = {}
+        for name, points, day in [("Lea", 14, 3), ("Léa B.", 20, 4)]:
+            pupil = self.server.client()
+            ids[name] = pupil.request("POST", "/api/v1/join", {"code": made["code"], "pupil": name}).json()["pupil"]["id"]
+            body = pass_body(f"merge-{points}-pass", empty_rows((points, 20)), finished=f"2027-01-0{day}T10:00:00+01:00")
+            self.assertEqual(pupil.request("POST", url, body).status, 201)
+        # A false start's name: the teacher merges one pupil into the other, and renames them.
+        self.assertEqual(self.bob.request("POST", f"/api/v1/pupils/{ids['Lea']}/merge", {"into": ids["Léa B."]}).status, 404)
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{ids['Lea']}", {"name": "Léa B."}).status, 409)
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{ids['Lea']}/merge", {"into": ids["Léa B."]}).status, 204)
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{ids['Léa B.']}", {"name": "Léa Bernard"}).status, 204)
+        got = self.alice.request("GET", f"/api/v1/assignments/{assignment['id']}/results").json()
+        self.assertEqual([(p["pupil"], p["grade"]) for p in got["passes"]], [("Léa Bernard", 14), ("Léa Bernard", 20)])
+        self.assertEqual([(p["name"], p["first"], p["best"]) for p in got["pupils"]], [("Léa Bernard", 14, 20)])
+        other_class = self.alice.request("POST", "/api/v1/classes", {"name": "Elsewhere"}).json()
+        pupil = self.server.client()
+        elsewhere = pupil.request("POST", "/api/v1/join", {"code": other_class["code"], "pupil": "X"}).json()["pupil"]["id"]
+        self.assertEqual(self.alice.request("POST", f"/api/v1/pupils/{elsewhere}/merge", {"into": ids["Léa B."]}).status, 422)
+
     def test_a_wrong_join_code_is_404(self):
         got = self.server.client().request("POST", "/api/v1/join", {"code": "ZZZ-ZZZ" if self.class_a["code"] != "ZZZ-ZZZ" else "YYY-YYY", "pupil": "x"})
         self.assertEqual(got.status, 404)
@@ -264,6 +310,38 @@ class ServerRules(unittest.TestCase):
         for secret in ["Secret Name", "alice-password", pupil.cookies.get("korvex_pupil"), "korvex_teacher="]:
             self.assertNotIn(secret, log)
         self.assertRegex(log, r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ POST /api/v1/assignments/\w+/passes 201 [\d.]+ ms")
+
+
+class PupilsLink(unittest.TestCase):
+    def test_the_link_is_the_korvex_page_with_its_files_beside_it(self):
+        site = tempfile.TemporaryDirectory(prefix="korvex-site-")
+        with open(os.path.join(site.name, "index.html"), "w") as f:
+            f.write('<!DOCTYPE html><script src="korvex.js"></script>')
+        with open(os.path.join(site.name, "korvex.js"), "w") as f:
+            f.write("// the page")
+        server = Server(BINARY, site=site.name)
+        try:
+            server.add_teacher("t", "t-password")
+            server.start()
+            teacher = server.client()
+            teacher.sign_in("t", "t-password")
+            made = teacher.request("POST", "/api/v1/classes", {"name": "C"}).json()
+            link = teacher.request("POST", f"/api/v1/classes/{made['id']}/assignments",
+                                   {"name": "A", "plan": ONE_ROW}).json()["link"]
+            pupil = server.client()
+            for path, body in [(link, b'<!DOCTYPE html><script src="korvex.js"></script>'), ("/", None),
+                               (link.rsplit("/", 1)[0] + "/korvex.js", b"// the page"), ("/korvex.js", b"// the page")]:
+                with self.subTest(path=path):
+                    got = pupil.request("GET", path)
+                    self.assertEqual(got.status, 200)
+                    if body:
+                        self.assertEqual(got.body, body)
+                    self.assertNotIn("'unsafe-inline'", [d for d in got.header("Content-Security-Policy").split(";")
+                                                         if "script-src" in d][0])
+            self.assertEqual(pupil.request("GET", "/a/nosuchassignment00").status, 404)
+        finally:
+            server.close()
+            site.cleanup()
 
 
 class SigninSlowdown(unittest.TestCase):

@@ -1,0 +1,306 @@
+// The class server's benchmark: korvex-server as its own process on loopback, measured from
+// outside it.
+//
+//   korvex_server_bench [KORVEX-SERVER]     (by default the one built beside this benchmark)
+//
+// 1. Five runs of 500 pupils, each a client thread of its own: all join the class, then all
+//    post one pass at once. Per run: passes per second (500 over the time from the first post
+//    to the last answer), the posts' p50, p99 and max latency, and the errors (anything but
+//    201); then min, median and max over the runs.
+// 2. The store filled to 10,000 passes, one assignment holding 1,000: the teacher's results
+//    page for it fetched 20 times (min, median, max milliseconds, and its size).
+// 3. The server's peak resident memory (VmHWM) and its processor time while idle for 10 s.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "machine_name.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+constexpr int kPupils = 500;
+constexpr int kRuns = 5;
+constexpr int kStoredPasses = 10000;
+constexpr int kPageFetches = 20;
+
+struct Server {
+    pid_t pid = -1;
+    int port = 0;
+    std::string origin;
+};
+
+int freePort() {
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+// Starts the server on a free port; another port when that one was taken meanwhile (the
+// server then ends at once). The server is known by its own answer to a request without cookie.
+Server start(const std::string& binary, const fs::path& data) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Server s;
+        s.port = freePort();
+        s.origin = "http://127.0.0.1:" + std::to_string(s.port);
+        const std::string listen = "127.0.0.1:" + std::to_string(s.port);
+        s.pid = fork();
+        if (s.pid == 0) {
+            const int log = open((data.parent_path() / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(log, 2);
+            execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", listen.c_str(), nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (waitpid(s.pid, &status, WNOHANG) == s.pid) break;
+            httplib::Client c("127.0.0.1", s.port);
+            auto r = c.Get("/api/v1/classes");
+            if (r && r->body == R"({"error":"sign in first"})") return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        kill(s.pid, SIGKILL);
+        waitpid(s.pid, nullptr, 0);
+    }
+    std::fprintf(stderr, "korvex-server did not start\n");
+    std::exit(1);
+}
+
+httplib::Headers headersWith(const Server& s, const std::string& cookie) {
+    return {{"Origin", s.origin}, {"Cookie", cookie}};
+}
+
+std::string cookieOf(const httplib::Result& r) {
+    if (!r) return "";
+    const std::string set = r->get_header_value("Set-Cookie");
+    return set.substr(0, set.find(';'));
+}
+
+json passBody(const std::string& passId, int points) {
+    json rows = json::array();
+    rows.push_back({{"points", points}, {"possible", 20}});
+    for (int r = 1; r < 9; ++r) rows.push_back({{"points", 0}, {"possible", 0}});
+    return {{"pass_id", passId}, {"finished_at", "2027-01-03T10:15:00+01:00"}, {"rows", rows}};
+}
+
+struct Teacher {
+    std::string cookie, classCode, classId;
+};
+
+std::string newAssignment(const Server& s, const Teacher& t, const std::string& name) {
+    httplib::Client c("127.0.0.1", s.port);
+    json plan = json::array({1, 1, 10, 2});
+    for (int r = 1; r < 9; ++r) plan.insert(plan.end(), {0, 1, 1, 3});
+    auto r = c.Post(("/api/v1/classes/" + t.classId + "/assignments").c_str(), headersWith(s, t.cookie),
+                    json{{"name", name}, {"plan", plan}}.dump(), "application/json");
+    if (!r || r->status != 201) {
+        std::fprintf(stderr, "cannot make an assignment: %s\n", r ? r->body.c_str() : httplib::to_string(r.error()).c_str());
+        std::exit(1);
+    }
+    return json::parse(r->body)["id"];
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+struct RunResult {
+    double passesPerSecond = 0, p50 = 0, p99 = 0, max = 0;
+    int errors = 0;
+};
+
+RunResult pupilsRun(const Server& s, const Teacher& t, const std::string& assignment, int run) {
+    std::vector<double> latencies(kPupils);
+    std::atomic<int> errors{0};
+    std::atomic<int64_t> firstPost{INT64_MAX}, lastAnswer{0};
+    std::barrier ready(kPupils);
+    std::vector<std::thread> pupils;
+    for (int n = 0; n < kPupils; ++n) {
+        pupils.emplace_back([&, n] {
+            httplib::Client c("127.0.0.1", s.port);
+            c.set_read_timeout(30, 0);
+            auto joined = c.Post("/api/v1/join", {{"Origin", s.origin}},
+                                 json{{"code", t.classCode}, {"pupil", "P" + std::to_string(run) + "-" + std::to_string(n)}}.dump(),
+                                 "application/json");
+            const std::string cookie = joined && joined->status == 200 ? cookieOf(joined) : "";
+            if (cookie.empty()) ++errors;
+            ready.arrive_and_wait();
+            const auto start = Clock::now();
+            int64_t startTicks = start.time_since_epoch().count();
+            for (int64_t seen = firstPost; startTicks < seen && !firstPost.compare_exchange_weak(seen, startTicks);) {}
+            auto r = c.Post(("/api/v1/assignments/" + assignment + "/passes").c_str(), headersWith(s, cookie),
+                            passBody("bench-" + std::to_string(run) + "-" + std::to_string(n), 2 * (n % 11)).dump(),
+                            "application/json");
+            const auto end = Clock::now();
+            if (!r || r->status != 201) ++errors;
+            latencies[static_cast<size_t>(n)] = std::chrono::duration<double, std::milli>(end - start).count();
+            int64_t endTicks = end.time_since_epoch().count();
+            for (int64_t seen = lastAnswer; endTicks > seen && !lastAnswer.compare_exchange_weak(seen, endTicks);) {}
+        });
+    }
+    for (std::thread& p : pupils) p.join();
+    RunResult result;
+    const double seconds = std::chrono::duration<double>(Clock::duration(lastAnswer - firstPost)).count();
+    result.passesPerSecond = kPupils / seconds;
+    result.p50 = percentile(latencies, 0.50);
+    result.p99 = percentile(latencies, 0.99);
+    result.max = percentile(latencies, 1.0);
+    result.errors = errors;
+    return result;
+}
+
+// Posts passes from a few connections until the assignment holds count more.
+void fill(const Server& s, const Teacher& t, const std::string& assignment, int count, const std::string& tag) {
+    httplib::Client c("127.0.0.1", s.port);
+    auto joined = c.Post("/api/v1/join", {{"Origin", s.origin}}, json{{"code", t.classCode}, {"pupil", "Filler " + tag}}.dump(),
+                         "application/json");
+    const std::string cookie = cookieOf(joined);
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k) {
+        threads.emplace_back([&, k] {
+            httplib::Client one("127.0.0.1", s.port);
+            for (int n = k; n < count; n += 8)
+                one.Post(("/api/v1/assignments/" + assignment + "/passes").c_str(), headersWith(s, cookie),
+                         passBody("fill-" + tag + "-" + std::to_string(n), 2 * (n % 11)).dump(), "application/json");
+        });
+    }
+    for (std::thread& th : threads) th.join();
+}
+
+long statusField(pid_t pid, const std::string& field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) stime = std::stol(f);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void minMedianMax(const char* what, std::vector<double> v, const char* unit) {
+    std::sort(v.begin(), v.end());
+    std::printf("  %-22s min %8.1f  median %8.1f  max %8.1f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const std::string binary = argc > 1 ? argv[1] : KORVEX_SERVER_BINARY;
+    char pattern[] = "/tmp/korvex-server-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    const fs::path scratch = pattern, data = scratch / "data";
+    {
+        const std::string add = "echo bench-password | '" + binary + "' --data '" + data.string() + "' add-teacher bench";
+        if (std::system(add.c_str()) != 0) return 1;
+    }
+    const Server s = start(binary, data);
+    Teacher t;
+    {
+        httplib::Client c("127.0.0.1", s.port);
+        auto signedIn = c.Post("/api/v1/session", {{"Origin", s.origin}}, R"({"login":"bench","password":"bench-password"})",
+                               "application/json");
+        if (!signedIn || signedIn->status != 204) {
+            std::fprintf(stderr, "cannot sign in: %s\n", signedIn ? std::to_string(signedIn->status).c_str()
+                                                                 : httplib::to_string(signedIn.error()).c_str());
+            std::fprintf(stderr, "the server's log is in %s\n", scratch.c_str());
+            return 1;
+        }
+        t.cookie = cookieOf(signedIn);
+        auto made = c.Post("/api/v1/classes", headersWith(s, t.cookie), R"({"name":"Bench"})", "application/json");
+        if (!made || made->status != 201) {
+            std::fprintf(stderr, "cannot make the class: %s (the server's log is in %s)\n",
+                         made ? made->body.c_str() : httplib::to_string(made.error()).c_str(), scratch.c_str());
+            return 1;
+        }
+        const json info = json::parse(made->body);
+        t.classId = info["id"];
+        t.classCode = info["code"];
+    }
+    std::printf("korvex-server on %s, %d pupils a run, %d runs\n", machineName().c_str(), kPupils, kRuns);
+    std::vector<double> rates, p50s, p99s, maxes;
+    int errors = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const RunResult r = pupilsRun(s, t, newAssignment(s, t, "Run " + std::to_string(run)), run);
+        std::printf("  run %d: %7.0f passes/s  p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  errors %d\n", run + 1,
+                    r.passesPerSecond, r.p50, r.p99, r.max, r.errors);
+        rates.push_back(r.passesPerSecond);
+        p50s.push_back(r.p50);
+        p99s.push_back(r.p99);
+        maxes.push_back(r.max);
+        errors += r.errors;
+    }
+    minMedianMax("passes/s", rates, "");
+    minMedianMax("p50 latency", p50s, "ms");
+    minMedianMax("p99 latency", p99s, "ms");
+    minMedianMax("max latency", maxes, "ms");
+    std::printf("  errors: %d\n", errors);
+
+    const std::string page = newAssignment(s, t, "Page");
+    fill(s, t, page, 1000, "page");
+    fill(s, t, newAssignment(s, t, "Filler"), kStoredPasses - kRuns * kPupils - 1000, "rest");
+    std::vector<double> pageTimes;
+    size_t pageBytes = 0;
+    for (int n = 0; n < kPageFetches; ++n) {
+        httplib::Client c("127.0.0.1", s.port);
+        const auto startFetch = Clock::now();
+        auto r = c.Get(("/teacher/assignments/" + page).c_str(), {{"Cookie", t.cookie}});
+        pageTimes.push_back(std::chrono::duration<double, std::milli>(Clock::now() - startFetch).count());
+        if (r && r->status == 200) pageBytes = r->body.size();
+    }
+    std::printf("results page of 1,000 passes (%d fetches, %zu bytes):\n", kPageFetches, pageBytes);
+    minMedianMax("page", pageTimes, "ms");
+
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the connections' keep-alive ends
+    const double cpuBefore = cpuSeconds(s.pid);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const double idle = (cpuSeconds(s.pid) - cpuBefore) / 10.0 * 100.0;
+    std::printf("server with %d passes stored: peak RSS %.1f MiB, CPU while idle for 10 s %.2f %%\n", kStoredPasses,
+                static_cast<double>(statusField(s.pid, "VmHWM")) / 1024.0, idle);
+    kill(s.pid, SIGTERM);
+    int status = 0;
+    waitpid(s.pid, &status, 0);
+    fs::remove_all(scratch);
+    return errors == 0 ? 0 : 1;
+}
