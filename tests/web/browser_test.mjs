@@ -620,8 +620,8 @@ async function passesShown(teacher, server, id) {
   return teacher.page.$$eval("table.passes tbody tr", (trs) => trs.map((tr) => tr.innerText));
 }
 
-// A pupil, in a browser of their own, types the class's code at / (in small letters, without its
-// dash), writes a name, chooses the test and answers it right; the teacher's results page shows
+// A pupil, in a browser of their own, opens the link that the teacher copied (the program's seed
+// fixed, so that the right answer is known), writes a name and answers the test right; the teacher's results page shows
 // the pass with its grade and the plots, and its CSV is the desktop's for the same pass but for
 // the date. With the server stopped a second pass waits in the pupil's browser, said so by the
 // bar, and arrives once when the server is back and the page is loaded again, also when the page
@@ -632,18 +632,11 @@ testCase("a_class_gets_its_pupils_passes_from_the_server", (s) => withAClass(s, 
   const pupil = "Zoé Martin, 4B";
   const final = s.headless(kOneQuestionSteps, 4, { tail: "ONE", options: ["--pupil", pupil] }).page;
   const desktop = fs.readFileSync(path.join(s.scratch, "ONE.CSV"));
-  await s.page.goto(server.url + "/?lang=en&seed=4");
-  await s.page.waitForSelector("#class-code", { visible: true });
-  await s.page.type("#class-code", theClass.code.replace("-", "").toLowerCase());
-  await s.page.keyboard.press("Enter");
+  await s.page.goto(theClass.link + "?lang=en&seed=4");
   await s.page.waitForSelector("#pupil-name", { visible: true });
   await s.page.type("#pupil-name", pupil);
   await s.page.click("#join-start");
-  await s.page.waitForSelector("#assignments a", { visible: true });
-  checkEqual(await s.page.$$eval("#assignments a", (as) => as.map((a) => a.textContent)), ["ONE"], "the class's tests");
-  await s.page.click("#assignments a");
-  await s.waitFor(() => s.page.evaluate(() => location.search.includes("assignment=") && window.korvexFirstPicture !== undefined)
-                          .catch(() => false));
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
   await s.play(kOneQuestionSteps);
   samePage(await s.settledPage(), final);  // no "Result not recorded" on it
   checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass was sent");
@@ -687,6 +680,30 @@ testCase("a_class_gets_its_pupils_passes_from_the_server", (s) => withAClass(s, 
   checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass went again");
   checkEqual(await s.page.evaluate(() => window.korvexPassSends), 1, "the tries to send at that load");
   checkEqual((await passesShown(teacher, server, theClass.id)).length, 2, "the passes after the same pass came twice");
+}));
+
+// At / the class's code (typed in small letters, without its dash) and the pupil's name list the
+// class's tests; the one chosen opens in the program, as the desktop opens ONE.MAS.
+testCase("a_class_code_at_the_root_lists_the_class_tests", (s) => withAClass(s, async (server, teacher, theClass) => {
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const steps = [["wait", 0.5], ["click", 320, 200], ["wait", 0.8]];
+  const editor = s.headless(steps, 4, { tail: "ONE" }).page;
+  await s.page.goto(server.url + "/?lang=en&seed=4");
+  await s.page.waitForSelector("#class-code", { visible: true });
+  await s.page.type("#class-code", theClass.code.replace("-", "").toLowerCase());
+  await s.page.keyboard.press("Enter");
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.type("#pupil-name", "Léo");
+  await s.page.click("#join-start");
+  await s.page.waitForSelector("#assignments a", { visible: true });
+  checkEqual(await s.page.$$eval("#assignments a", (as) => as.map((a) => a.textContent)), ["ONE"], "the class's tests");
+  await s.page.click("#assignments a");
+  await s.waitFor(() => s.page.evaluate(() => location.search.includes("assignment=") && window.korvexFirstPicture !== undefined)
+                          .catch(() => false));
+  checkEqual(await s.page.evaluate(() => document.getElementById("join").hidden), true, "the name panel hidden: asked once");
+  await s.play(steps);
+  samePage(await s.settledPage(), editor);
 }));
 
 // The page opens the class's test ONE itself, as its list of the class's tests does, for the
