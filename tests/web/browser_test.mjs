@@ -779,6 +779,37 @@ testCase("a_pupil_in_german_joins_once_and_two_passes_wait", (s) => withAClass(s
   checkEqual(await passesWaiting(s, 2), "2 Ergebnisse warten auf das Senden", "the waiting line");
 }));
 
+// A pass waits for the pupil who made it: when another pupil joins at the same browser before it
+// went (the first pupil's cookie gone), it is not sent as theirs; it goes once its pupil is back.
+testCase("a_waiting_pass_goes_only_as_its_own_pupils", (s) => withAClass(s, async (server, teacher, theClass) => {
+  await openOne(s, server, theClass, "Ana");
+  await server.stop();
+  await s.play(kOneQuestionSteps);
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line");
+  await s.page.deleteCookie(...(await s.page.cookies(server.url)));
+  await server.start();
+  await s.page.reload();
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line without the pupil's cookie");
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.$eval("#pupil-name", (e) => { e.value = ""; });
+  await s.page.type("#pupil-name", "Bea");
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  await sleep(1500);
+  checkEqual(await passesShown(teacher, server, theClass.id), [], "the passes once another pupil joined");
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line once another pupil joined");
+  await s.page.reload();
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.$eval("#pupil-name", (e) => { e.value = ""; });
+  await s.page.type("#pupil-name", "Ana");
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once its pupil is back");
+  const rows = await passesShown(teacher, server, theClass.id);
+  checkEqual(rows.length, 1, "the passes once its pupil is back");
+  check(rows[0].startsWith("Ana"), "the pass is Ana's: " + rows[0]);
+}));
+
 // --- The run ------------------------------------------------------------------------------------
 
 async function main() {

@@ -422,6 +422,14 @@
   const dropPass = (id) => outbox("readwrite", (store) => { store.delete(id); });
   function countWaiting() { return keptPasses().then((all) => showWaiting(all.length)); }
 
+  // The pupil whose cookie the browser holds (the last one to join here), known from the join's
+  // answer: a kept pass goes only with its own pupil's cookie, never as another's.
+  const cookiePupil = () => { try { return localStorage.getItem("korvex-class-pupil"); } catch (err) { return null; } };
+  function joinedAs(answer) {
+    const id = answer && answer.pupil ? String(answer.pupil.id) : null;
+    try { if (id) localStorage.setItem("korvex-class-pupil", id); } catch (err) { /* the passes go with any cookie */ }
+  }
+
   // A random pass id (a UUID): crypto.randomUUID where the page is a secure context, else one
   // made the same way from crypto.getRandomValues.
   function newPassId() {
@@ -447,7 +455,8 @@
     });
   }
 
-  // Sends every kept pass, oldest first; what could not go now waits for the next try.
+  // Sends every kept pass of the cookie's pupil, oldest first; what could not go now waits for
+  // the next try, another pupil's passes until that pupil joins here again.
   async function sendKept() {
     if (classServer.flushing) { classServer.again = true; return; }
     classServer.flushing = true;
@@ -455,7 +464,8 @@
     let later = false;
     do {
       classServer.again = false;
-      const kept = (await keptPasses()).sort((a, b) => a.kept - b.kept);
+      const pupil = cookiePupil();
+      const kept = (await keptPasses()).filter((p) => p.pupil === pupil).sort((a, b) => a.kept - b.kept);
       for (const pass of kept) {
         const outcome = await sendPass(pass);
         if (outcome === "later") { later = true; break; }
@@ -480,7 +490,7 @@
   async function passFinished(finishedAt, rows) {
     if (!classServer.opened) return 0;
     const id = newPassId();
-    const pass = { pass_id: id, assignment: classServer.opened, kept: Date.now(),
+    const pass = { pass_id: id, assignment: classServer.opened, pupil: cookiePupil(), kept: Date.now(),
                    body: { pass_id: id, finished_at: finishedAt, rows: rows } };
     if (await keepPass(pass)) {
       await countWaiting();
@@ -500,11 +510,13 @@
   }
   function pupilName() {
     const name = pupilField.value.trim();
-    try { localStorage.setItem("korvex-pupil", name); } catch (err) { /* kept for this load alone */ }
+    try { sessionStorage.setItem("korvex-pupil", name); } catch (err) { /* kept for this load alone */ }
     return name;
   }
   function askPupilName() {
-    try { pupilField.value = localStorage.getItem("korvex-pupil") || ""; } catch (err) { /* none kept */ }
+    // The name written in this tab before (a reload), never another tab's: the next pupil at a
+    // shared computer starts with an empty field.
+    try { pupilField.value = sessionStorage.getItem("korvex-pupil") || ""; } catch (err) { /* none kept */ }
     joinForm.hidden = false;
     pupilField.focus();
   }
@@ -513,6 +525,7 @@
   async function openAssignment(pupil) {
     const joined = await ask("POST", "/api/v1/join", { assignment: classServer.assignment, pupil: pupil });
     if (joined.status !== 200) return joinRefused(joined, "assignment");
+    joinedAs(joined.answer);
     sendKept();  // passes kept from before can go now that the pupil is known again
     await openPlan(joined.answer && joined.answer.pupil ? joined.answer.pupil.name : pupil);
   }
@@ -546,6 +559,8 @@
   async function joinByCode(pupil) {
     const joined = await ask("POST", "/api/v1/join", { code: classServer.code, pupil: pupil });
     if (joined.status !== 200) return joinRefused(joined, "code");
+    joinedAs(joined.answer);
+    sendKept();
     const assignments = (joined.answer && joined.answer.assignments) || [];
     said(assignments.length ? serverSays.choose() : serverSays.none());
     assignmentList.textContent = "";
