@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -133,6 +134,85 @@ TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
                   "2025-03-17T14:30:00+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 + ",E,1,3,6" + rows6to9 +
                   ",3,6,10\r\n");
 }
+
+// A front end that sends passes on (the class server's page) is handed each pass as its final
+// screen appears: the date of its record and every row of the plan, the points won of the
+// points possible (coefficient x questions), 0 of 0 for a row that does not run.
+TEST(Results, EachFinishedPassIsHandedToTheFrontEnd) {
+    TempDir dir;
+    TestPlan plan;
+    plan.rows[1] = {5, 2, 2, 3};  // E, 2 questions worth 3 points each
+    plan.rows[6] = {7, 1, 1, 1};  // G, 1 question worth 1 point
+    // Pass 1: E right twice, G wrong; a click beside QUIT; pass 2: E right then wrong, G right.
+    ResultsScene run(
+        "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nclick 100 100\nclick 500 100\nwait 1\n"
+        "click 300 200\nwait 0.2\n"
+        "click 100 100\nclick 100 100\nclick 500 100\nclick 100 100\nclick 100 100\nwait 1\n" + click(kQuitButton),
+        dir.path(), {kFriday, kMonday});
+    std::vector<FinishedPass> handed;
+    run.ctx().platform.passFinished = [&](const FinishedPass& pass) {
+        handed.push_back(pass);
+        return PassHandOver::Kept;
+    };
+    ASSERT_TRUE(run.play(plan, kClickingExercises));
+    ASSERT_EQ(handed.size(), 2u);
+    const auto scores = [](const FinishedPass& pass) {
+        std::vector<std::pair<int, int>> out;
+        for (const PassRowScore& r : pass.rows) out.emplace_back(r.points, r.possible);
+        return out;
+    };
+    using Rows = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(handed[0].finishedAt, "2025-03-14T09:05:07+01:00");
+    EXPECT_EQ(scores(handed[0]), (Rows{{0, 0}, {6, 6}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 0}}));
+    EXPECT_EQ(handed[1].finishedAt, "2025-03-17T14:30:00+01:00");
+    EXPECT_EQ(scores(handed[1]), (Rows{{0, 0}, {3, 6}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {1, 1}, {0, 0}, {0, 0}}));
+    const std::string file = readFileText(dir.file("TEST1.CSV"));  // the results file as before
+    EXPECT_NE(file.find("\r\n2025-03-14T09:05:07+01:00,"), std::string::npos);
+    EXPECT_NE(file.find("\r\n2025-03-17T14:30:00+01:00,"), std::string::npos);
+}
+
+// The final screen says that the result was not recorded only when the pass is nowhere: the
+// front end neither sent nor kept it, or it sends no passes on and the results file was not
+// written.
+struct HandOverCase {
+    const char* name;
+    std::optional<PassHandOver> frontEnd;  // none: no front end that sends passes on
+    bool fileWritable;
+    bool lineShown;
+};
+
+void PrintTo(const HandOverCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HandOverTest : public testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOverTest, TheLineOnlyForAPassThatIsNowhere) {
+    TempDir dir;
+    if (!GetParam().fileWritable) std::filesystem::create_directory(dir.file("TEST1.CSV"));
+    TestPlan plan;
+    plan.rows[0] = {2, 2, 1, 1};
+    ResultsScene run(finalScreenScript(1), dir.path());
+    if (GetParam().frontEnd) run.ctx().platform.passFinished = [&](const FinishedPass&) { return *GetParam().frontEnd; };
+    testing::internal::CaptureStderr();
+    const bool returned = run.play(plan);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(returned);
+    EXPECT_EQ(cells(run.shot("final"), 5, 1, 26),
+              GetParam().lineShown ? " Résultat non enregistré  " : std::string(26, ' '));
+    EXPECT_EQ(run.ctx().platform.resultsNotRecorded > 0, !GetParam().fileWritable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, HandOverTest,
+    testing::Values(HandOverCase{"kept_file_refused", PassHandOver::Kept, false, false},
+                    HandOverCase{"kept_file_written", PassHandOver::Kept, true, false},
+                    HandOverCase{"lost_file_written", PassHandOver::Lost, true, true},
+                    HandOverCase{"lost_file_refused", PassHandOver::Lost, false, true},
+                    HandOverCase{"not_taken_file_written", PassHandOver::NotTaken, true, false},
+                    HandOverCase{"not_taken_file_refused", PassHandOver::NotTaken, false, true},
+                    HandOverCase{"no_front_end_file_refused", std::nullopt, false, true}),
+    [](const testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
 // The final screen's grade: the whole part of points x f + 0.5, with f = 20 / possible points
 // rounded to single precision first.

@@ -22,6 +22,23 @@ struct RandomState {
     uint64_t s[4] = {1, 2, 3, 4};
 };
 
+// One row of a finished pass of a teacher's test, in the plan's row order: the points won and
+// the points the row could give (0 of 0 for a row that did not run).
+struct PassRowScore {
+    int points = 0;
+    int possible = 0;
+};
+
+// A pass of a teacher's test as its final screen shows it, for a front end that sends it on.
+struct FinishedPass {
+    std::string finishedAt;            // ISO 8601 with the UTC offset, as the results file has it
+    std::vector<PassRowScore> rows;    // one for each row of the plan
+};
+
+// What a front end did with a finished pass handed to it: nothing (it sends no passes on: the
+// results file alone records them), sent or kept it to send later, or could do neither.
+enum class PassHandOver { NotTaken, Kept, Lost };
+
 struct PlatformState {
     std::array<Page, 2> pages{};  // page 0 shown and drawn on, page 1 the spare copy
     uint64_t pageGeneration = 0;  // grows at every change of page 0
@@ -50,6 +67,9 @@ struct PlatformState {
     // Called with the path of each file the program has just written whole or appended to (a
     // plan saved, a results record), so that a front end can keep it (the browser's storage).
     std::function<void(const std::string& path)> fileWritten;
+    // Called with each finished pass of a teacher's test as its final screen appears; none or
+    // NotTaken: the results file records the pass alone.
+    std::function<PassHandOver(const FinishedPass&)> passFinished;
     int resultsNotRecorded = 0;  // the passes of a teacher's test whose record could not be written
     // A plan handed to the program with the test's name (a link): the test editor starts on
     // these bytes, read as a test file, as a new plan not yet saved. Empty: none.

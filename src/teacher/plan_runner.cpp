@@ -107,7 +107,7 @@ bool finalScreen(Context& ctx, const TestPlan& plan, const std::vector<TestResul
         putImage(ctx, place.x, place.y, kImageStart, PutMode::Copy);
     }
     drawQuitButton(ctx, kFinalQuit.quitLeft, kFinalQuit.top, kFinalQuit.quitLabelRow, kFinalQuit.quitLabelColumn);
-    if (!ctx.state.testFileName.empty() && !recordResults(ctx, plan, results).recorded) showNotRecorded(ctx, results);
+    if (!recordPass(ctx, plan, results)) showNotRecorded(ctx, results);
     wrongAnswerSound(ctx);
     waitForFreshClick(ctx);
     return inQuitButton(ctx, kFinalQuit);

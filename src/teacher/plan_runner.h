@@ -44,7 +44,7 @@ struct ScreenPoint {
 ScreenPoint gradeImagePlace(int grade);
 
 // Runs the test until the pupil leaves the final screen with QUIT; any other click there runs
-// the whole test again. Rows whose exercise is not 1..7 are skipped. When the test has a file
-// name, each final screen appends its pass to the results file (see recordResults) and says
-// in its results panel when that failed.
+// the whole test again. Rows whose exercise is not 1..7 are skipped. Each final screen records
+// its pass (see recordPass: the front end, and the results file when the test has a file name)
+// and says in its results panel when the pass is nowhere.
 void runTest(Context& ctx, const TestPlan& plan, const ExerciseTable& exercises = kExercises);

@@ -115,16 +115,16 @@ std::string resultsRecord(const PassRecord& pass) {
     return csvLine(fields);
 }
 
-ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
+namespace {
+
+ResultsSave appendRecord(Context& ctx, const PassRecord& pass) {
     ResultsSave save;
-    const std::string name = resultsFileName(ctx.state.testFileName);
+    const std::string name = resultsFileName(pass.planName);
     if (name.empty()) {
         save.reason = "the test has no file name";
         return save;
     }
     save.path = findFile(ctx.platform, name).value_or(ctx.platform.directory + "/" + name);
-    const PassRecord pass{ctx.platform.localTime ? ctx.platform.localTime() : systemLocalTime(), ctx.platform.pupilName,
-                          ctx.state.testFileName, plan, results};
     AppendWait wait;
     wait.lock_s = kResultsLockWait_s;
     wait.whileWaiting = [&ctx] { idleUntil(ctx, 0.0); };  // the screen stays shown, and the window answers
@@ -135,4 +135,39 @@ ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<
     if (!save.recorded) ++ctx.platform.resultsNotRecorded;
     if (!save.recorded) std::cerr << "korvex: result not recorded in " << save.path << ": " << save.reason << "\n";
     return save;
+}
+
+PassRecord passOf(const Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
+    return PassRecord{ctx.platform.localTime ? ctx.platform.localTime() : systemLocalTime(), ctx.platform.pupilName,
+                      ctx.state.testFileName, plan, results};
+}
+
+}  // namespace
+
+ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
+    return appendRecord(ctx, passOf(ctx, plan, results));
+}
+
+FinishedPass finishedPass(const PassRecord& pass) {
+    FinishedPass finished;
+    finished.finishedAt = iso8601(pass.when);
+    size_t next = 0;
+    for (const TestRow& row : pass.plan.rows) {
+        PassRowScore score;
+        if (rowRuns(row) && next < pass.results.size()) {
+            score.points = pass.results[next].points;
+            score.possible = pass.results[next].maxPoints;
+            ++next;
+        }
+        finished.rows.push_back(score);
+    }
+    return finished;
+}
+
+bool recordPass(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
+    const PassRecord pass = passOf(ctx, plan, results);
+    const PassHandOver handOver =
+        ctx.platform.passFinished ? ctx.platform.passFinished(finishedPass(pass)) : PassHandOver::NotTaken;
+    const bool written = pass.planName.empty() || appendRecord(ctx, pass).recorded;
+    return handOver == PassHandOver::NotTaken ? written : handOver == PassHandOver::Kept;
 }

@@ -60,3 +60,13 @@ struct ResultsSave {
 // ctx.platform.resultsNotRecorded. While another machine
 // holds the file's lock the screen is kept shown, for up to kResultsLockWait_s.
 ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);
+
+// The pass as its front end is handed it: its date, and every row of the plan with the points
+// won of the points possible (0 of 0 for a row that did not run).
+FinishedPass finishedPass(const PassRecord& pass);
+
+// Records the pass of a final screen: hands it to the front end (ctx.platform.passFinished)
+// and appends it to the results file when the test has a file name, both with one date. True
+// when the pass is somewhere: the front end sent or kept it, or, for a front end that sends no
+// passes on, the results file holds it (or the test has no file name to hold it).
+bool recordPass(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <vector>
 
 // clang-format off
 EM_JS(int, korvex_take_event, (int* out), {
@@ -101,8 +102,10 @@ EM_JS(void, korvex_trace_tone, (double start, double frequency, double length), 
 
 EM_JS(void, korvex_sync_storage, (const char* path), { Module.korvexFileWritten(UTF8ToString(path)); });
 
+// The page's address says what to open, or the page itself once it has opened a class's
+// assignment (Module.korvexParameters).
 EM_JS(char*, korvex_parameter, (const char* name), {
-    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    const value = (Module.korvexParameters || new URLSearchParams(location.search)).get(UTF8ToString(name));
     if (value === null) return 0;
     const size = lengthBytesUTF8(value) + 1;
     const out = _malloc(size);
@@ -116,6 +119,15 @@ EM_JS(char*, korvex_language, (), {
     const out = _malloc(size);
     stringToUTF8(value, out, size);
     return out;
+});
+
+// The page sends the pass on, or keeps it to send later: 0 it sends no passes, 1 sent or kept,
+// 2 neither. rows holds count pairs of points and possible points.
+EM_ASYNC_JS(int, korvex_pass_finished, (const char* finishedAt, const int* rows, int count), {
+    if (!Module.korvexPassFinished) return 0;
+    const scores = [];
+    for (let i = 0; i < count; ++i) scores.push({ points: HEAP32[(rows >> 2) + 2 * i], possible: HEAP32[(rows >> 2) + 2 * i + 1] });
+    return await Module.korvexPassFinished(UTF8ToString(finishedAt), scores);
 });
 
 EM_JS(void, korvex_program_ended, (int status), { Module.korvexEnded(status); });
@@ -210,6 +222,16 @@ std::string parameter(const char* name) {
 
 std::string language() {
     return taken(korvex_language());
+}
+
+PassHandOver passFinished(const FinishedPass& pass) {
+    std::vector<int> rows;
+    for (const PassRowScore& r : pass.rows) {
+        rows.push_back(r.points);
+        rows.push_back(r.possible);
+    }
+    const int taken = korvex_pass_finished(pass.finishedAt.c_str(), rows.data(), static_cast<int>(pass.rows.size()));
+    return taken == 1 ? PassHandOver::Kept : taken == 2 ? PassHandOver::Lost : PassHandOver::NotTaken;
 }
 
 void programEnded(int status) {

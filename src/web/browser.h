@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/context.h"
+
 namespace browser {
 
 // The kinds of event the page queues, with their fields.
@@ -96,6 +98,10 @@ void syncStorage(const std::string& path);
 std::string parameter(const char* name);
 // The browser's preferred language ("fr-FR", "en-GB", ...).
 std::string language();
+// A finished pass of a teacher's test, for the page to send to the class server that gave the
+// test: Kept when the page sent it or keeps it to send later, Lost when it could do neither,
+// NotTaken when the page sends no passes (it opened no class's assignment).
+PassHandOver passFinished(const FinishedPass& pass);
 // The program ended: the page says so.
 void programEnded(int status);
 

@@ -4,7 +4,9 @@
 // rhythm sound whole and in time in what the worklet played (also when START comes after the
 // audio rested 2 s, 5 s or 30 s), SAVE survives a reload, a plan link opens its plan, a pupil's
 // pass is stored and downloads, an imported plan opens, QUIT ends the program with an offer to
-// start again, and the site is small and complete.
+// start again, and the site is small and complete; without a class server the page is the
+// program alone, and with korvex-server (beside the korvex binary, else the cases are skipped)
+// a teacher's class gets its pupils' passes, also those finished while the server was down.
 //
 // node browser_test.mjs SITE_DIR KORVEX_BINARY BROWSER CASE   (BROWSER: chromium or firefox)
 // node browser_test.mjs --cases                                (the cases' names, one a line)
@@ -12,9 +14,13 @@
 // KORVEX_CHROMIUM and KORVEX_FIREFOX. Exits 77 (skipped) when the browser is missing. The
 // browser's sound goes to a null sink of a PulseAudio daemon of the run's own.
 import fs from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import http from "node:http";
+import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { Failure, check, checkEqual, missingFor, samePage, sleep, withSession } from "./page_driver.mjs";
+import { Failure, Skipped, check, checkEqual, missingFor, samePage, sleep, withSession } from "./page_driver.mjs";
 
 const cases = new Map();
 function testCase(name, run) { cases.set(name, run); }
@@ -226,8 +232,9 @@ testCase("the_page_loads_fast_is_whole_and_small", async (s) => {
   await sleep(500);
   const firstPicture = await s.page.evaluate(() => window.korvexFirstPicture);
   check(firstPicture < (s.kind === "firefox" ? 600 : 300), `the first picture came after ${firstPicture} ms`);
-  // Every file the page asked for was there, its icon too.
-  checkEqual(s.site.missing, [], "the paths not found");
+  // Every file the page asked for was there, its icon too; beside them, it asked whether a class
+  // server serves it.
+  checkEqual(s.site.missing.filter((p) => p !== "/api/v1/"), [], "the paths not found");
   const icon = await s.page.evaluate(() => fetch("favicon.ico").then((r) => r.status));
   checkEqual(icon, 200, "favicon.ico");
   let total = 0, gzipped = 0;
@@ -240,6 +247,323 @@ testCase("the_page_loads_fast_is_whole_and_small", async (s) => {
   check(total <= 1536 * 1024, `the site holds ${total} bytes`);
   check(gzipped <= 600 * 1024, `the site holds ${gzipped} bytes compressed`);
 });
+
+
+// Served by a static web server, the page asks once whether a class server serves it, and on
+// the answer (none) shows no class code field: the program alone, as its address says.
+testCase("without_a_class_server_the_page_is_the_program_alone", async (s) => {
+  await s.open("lang=en&seed=1");
+  await sleep(1000);
+  checkEqual(s.site.missing, ["/api/v1/"], "the paths not found");
+  const shown = await s.page.evaluate(() => ["class-code-form", "join", "waiting"].map((id) => {
+    const e = document.getElementById(id);
+    return !e.hidden && e.getBoundingClientRect().width > 0;
+  }));
+  checkEqual(shown, [false, false, false], "the class code field, the name panel and the waiting line shown");
+});
+
+// --- The class server ------------------------------------------------------------------------
+
+// korvex-server (beside the korvex binary) on a loopback port with a data folder of its own,
+// serving the site; stopped with SIGTERM and started again on the same port and data.
+class ClassServer {
+  constructor(binary, site, data, port) { Object.assign(this, { binary, site, data, port, process: null, log: "" }); }
+  get url() { return `http://127.0.0.1:${this.port}`; }
+  command(...args) {
+    return spawnSync(this.binary, ["--data", this.data, ...args], { input: "", encoding: "utf8", timeout: 30000 });
+  }
+  async start() {
+    this.process = spawn(this.binary, ["--data", this.data, "--listen", `127.0.0.1:${this.port}`, "--site", this.site],
+                         { stdio: ["ignore", "ignore", "pipe"] });
+    this.process.stderr.on("data", (d) => { this.log += d; });
+    const end = Date.now() + 10000;
+    while (Date.now() < end) {
+      const answered = await new Promise((resolve) => {
+        http.get(this.url + "/api/v1/", (r) => { r.resume(); resolve(true); }).on("error", () => resolve(false));
+      });
+      if (answered) return;
+      await sleep(50);
+    }
+    throw new Failure("korvex-server did not start: " + this.log);
+  }
+  async stop() {
+    if (!this.process) return;
+    const ended = new Promise((resolve) => this.process.on("exit", resolve));
+    this.process.kill("SIGTERM");
+    checkEqual(await ended, 0, "korvex-server's exit status after SIGTERM");
+    this.process = null;
+  }
+}
+
+function freePort() {
+  return new Promise((resolve) => {
+    const probe = net.createServer();
+    probe.listen(0, "127.0.0.1", () => { const port = probe.address().port; probe.close(() => resolve(port)); });
+  });
+}
+
+// The steps that take the one-question test ONE.MAS (intervals, level 0, coefficient 1) to its
+// final screen at seed 4: the title, START, the announcement, the right answer (A to B flat, a
+// minor second), then the final screen's sweep.
+const kOneQuestionSteps = [["wait", 0.5], ["click", 320, 200], ["wait", 0.5], ["click", 60, 328], ["wait", 0.5],
+                           ["click", 300, 200], ["wait", 0.8], ["click", 60, 34], ["wait", 6.0]];
+// From the final screen, a click beside QUIT runs the test again, to its next final screen.
+const kAnotherPass = [["click", 300, 200], ["wait", 0.5], ["click", 300, 200], ["wait", 0.8], ["click", 60, 34], ["wait", 6.0]];
+
+// A class server with a teacher (made by its command line) who, in a browser of their own, signs
+// in, makes the class 4B and the one-question test ONE with the form, and reads the class's code
+// and the test's link; then body(server, teacher, class) runs, and the server stops.
+async function withAClass(s, body) {
+  const binary = path.join(path.dirname(s.korvex), "korvex-server");
+  if (!fs.existsSync(binary)) throw new Skipped("korvex-server is not built beside " + s.korvex);
+  const server = new ClassServer(binary, s.site.root, path.join(s.scratch, "server-data"), await freePort());
+  const made = spawnSync(binary, ["--data", server.data, "add-teacher", "anna"], { input: "Chopin-1849\n", encoding: "utf8" });
+  checkEqual(made.status, 0, "add-teacher's exit status " + made.stderr);
+  await server.start();
+  try {
+    const teacher = await s.launchAnother("teacher");
+    const t = (await teacher.browser.pages())[0] || (await teacher.browser.newPage());
+    teacher.page = t;
+    await t.goto(server.url + "/teacher?lang=en");
+    await t.type("input[name=login]", "anna");
+    await t.type("input[name=password]", "Chopin-1849");
+    // (A form's answer is a redirect: the next page is known by what it shows.)
+    await t.click("form[action^='/teacher/sign-in'] button");
+    await t.waitForSelector("form[action^='/teacher/classes'] input[name=name]");
+    await t.type("form[action^='/teacher/classes'] input[name=name]", "4B");
+    await t.click("form[action^='/teacher/classes'] button");
+    await t.waitForSelector("strong.code");
+    const form = "form[action$='/assignments?lang=en']";
+    await t.type(`${form} input[name=name]`, "ONE");
+    await t.select(`${form} select[name=exercise1]`, "7");
+    for (const [field, value] of [["level1", "0"], ["questions1", "1"], ["coefficient1", "1"]]) {
+      await t.click(`${form} input[name=${field}]`);
+      await t.keyboard.down("Control");
+      await t.keyboard.press("a");
+      await t.keyboard.up("Control");
+      await t.keyboard.type(value);
+    }
+    await t.click(`${form} button`);
+    await t.waitForSelector("a[href^='/a/']");
+    const code = await t.$eval("strong.code", (e) => e.textContent.trim());
+    check(/^[A-Z0-9]{3}-[A-Z0-9]{3}$/.test(code), "the class's code: " + code);
+    const link = await t.$eval("a[href^='/a/']", (a) => a.href);
+    check(link.startsWith(server.url + "/a/"), "the assignment's link: " + link);
+    await body(server, teacher, { code, link, id: link.slice(link.lastIndexOf("/") + 1) });
+  } finally {
+    await server.stop().catch(() => {});
+  }
+}
+
+// Waits until the page has sent what it could: the passes it keeps counted after the last try.
+async function passesWaiting(s, count, timeout_ms = 20000) {
+  await s.waitFor(() => s.page.evaluate((n) => window.korvexWaitingPasses === n, count), timeout_ms);
+  return s.page.$eval("#waiting", (e) => (!e.hidden && e.getBoundingClientRect().width > 0 ? e.textContent : null));
+}
+
+function keptPasses(s) {
+  return s.page.evaluate(() => new Promise((resolve) => {
+    indexedDB.open("korvex-class").onsuccess = (e) => {
+      e.target.result.transaction("passes").objectStore("passes").getAll().onsuccess = (r) => resolve(r.target.result);
+    };
+  }));
+}
+
+// The teacher's results page: its passes' rows.
+async function passesShown(teacher, server, id) {
+  await teacher.page.goto(`${server.url}/teacher/assignments/${id}?lang=en`);
+  return teacher.page.$$eval("table.passes tbody tr", (trs) => trs.map((tr) => tr.innerText));
+}
+
+// A pupil, in a browser of their own, opens the link that the teacher copied (the program's seed
+// fixed, so that the right answer is known), writes a name and answers the test right; the teacher's results page shows
+// the pass with its grade and the plots, and its CSV is the desktop's for the same pass but for
+// the date. With the server stopped a second pass waits in the pupil's browser, said so by the
+// bar, and arrives once when the server is back and the page is loaded again, also when the page
+// sends it twice.
+testCase("a_class_gets_its_pupils_passes_from_the_server", (s) => withAClass(s, async (server, teacher, theClass) => {
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const pupil = "Zoé Martin, 4B";
+  const final = s.headless(kOneQuestionSteps, 4, { tail: "ONE", options: ["--pupil", pupil] }).page;
+  const desktop = fs.readFileSync(path.join(s.scratch, "ONE.CSV"));
+  await s.page.goto(theClass.link + "?lang=en&seed=4");
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.type("#pupil-name", pupil);
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  await s.play(kOneQuestionSteps);
+  samePage(await s.settledPage(), final);  // no "Result not recorded" on it
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass was sent");
+
+  // The teacher's results page: the pass with its grade, the plots; the CSV download.
+  const rows = await passesShown(teacher, server, theClass.id);
+  checkEqual(rows.length, 1, "the passes on the results page");
+  check(rows[0].includes(pupil), "the pass names the pupil: " + rows[0]);
+  checkEqual(await teacher.page.$eval("table.passes tbody tr td.grade", (td) => td.textContent.trim()), "20", "the grade");
+  checkEqual(await teacher.page.$$eval(".plots svg", (svgs) => svgs.filter((e) => e.getBoundingClientRect().width > 0).length),
+             2, "the plots shown");
+  await teacher.page.click("a[href*='/results.csv']");
+  const csv = await teacher.downloaded("ONE.CSV");
+  checkEqual(withoutDates(csv), withoutDates(desktop), "the server's CSV without its dates");
+  checkEqual(csv.toString("latin1").split("\r\n").length - 1, 2, "the CSV's lines");
+
+  // The server stops; the pupil runs the test again; the pass waits in the browser.
+  await server.stop();
+  await s.play(kAnotherPass);
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line");
+  const secondFinal = s.headless([...kOneQuestionSteps, ...kAnotherPass], 4, { tail: "ONE", options: ["--pupil", pupil] }).page;
+  samePage(await s.settledPage(), secondFinal);  // kept: no "Result not recorded" either
+  const kept = await keptPasses(s);
+  checkEqual(kept.length, 1, "the passes kept in the browser");
+
+  // The server starts again; the page, loaded again, sends the pass, once.
+  await server.start();
+  await s.page.reload();
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once the server came back");
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 2, "the passes after the server came back");
+  // The same pass kept again (as when the server's answer was lost on its way) is sent again at
+  // the next load, and recorded once all the same.
+  await s.page.evaluate((pass) => new Promise((resolve) => {
+    indexedDB.open("korvex-class").onsuccess = (e) => {
+      const tr = e.target.result.transaction("passes", "readwrite");
+      tr.objectStore("passes").put(pass);
+      tr.oncomplete = resolve;
+    };
+  }), kept[0]);
+  await s.page.reload();
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once the pass went again");
+  checkEqual(await s.page.evaluate(() => window.korvexPassSends), 1, "the tries to send at that load");
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 2, "the passes after the same pass came twice");
+}));
+
+// At / the class's code (typed in small letters, without its dash) and the pupil's name list the
+// class's tests; the one chosen opens in the program, as the desktop opens ONE.MAS.
+testCase("a_class_code_at_the_root_lists_the_class_tests", (s) => withAClass(s, async (server, teacher, theClass) => {
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const steps = [["wait", 0.5], ["click", 320, 200], ["wait", 0.8]];
+  const editor = s.headless(steps, 4, { tail: "ONE" }).page;
+  await s.page.goto(server.url + "/?lang=en&seed=4");
+  await s.page.waitForSelector("#class-code", { visible: true });
+  await s.page.type("#class-code", theClass.code.replace("-", "").toLowerCase());
+  await s.page.keyboard.press("Enter");
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.type("#pupil-name", "Léo");
+  await s.page.click("#join-start");
+  await s.page.waitForSelector("#assignments a", { visible: true });
+  checkEqual(await s.page.$$eval("#assignments a", (as) => as.map((a) => a.textContent)), ["ONE"], "the class's tests");
+  await s.page.click("#assignments a");
+  await s.waitFor(() => s.page.evaluate(() => location.search.includes("assignment=") && window.korvexFirstPicture !== undefined)
+                          .catch(() => false));
+  checkEqual(await s.page.evaluate(() => document.getElementById("join").hidden), true, "the name panel hidden: asked once");
+  await s.play(steps);
+  samePage(await s.settledPage(), editor);
+}));
+
+// The page opens the class's test ONE itself, as its list of the class's tests does, for the
+// pupil; the program then waits on its title screen.
+async function openOne(s, server, theClass, pupil) {
+  await s.page.goto(`${server.url}/?assignment=${theClass.id}&lang=en&seed=4`);
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.type("#pupil-name", pupil);
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+}
+
+// Where the browser keeps nothing (its IndexedDB refused), a pass goes to the server at once; one
+// that can neither go nor be kept (the server stopped) is the one whose final screen says
+// "Result not recorded", as the desktop's says when it cannot write the results file.
+testCase("a_pass_neither_sent_nor_kept_is_said_not_recorded", (s) => withAClass(s, async (server, teacher, theClass) => {
+  await s.page.evaluateOnNewDocument(() => {
+    const open = indexedDB.open.bind(indexedDB);
+    indexedDB.open = (name, version) => {
+      if (name === "korvex-class") throw new DOMException("no storage here", "SecurityError");
+      return open(name, version);
+    };
+  });
+  s.write("ONE.MAS", "KVX\r\n7 1 1 1\r\n");
+  s.english();
+  const recorded = s.headless(kOneQuestionSteps, 4, { tail: "ONE" }).page;
+  fs.rmSync(path.join(s.scratch, "ONE.CSV"));
+  fs.mkdirSync(path.join(s.scratch, "ONE.CSV"));  // the desktop cannot write its results file
+  const notRecorded = s.headless([...kOneQuestionSteps, ...kAnotherPass], 4, { tail: "ONE", status: 1 }).page;
+  await openOne(s, server, theClass, "Noé");
+  await s.play(kOneQuestionSteps);
+  samePage(await s.settledPage(), recorded);
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 1, "the passes sent at once");
+  await server.stop();
+  await s.play(kAnotherPass);
+  samePage(await s.settledPage(), notRecorded);
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line, with nothing kept");
+}));
+
+// A pass finished while the network is away waits; when the network returns (the online event)
+// it goes at once, before the retry timer, which has backed off by then.
+testCase("a_pass_waiting_goes_when_the_network_returns", (s) => {
+  if (s.kind !== "chromium") throw new Skipped("the network is taken away through Chromium's own protocol");
+  return withAClass(s, (server, teacher, theClass) => passAfterTheNetworkReturns(s, server, teacher, theClass));
+});
+async function passAfterTheNetworkReturns(s, server, teacher, theClass) {
+  await openOne(s, server, theClass, "Inès");
+  await s.page.setOfflineMode(true);
+  await s.play(kOneQuestionSteps);
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line");
+  await sleep(12000);  // tries after 2 s, 4 s and 8 s fail: the next would come 16 s later
+  const tries = await s.page.evaluate(() => window.korvexPassSends);
+  check(tries >= 3 && tries <= 5, `${tries} tries to send in 12 s while away`);
+  await s.page.setOfflineMode(false);
+  checkEqual(await passesWaiting(s, 0, 3000), null, "the waiting line once the network returned");
+  checkEqual((await passesShown(teacher, server, theClass.id)).length, 1, "the passes on the results page");
+}
+
+// A pupil in German presses Start twice, which joins once; with the server stopped, the waiting
+// line counts the two passes that wait, in the page's language.
+testCase("a_pupil_in_german_joins_once_and_two_passes_wait", (s) => withAClass(s, async (server, teacher, theClass) => {
+  await s.page.goto(`${server.url}/?assignment=${theClass.id}&lang=de&seed=4`);
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  checkEqual(await s.page.$eval("#join-start", (b) => b.textContent), "Starten", "the name panel's button");
+  await s.page.type("#pupil-name", "Jörg");
+  await s.page.click("#join-start", { clickCount: 2 });
+  await s.page.keyboard.press("Enter");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  await sleep(500);
+  checkEqual(server.log.split("\n").filter((l) => l.includes(" POST /api/v1/join ")).length, 1, "the joins asked for");
+  await server.stop();
+  await s.play([...kOneQuestionSteps, ...kAnotherPass]);
+  checkEqual(await passesWaiting(s, 2), "2 Ergebnisse warten auf das Senden", "the waiting line");
+}));
+
+// A pass waits for the pupil who made it: when another pupil joins at the same browser before it
+// went (the first pupil's cookie gone), it is not sent as theirs; it goes once its pupil is back.
+testCase("a_waiting_pass_goes_only_as_its_own_pupils", (s) => withAClass(s, async (server, teacher, theClass) => {
+  await openOne(s, server, theClass, "Ana");
+  await server.stop();
+  await s.play(kOneQuestionSteps);
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line");
+  await s.page.deleteCookie(...(await s.page.cookies(server.url)));
+  await server.start();
+  await s.page.reload();
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line without the pupil's cookie");
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.$eval("#pupil-name", (e) => { e.value = ""; });
+  await s.page.type("#pupil-name", "Bea");
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  await sleep(1500);
+  checkEqual(await passesShown(teacher, server, theClass.id), [], "the passes once another pupil joined");
+  checkEqual(await passesWaiting(s, 1), "1 result waiting to be sent", "the waiting line once another pupil joined");
+  await s.page.reload();
+  await s.page.waitForSelector("#pupil-name", { visible: true });
+  await s.page.$eval("#pupil-name", (e) => { e.value = ""; });
+  await s.page.type("#pupil-name", "Ana");
+  await s.page.click("#join-start");
+  await s.waitFor(() => s.page.evaluate(() => window.korvexFirstPicture !== undefined));
+  checkEqual(await passesWaiting(s, 0), null, "the waiting line once its pupil is back");
+  const rows = await passesShown(teacher, server, theClass.id);
+  checkEqual(rows.length, 1, "the passes once its pupil is back");
+  check(rows[0].startsWith("Ana"), "the pass is Ana's: " + rows[0]);
+}));
 
 // --- The run ------------------------------------------------------------------------------------
 
@@ -261,6 +585,7 @@ async function main() {
     console.log(`${kind} ${name}: passed (${seconds.toFixed(1)} s)`);
     return 0;
   } catch (err) {
+    if (err instanceof Skipped) { console.log(`skipped: ${err.message}`); return 77; }
     console.log(`${kind} ${name}: FAILED: ${err instanceof Failure ? err.message : err.stack}`);
     return 1;
   }

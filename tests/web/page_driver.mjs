@@ -19,6 +19,8 @@ const PALETTE = [[0x00, 0x00, 0x00], [0x00, 0x00, 0xAA], [0x00, 0xAA, 0x00], [0x
 
 
 export class Failure extends Error {}
+// A case that cannot run here (exit status 77).
+export class Skipped extends Error {}
 export function check(condition, message) { if (!condition) throw new Failure(message); }
 export function checkEqual(actual, expected, what) {
   const a = JSON.stringify(actual), e = JSON.stringify(expected);
@@ -55,15 +57,15 @@ function scriptLine(step) {
 }
 
 // Runs the headless runner on the steps in dir; the final shot's indices, and the tone log's
-// rows [start, frequency, length] when asked for.
-export function headless(korvex, steps, seed, dir, { tail = null, tones = false, options = [] } = {}) {
+// rows [start, frequency, length] when asked for. status: the exit status it must end with.
+export function headless(korvex, steps, seed, dir, { tail = null, tones = false, options = [], status = 0 } = {}) {
   fs.writeFileSync(path.join(dir, "steps.script"), steps.map(scriptLine).join("") + "shot final.png\n");
   const args = ["--headless", "--seed", String(seed), "--script", "steps.script", "--shots", dir];
   if (tones) args.push("--tones", "tones.csv");
   args.push(...options);
   if (tail) args.push(tail);
   const run = spawnSync(korvex, args, { cwd: dir, timeout: 120000, encoding: "utf8" });
-  check(run.status === 0, `the headless runner ended with ${run.status}: ${run.error || run.stderr}`);
+  check(run.status === status, `the headless runner ended with ${run.status}: ${run.error || run.stderr}`);
   const log = !tones ? [] : fs.readFileSync(path.join(dir, "tones.csv"), "utf8").split("\n").filter((l) => l)
     .map((l) => l.split(",").map(Number));
   return { page: pngIndices(path.join(dir, "final.png")), log };
@@ -162,6 +164,7 @@ export async function withSession(kind, siteDir, korvex, fn, { sound = true, onP
   const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "korvex-web-"));
   const dirs = {};
   let site = null, pulse = null, browser = null;
+  const others = [];
   try {
     for (const d of ["work", "profile", "downloads", "pulse"]) { dirs[d] = path.join(scratch, d); fs.mkdirSync(dirs[d]); }
     site = await serve(root);
@@ -170,8 +173,20 @@ export async function withSession(kind, siteDir, korvex, fn, { sound = true, onP
     browser = await launch(puppeteer, kind, browserBinary(kind), dirs.profile, dirs.downloads, pulse);
     const page = (await browser.pages())[0] || (await browser.newPage());
     if (onPageError) page.on("pageerror", onPageError);
-    return await fn(new Session(kind, browser, site, page, path.resolve(korvex), dirs.work, dirs.downloads));
+    const session = new Session(kind, browser, site, page, path.resolve(korvex), dirs.work, dirs.downloads);
+    // Another browser with a profile of its own (a second person at another computer); its
+    // session has no page until the case opens one.
+    session.launchAnother = async (name) => {
+      const profile = path.join(scratch, name + "-profile"), downloads = path.join(scratch, name + "-downloads");
+      fs.mkdirSync(profile);
+      fs.mkdirSync(downloads);
+      const other = await launch(puppeteer, kind, browserBinary(kind), profile, downloads, pulse);
+      others.push(other);
+      return new Session(kind, other, site, null, path.resolve(korvex), dirs.work, downloads);
+    };
+    return await fn(session);
   } finally {
+    for (const other of others) await other.close().catch(() => {});
     if (browser) await browser.close().catch(() => {});
     if (pulse) pulse.stop();
     if (site) site.close();

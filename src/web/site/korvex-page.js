@@ -1,6 +1,6 @@
 // The page around the program: its canvas, the events it queues for the program, its sound
-// (an AudioWorklet), the browser's storage of the teacher's files and the buttons beside the
-// canvas. The program (korvex.js) reads the queued events and shows its page through Module.
+// (an AudioWorklet), the browser's storage of the teacher's files, the buttons beside the
+// canvas, and the class server's assignments with the passes sent to it. The program (korvex.js) reads the queued events and shows its page through Module.
 "use strict";
 (function () {
   const params = new URLSearchParams(location.search);
@@ -134,7 +134,7 @@
     queue([7, shiftKeys, 0, 0, 0, 0]);
   }
   document.addEventListener("keydown", (e) => {
-    if ((e.target && e.target.tagName === "INPUT") || !ended.hidden) return;
+    if ((e.target && e.target.tagName === "INPUT") || !ended.hidden || !joinForm.hidden) return;
     startAudio();
     shiftChange(e, true);
     if (e.code === "F11") { e.preventDefault(); if (!e.repeat) toggleFullscreen(); return; }
@@ -247,11 +247,13 @@
     for (const at of held) m._free(at);
     return name;
   }
-  // The plan's file: the one the address opens until the program saves one.
+  // The plan's file: the one the address (or the class's assignment) opens until the program
+  // saves one.
   let savedPlan = null;
+  const opening = (name) => (Module.korvexParameters || params).get(name);
   function currentPlan() {
     if (savedPlan !== null) return savedPlan;
-    return askName("korvex_plan_file_name", [params.get("test") || "", params.get("plan") || ""]);
+    return askName("korvex_plan_file_name", [opening("test") || "", opening("plan") || ""]);
   }
   const tooLong = () => words("Nom du test trop long pour un fichier", "The plan's name is too long for a file",
                               "Der Name des Tests ist zu lang für eine Datei");
@@ -336,6 +338,282 @@
     });
   });
 
+  // --- The class server ----------------------------------------------------------------------
+  // Served by a korvex-server, the page opens a class's assignment: its link /a/<id> (or
+  // ?assignment=<id>) asks the pupil's name, joins the class and hands the assignment's plan to
+  // the program as a link's ?test= and ?plan= would; at / a class code joins the class and lists
+  // its assignments. Each pass that the program finishes is kept in the browser (IndexedDB)
+  // until the server has acknowledged it, and sent again at the next load, when the network
+  // returns and on a timer that backs off; its pass_id, made here, lets the server record a
+  // pass sent twice once. Without a server the page is the program alone.
+  const joinForm = document.getElementById("join");
+  const pupilField = document.getElementById("pupil-name");
+  const joinSaid = document.getElementById("join-said");
+  const assignmentList = document.getElementById("assignments");
+  const codeForm = document.getElementById("class-code-form");
+  const codeField = document.getElementById("class-code");
+  const waitingLine = document.getElementById("waiting");
+  const linked = location.pathname.match(/^\/a\/([A-Za-z0-9_-]{1,64})\/?$/);
+  const classServer = { assignment: linked ? linked[1] : params.get("assignment"), opened: null, code: null,
+                        joining: false, db: null, flushing: false, again: false, failures: 0, retryTimer: 0 };
+  // For tests: the passes kept (null until counted) and the tries to send one.
+  window.korvexWaitingPasses = null;
+  window.korvexPassSends = 0;
+
+  const serverSays = {
+    noClass: () => words("Aucune classe n'a ce code", "No class has this code", "Keine Klasse hat diesen Code"),
+    noTest: () => words("Ce test n'existe pas", "There is no such test", "Diesen Test gibt es nicht"),
+    name: () => words("Écris ton nom (1 à 40 caractères)", "Write your name (1 to 40 characters)",
+                      "Schreib deinen Namen (1 bis 40 Zeichen)"),
+    tooMany: () => words("Trop d'essais : attends un peu", "Too many tries: wait a while", "Zu viele Versuche: warte ein wenig"),
+    silent: () => words("Le serveur de la classe ne répond pas", "The class server does not answer",
+                        "Der Klassenserver antwortet nicht"),
+    choose: () => words("Choisis ton test :", "Choose your test:", "Wähle deinen Test:"),
+    none: () => words("Cette classe n'a pas encore de test", "This class has no test yet", "Diese Klasse hat noch keinen Test"),
+  };
+  function waitingText(n) {
+    if (n === 1) return words("1 résultat en attente d'envoi", "1 result waiting to be sent", "1 Ergebnis wartet auf das Senden");
+    return words(`${n} résultats en attente d'envoi`, `${n} results waiting to be sent`, `${n} Ergebnisse warten auf das Senden`);
+  }
+  function showWaiting(n) {
+    window.korvexWaitingPasses = n;
+    waitingLine.hidden = n === 0;
+    waitingLine.textContent = n ? waitingText(n) : "";
+  }
+
+  // A request to the server: its status and JSON answer; status 0 when no answer came.
+  function ask(method, path, body, timeout_ms) {
+    const stop = new AbortController();
+    const timer = setTimeout(() => stop.abort(), timeout_ms || 15000);
+    const init = { method: method, credentials: "same-origin", signal: stop.signal, headers: { Accept: "application/json" } };
+    if (body !== undefined) { init.headers["Content-Type"] = "application/json"; init.body = JSON.stringify(body); }
+    return fetch(path, init).then((r) => {
+      const json = (r.headers.get("Content-Type") || "").startsWith("application/json");
+      return (json ? r.json().catch(() => null) : Promise.resolve(null)).then((answer) => ({ status: r.status, json: json, answer: answer }));
+    }).catch(() => ({ status: 0, json: false, answer: null })).finally(() => clearTimeout(timer));
+  }
+
+  // The passes kept until the server has them: IndexedDB "korvex-class", store "passes".
+  function openOutbox() {
+    return new Promise((resolve) => {
+      let request;
+      try { request = indexedDB.open("korvex-class", 1); } catch (err) { resolve(null); return; }
+      request.onupgradeneeded = () => request.result.createObjectStore("passes", { keyPath: "pass_id" });
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => resolve(null);
+      request.onblocked = () => resolve(null);
+    });
+  }
+  function outbox(mode, work) {
+    return new Promise((resolve) => {
+      if (!classServer.db) { resolve(null); return; }
+      let result = null;
+      try {
+        const t = classServer.db.transaction("passes", mode);
+        const request = work(t.objectStore("passes"));
+        if (request) request.onsuccess = () => { result = request.result; };
+        t.oncomplete = () => resolve(mode === "readonly" ? result : true);
+        t.onerror = t.onabort = () => resolve(null);
+      } catch (err) { resolve(null); }
+    });
+  }
+  const keptPasses = () => outbox("readonly", (store) => store.getAll()).then((all) => all || []);
+  const keepPass = (pass) => outbox("readwrite", (store) => { store.put(pass); }).then((done) => done === true);
+  const dropPass = (id) => outbox("readwrite", (store) => { store.delete(id); });
+  function countWaiting() { return keptPasses().then((all) => showWaiting(all.length)); }
+
+  // The pupil whose cookie the browser holds (the last one to join here), known from the join's
+  // answer: a kept pass goes only with its own pupil's cookie, never as another's.
+  const cookiePupil = () => { try { return localStorage.getItem("korvex-class-pupil"); } catch (err) { return null; } };
+  function joinedAs(answer) {
+    const id = answer && answer.pupil ? String(answer.pupil.id) : null;
+    try { if (id) localStorage.setItem("korvex-class-pupil", id); } catch (err) { /* the passes go with any cookie */ }
+  }
+
+  // A random pass id (a UUID): crypto.randomUUID where the page is a secure context, else one
+  // made the same way from crypto.getRandomValues.
+  function newPassId() {
+    if (crypto.randomUUID) return crypto.randomUUID();
+    const b = crypto.getRandomValues(new Uint8Array(16));
+    b[6] = (b[6] & 0x0f) | 0x40;
+    b[8] = (b[8] & 0x3f) | 0x80;
+    const h = Array.from(b, (x) => x.toString(16).padStart(2, "0")).join("");
+    return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+  }
+
+  // Sends one pass: "sent" (recorded now or before), "refused" (the server will never take it:
+  // malformed, not this pupil's assignment, not agreeing with the plan) or "later".
+  function sendPass(pass, timeout_ms) {
+    window.korvexPassSends++;
+    return ask("POST", `/api/v1/assignments/${encodeURIComponent(pass.assignment)}/passes`, pass.body, timeout_ms).then((r) => {
+      if (r.status === 200 || r.status === 201) return "sent";
+      if (r.json && [400, 404, 409, 413, 422].includes(r.status)) {
+        console.warn(`korvex: the class server refused a pass (${r.status}): ${r.answer && r.answer.error}`);
+        return "refused";
+      }
+      return "later";
+    });
+  }
+
+  // Sends every kept pass of the cookie's pupil, oldest first; what could not go now waits for
+  // the next try, another pupil's passes until that pupil joins here again.
+  async function sendKept() {
+    if (classServer.flushing) { classServer.again = true; return; }
+    classServer.flushing = true;
+    clearTimeout(classServer.retryTimer);
+    let later = false;
+    do {
+      classServer.again = false;
+      const pupil = cookiePupil();
+      const kept = (await keptPasses()).filter((p) => p.pupil === pupil).sort((a, b) => a.kept - b.kept);
+      for (const pass of kept) {
+        const outcome = await sendPass(pass);
+        if (outcome === "later") { later = true; break; }
+        await dropPass(pass.pass_id);
+      }
+    } while (classServer.again && !later);
+    classServer.flushing = false;
+    await countWaiting();
+    if (later) {
+      // 2 s, 4 s, 8 s ... up to 5 minutes between tries.
+      const delay = Math.min(300000, 2000 * 2 ** Math.min(classServer.failures, 8));
+      classServer.failures++;
+      classServer.retryTimer = setTimeout(sendKept, delay);
+    } else {
+      classServer.failures = 0;
+    }
+  }
+  window.addEventListener("online", () => { classServer.failures = 0; sendKept(); });
+
+  // The program's finished pass (browser.cpp): 1 when sent or kept, 2 when neither, 0 when the
+  // page opened no assignment.
+  async function passFinished(finishedAt, rows) {
+    if (!classServer.opened) return 0;
+    const id = newPassId();
+    const pass = { pass_id: id, assignment: classServer.opened, pupil: cookiePupil(), kept: Date.now(),
+                   body: { pass_id: id, finished_at: finishedAt, rows: rows } };
+    if (await keepPass(pass)) {
+      await countWaiting();
+      sendKept();
+      return 1;
+    }
+    return (await sendPass(pass, 8000)) === "sent" ? 1 : 2;
+  }
+
+  function said(text) { joinSaid.textContent = text; }
+  function joinRefused(r, what) {
+    joinForm.hidden = false;
+    if (r.status === 404) said(what === "code" ? serverSays.noClass() : serverSays.noTest());
+    else if (r.status === 400 || r.status === 422) said(serverSays.name());
+    else if (r.status === 429) said(serverSays.tooMany());
+    else said(serverSays.silent());
+  }
+  function pupilName() {
+    const name = pupilField.value.trim();
+    try { sessionStorage.setItem("korvex-pupil", name); } catch (err) { /* kept for this load alone */ }
+    return name;
+  }
+  function askPupilName() {
+    // The name written in this tab before (a reload), never another tab's: the next pupil at a
+    // shared computer starts with an empty field.
+    try { pupilField.value = sessionStorage.getItem("korvex-pupil") || ""; } catch (err) { /* none kept */ }
+    joinForm.hidden = false;
+    pupilField.focus();
+  }
+
+  // The assignment's link: the pupil's name joins the class, and the plan opens in the program.
+  async function openAssignment(pupil) {
+    const joined = await ask("POST", "/api/v1/join", { assignment: classServer.assignment, pupil: pupil });
+    if (joined.status !== 200) return joinRefused(joined, "assignment");
+    joinedAs(joined.answer);
+    sendKept();  // passes kept from before can go now that the pupil is known again
+    await openPlan(joined.answer && joined.answer.pupil ? joined.answer.pupil.name : pupil);
+  }
+  async function openPlan(pupil) {
+    const id = classServer.assignment;
+    if (classServer.opened) return;
+    const plan = await ask("GET", `/api/v1/assignments/${encodeURIComponent(id)}/plan`);
+    if (plan.status === 401) { askPupilName(); return; }
+    if (plan.status !== 200 || !plan.answer || !Array.isArray(plan.answer.plan)) return joinRefused(plan, "assignment");
+    const given = new URLSearchParams();
+    for (const name of ["lang", "seed"]) if (params.get(name) !== null) given.set(name, params.get(name));
+    given.set("test", plan.answer.name);
+    given.set("plan", plan.answer.plan.join("."));
+    given.set("pupil", pupil);
+    Module.korvexParameters = given;
+    classServer.opened = id;
+    joinForm.hidden = true;
+    canvas.focus();
+    removeRunDependency("assignment");
+  }
+  // The pupil who just joined at / and chose this assignment there (this tab's sessionStorage).
+  function justJoined() {
+    try {
+      const joined = JSON.parse(sessionStorage.getItem("korvex-joined") || "null");
+      sessionStorage.removeItem("korvex-joined");
+      return joined && joined.assignment === classServer.assignment ? joined.pupil : null;
+    } catch (err) { return null; }
+  }
+
+  // At /: the class code and the pupil's name join the class, which lists its assignments.
+  async function joinByCode(pupil) {
+    const joined = await ask("POST", "/api/v1/join", { code: classServer.code, pupil: pupil });
+    if (joined.status !== 200) return joinRefused(joined, "code");
+    joinedAs(joined.answer);
+    sendKept();
+    const assignments = (joined.answer && joined.answer.assignments) || [];
+    said(assignments.length ? serverSays.choose() : serverSays.none());
+    assignmentList.textContent = "";
+    const pupilJoined = joined.answer && joined.answer.pupil ? joined.answer.pupil.name : pupil;
+    for (const a of assignments) {
+      const item = document.createElement("li"), link = document.createElement("a");
+      const to = new URLSearchParams();
+      to.set("assignment", a.id);
+      for (const name of ["lang", "seed"]) if (params.get(name) !== null) to.set(name, params.get(name));
+      link.href = "/?" + to.toString();
+      link.textContent = a.name;
+      link.addEventListener("click", () => {
+        try { sessionStorage.setItem("korvex-joined", JSON.stringify({ assignment: a.id, pupil: pupilJoined })); } catch (err) { /* asks again */ }
+      });
+      item.appendChild(link);
+      assignmentList.appendChild(item);
+    }
+  }
+  // One press, one join: the presses while one is under way (or once the plan opened) do nothing.
+  joinForm.addEventListener("submit", (e) => {
+    e.preventDefault();
+    if (classServer.joining || classServer.opened) return;
+    classServer.joining = true;
+    said("");
+    const pupil = pupilName();
+    (classServer.assignment ? openAssignment(pupil) : joinByCode(pupil)).finally(() => { classServer.joining = false; });
+  });
+  codeForm.addEventListener("submit", (e) => {
+    e.preventDefault();
+    classServer.code = codeField.value.trim();
+    assignmentList.textContent = "";
+    said("");
+    askPupilName();
+  });
+
+  // Whether a korvex-server serves the page: its API answers in JSON (a static server's does not).
+  function startClassServer() {
+    const opened = openOutbox().then((db) => { classServer.db = db; });
+    if (classServer.assignment) {
+      addRunDependency("assignment");
+      const pupil = justJoined();
+      if (pupil) openPlan(pupil);
+      else askPupilName();
+      opened.then(countWaiting).then(sendKept);
+      return;
+    }
+    Promise.all([opened, ask("GET", "/api/v1/")]).then(([, r]) => {
+      if (!r.json) return;
+      codeForm.hidden = false;
+      countWaiting().then(sendKept);
+    });
+  }
+
   // The program ended: its last picture gives way to a notice that offers to start it again.
   function programEnded(status) {
     window.korvexEnded = status;
@@ -356,6 +634,8 @@
     korvexAudio: audio,
     korvexTrace: trace,
     korvexFileWritten: fileWritten,
+    korvexPassFinished: passFinished,
+    korvexParameters: null,
     korvexShowPicture: (rgba) => {
       pageImage.data.set(rgba);
       pageContext.putImageData(pageImage, 0, 0);
@@ -393,6 +673,7 @@
         }).catch(() => {}));
       }
       Promise.all(loads).then(() => removeRunDependency("pictures"));
+      startClassServer();
     }],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
