@@ -39,7 +39,10 @@ bool makeDataDir(const std::string& dir) {
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> readLine(bool echo) {
+// One line of the standard input, after the prompt (on stderr). On a terminal without echo, the
+// echo is turned off before the prompt shows, as getpass does: what is typed once the prompt is
+// there is never flushed with the input typed before it.
+std::optional<std::string> readLine(const char* prompt, bool echo) {
     termios old{};
     const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
     if (terminal && !echo) {
@@ -47,10 +50,11 @@ std::optional<std::string> readLine(bool echo) {
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    std::cerr << prompt << std::flush;
     std::string line;
     const bool got = static_cast<bool>(std::getline(std::cin, line));
     if (terminal && !echo) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
         std::cerr << "\n";
     }
     if (!got) return std::nullopt;
@@ -62,16 +66,14 @@ std::optional<std::string> readLine(bool echo) {
 std::optional<std::string> newPasswordFromUser() {
     std::optional<std::string> password;
     if (isatty(STDIN_FILENO)) {
-        std::cerr << "Password: ";
-        password = readLine(false);
-        std::cerr << "Password again: ";
-        const std::optional<std::string> again = readLine(false);
+        password = readLine("Password: ", false);
+        const std::optional<std::string> again = readLine("Password again: ", false);
         if (!password || !again || *password != *again) {
             std::cerr << "korvex-server: the two passwords differ\n";
             return std::nullopt;
         }
     } else {
-        password = readLine(true);
+        password = readLine("", true);
     }
     if (!password || password->size() < kShortestPassword || password->size() > 1024) {
         std::cerr << "korvex-server: a password has 8 to 1024 bytes\n";

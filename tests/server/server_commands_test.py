@@ -6,6 +6,7 @@ import http.client
 import json
 import os
 import pty
+import select
 import signal
 import sqlite3
 import ssl
@@ -73,6 +74,9 @@ class CommandLine(unittest.TestCase):
         seen = b""
         for answer in (first, second):
             while b"assword" not in seen.split(b"\n")[-1]:
+                # (Bounded: a prompt that never comes is a failure, not a hang.)
+                ready, _, _ = select.select([main], [], [], 30)
+                self.assertTrue(ready, "no password prompt after: %r" % seen)
                 seen += os.read(main, 1024)
             os.write(main, answer.encode() + b"\n")
             seen += b"\n"
