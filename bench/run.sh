@@ -60,7 +60,7 @@ if command -v dbus-daemon >/dev/null; then
   fi
 fi
 date -u '+%Y-%m-%d %H:%M UTC'
-echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, ${bus_pid:+a session bus, } GNU Solfege $(dpkg-query -W -f='${Version}' solfege), SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
+echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, ${bus_pid:+a session bus, }GNU Solfege $(dpkg-query -W -f='${Version}' solfege), SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
 "$bench" "$build/korvex" "$runs"
 if [ -x "$build/korvex_audio_bench" ]; then
   echo
