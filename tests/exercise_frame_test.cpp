@@ -595,11 +595,21 @@ TEST(BlinkWait, IsAWaitWithinTheLoop) {
     }
 }
 
-// A click made while the mascot blinks is the loop's click, headless as on the desktop.
-TEST(BlinkWait, AClickDuringTheBlinkIsKept) {
+struct BlinkClickCase {
+    const char* name;
+    const char* script;  // the blink runs from 2.0 to 2.2 s
+};
+
+class BlinkClick : public testing::TestWithParam<BlinkClickCase> {};
+
+// A click made while the mascot blinks is the loop's click, headless as on the desktop; so is a
+// click the loop reads in the very poll at which the blink falls due (the blink between that
+// poll and the loop's test of the buttons does not take it away). Either is seen as the blink
+// ends.
+TEST_P(BlinkClick, IsTheLoopsClick) {
     TempDir dir;
     dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
-    HeadlessDevice device(std::string("wait 2.05\ndown\nwait 0.05\nup\nwait 3\n"));  // the blink: 2.0 to 2.2 s
+    HeadlessDevice device{std::string(GetParam().script)};
     Context ctx(device);
     ctx.platform.directory = dir.path();
     ctx.state.presentFlags[11] = 1;
@@ -612,24 +622,13 @@ TEST(BlinkWait, AClickDuringTheBlinkIsKept) {
     EXPECT_NEAR(device.now_s(), 2.2, 0.01);
 }
 
-// A click the loop reads in the very poll at which the blink falls due is the loop's click too:
-// the blink between that poll and the loop's test of the buttons does not take it away.
-TEST(BlinkWait, AClickReadAsTheBlinkFallsDueIsKept) {
-    TempDir dir;
-    dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
-    // The press comes at 1.9995 s, the first poll after it (1 ms a poll) is past the period.
-    HeadlessDevice device(std::string("wait 1.9995\ndown\nwait 0.0003\nup\nwait 3\n"));
-    Context ctx(device);
-    ctx.platform.directory = dir.path();
-    ctx.state.presentFlags[11] = 1;
-    ExerciseRun run;
-    run.layout = rhythmLayout();
-    loadImage(ctx, 11, 1);
-    showPointer(ctx);
-    restartBlinkTimer(ctx, run);
-    EXPECT_NO_THROW(waitForClick(ctx, run));
-    EXPECT_NEAR(device.now_s(), 2.2, 0.01);
-}
+INSTANTIATE_TEST_SUITE_P(BlinkWait, BlinkClick,
+                         testing::Values(BlinkClickCase{"during_the_blink", "wait 2.05\ndown\nwait 0.05\nup\nwait 3\n"},
+                                         // The press comes at 1.9995 s; the first poll after it
+                                         // (1 ms a poll) is past the period.
+                                         BlinkClickCase{"read_as_the_blink_falls_due",
+                                                        "wait 1.9995\ndown\nwait 0.0003\nup\nwait 3\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {
     TempDir dir;
