@@ -94,8 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int status = std::stoi(answer.substr(9, 3));
     REQUIRE(status >= 200 && status < 600);
     REQUIRE(status != 500);  // no handler failed
-    const bool teacherRoute = request.find(" /api/v1/classes") != std::string_view::npos ||
-                              request.find("/results") != std::string_view::npos;
+    // The route is the request line's target, not a text anywhere in the request.
+    const std::string_view line = request.substr(0, request.find("\r\n"));
+    const std::string_view target = line.substr(0, line.rfind(' '));
+    const bool teacherRoute = target.find(" /api/v1/classes") != std::string_view::npos ||
+                              target.find("/results") != std::string_view::npos;
     const bool teacherCookie = request.find("FUZZTEACHERTOKEN") != std::string_view::npos;
     if (teacherRoute && !teacherCookie && status < 300) REQUIRE(request.find("korvex_teacher") != std::string_view::npos);
     return 0;
