@@ -7,6 +7,7 @@
 #include "server/outside_text.h"
 #include "server/pass_rules.h"
 #include "server/results_view.h"
+#include "server/routes.h"
 #include "server/secrets.h"
 #include "server/teaching.h"
 
@@ -15,21 +16,6 @@ namespace {
 using nlohmann::json;
 using httplib::Request;
 using httplib::Response;
-
-constexpr const char* kId = "([A-Za-z0-9_-]{1,64})";
-
-std::string route(std::string_view pattern) {
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.substr(i, 4) == "{id}") {
-            out += kId;
-            i += 3;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 std::optional<json> jsonBody(const Request& req, Response& res) {
     json body = json::parse(req.body, nullptr, false);
@@ -370,9 +356,7 @@ void assignmentLink(App& app, const Request& req, Response& res) {
 }  // namespace
 
 void addApiRoutes(httplib::Server& server, App& app) {
-    const auto bind = [&app](void (*handler)(App&, const Request&, Response&)) {
-        return [&app, handler](const Request& req, Response& res) { handler(app, req, res); };
-    };
+    const auto bind = [&app](AppHandler handler) { return boundTo(app, handler); };
     server.Post("/api/v1/session", bind(signIn));
     server.Delete("/api/v1/session", bind(signOut));
     server.Get("/api/v1/classes", bind(listClasses));

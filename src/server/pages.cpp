@@ -13,6 +13,7 @@
 #include "server/page_texts.h"
 #include "server/pass_rules.h"
 #include "server/results_view.h"
+#include "server/routes.h"
 #include "server/secrets.h"
 #include "server/teaching.h"
 
@@ -22,21 +23,6 @@ using httplib::Request;
 using httplib::Response;
 using Data = kainjow::mustache::data;
 namespace tpl = page_templates;
-
-constexpr const char* kId = "([A-Za-z0-9_-]{1,64})";
-
-std::string route(std::string_view pattern) {
-    std::string out;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern.substr(i, 4) == "{id}") {
-            out += kId;
-            i += 3;
-        } else {
-            out += pattern[i];
-        }
-    }
-    return out;
-}
 
 std::string s(std::string_view v) {
     return std::string(v);
@@ -621,9 +607,7 @@ void style(App&, const Request&, Response& res) {
 }  // namespace
 
 void addTeacherPages(httplib::Server& server, App& app) {
-    const auto bind = [&app](void (*handler)(App&, const Request&, Response&)) {
-        return [&app, handler](const Request& req, Response& res) { handler(app, req, res); };
-    };
+    const auto bind = [&app](AppHandler handler) { return boundTo(app, handler); };
     server.Get("/teacher", bind(home));
     server.Get("/teacher/", bind(home));
     server.Get("/teacher/style.css", bind(style));
