@@ -347,7 +347,6 @@
   voiceButton.addEventListener("click", () => { queue([8, 0, 0, 0, 0, 0]); canvas.focus(); });
   function showVoice(name, soft) {
     voiceButton.setAttribute("aria-pressed", soft ? "true" : "false");
-    window.korvexVoice = name;
     try { localStorage.setItem("korvex-voice", name); } catch (err) { /* kept for this load alone */ }
   }
 
