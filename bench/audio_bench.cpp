@@ -9,7 +9,8 @@
 //     then stops after its stretch of silence);
 //   - the rhythms of the rhythm exercise's hardest level, one after another as its START plays
 //     them (playRhythm), half a second apart (the device starts again for the first attack);
-//   - steady tones of 52, 262, 440 and 659 Hz, 1.6 s each;
+//   - steady tones of 52, 262, 440 and 659 Hz, 1.6 s each, in the square voice and then in the
+//     soft one;
 //   - three times: silence until the device has stopped, then a short tone (a judging sound).
 // The runs are made twice: on the machine as it is, and under a load the benchmark makes itself,
 // a busy loop in a process of its own on every core, at the benchmark's own priority. Then it
@@ -23,7 +24,8 @@
 //     attack, the program asked for its attacks (its thread's late wakes, which the front end
 //     takes back);
 //   - the steady tones' residual: their ideal odd harmonics fitted by least squares and taken
-//     out, the strongest component left, against the fundamental, over the whole band;
+//     out, the strongest component left, against the fundamental, over the whole band (in
+//     each voice: the fit takes each odd harmonic's own weight);
 //   - extra delay after silence: how much later than the latency the output scheduled (from
 //     the time asked for to the moment the driver took the sample) the first tone after a stop
 //     comes (the first rhythm's first attack and the three short tones);
@@ -110,8 +112,8 @@ struct RunFigures {
     double onset_ms = NAN;        // heard onsets against the intended times, largest distance
     double ownLine_ms = NAN;      // ... each rhythm on a straight line of its own, the worst
     double asked_ms = NAN;        // the program's requests, later than the intended times, at most
-    double residual_db[4] = {NAN, NAN, NAN, NAN};
-    double residualAt_hz[4] = {0, 0, 0, 0};
+    double residual_db[8] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // the square's four, then the soft's
+    double residualAt_hz[8] = {};
     double extraDelay_ms = NAN;  // the largest of the four
     double latency_ms = NAN;     // the rhythms', median
     double latencyLeast_ms = NAN, latencyMost_ms = NAN;  // and their range
@@ -125,6 +127,7 @@ struct RunFigures {
 
 constexpr double kTick = 1.0 / 18.2;
 constexpr double kSteadyHz[4] = {52, 262, 440, 659};
+constexpr Voice kSteadyVoices[2] = {Voice::Square, Voice::Soft};
 constexpr int kRhythmLevel = 10;
 constexpr int kRhythmsPlayed = 8;
 constexpr double kBetweenRhythms_s = 0.5;
@@ -232,10 +235,14 @@ RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
         playRhythms(ctx, rhythms.texts);
         played = device.tones;
         device.tones.clear();
-        for (double hz : kSteadyHz) {
-            playTone(ctx, static_cast<int>(hz), 1.6 / kTick);
-            waitSeconds(ctx, readClock(ctx), 1.8);
+        for (Voice voice : kSteadyVoices) {
+            device.chooseVoice(voice);  // between tones, in silence: the next tone takes it
+            for (double hz : kSteadyHz) {
+                playTone(ctx, static_cast<int>(hz), 1.6 / kTick);
+                waitSeconds(ctx, readClock(ctx), 1.8);
+            }
         }
+        device.chooseVoice(Voice::Square);
         steady = device.tones;
         device.tones.clear();
         for (int i = 0; i < 3; ++i) {
@@ -306,7 +313,7 @@ RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
         const size_t count = static_cast<size_t>(1.6 * f.rate) - static_cast<size_t>(f.rate / 5);
         if (from + static_cast<int64_t>(count) > static_cast<int64_t>(main.samples.size())) continue;
         const auto r = sound_measures::residualAfterHarmonics(main.samples.data() + from, count, f.rate,
-                                                              static_cast<int>(kSteadyHz[k]));
+                                                              static_cast<int>(kSteadyHz[k % 4]));
         f.residual_db[k] = r.strongest_db;
         f.residualAt_hz[k] = r.strongestAt_hz;
     }
@@ -377,9 +384,10 @@ bool runAll(const std::string& pipePath, const Rhythms& rhythms, int runs, const
             return false;
         }
         std::fprintf(stderr,
-                     "%s run %d: onsets %.3f ms (own lines %.3f ms), asked up to %.3f ms late, residual %.1f %.1f %.1f %.1f dB, extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
+                     "%s run %d: onsets %.3f ms (own lines %.3f ms), asked up to %.3f ms late, residual %.1f %.1f %.1f %.1f dB (soft %.1f %.1f %.1f %.1f dB), extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
                      name, r + 1, f.onset_ms, f.ownLine_ms, f.asked_ms, f.residual_db[0], f.residual_db[1],
-                     f.residual_db[2], f.residual_db[3], f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms,
+                     f.residual_db[2], f.residual_db[3], f.residual_db[4], f.residual_db[5], f.residual_db[6],
+                     f.residual_db[7], f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms,
                      f.latencyMost_ms, f.driverWander_ms);
         results.push_back(f);
     }
@@ -434,10 +442,10 @@ int main(int argc, char** argv) {
     row("... each rhythm on a straight line of its own, the worst", [](const RunFigures& f) { return f.ownLine_ms; }, "%.3f", " ms");
     row("the program's requests: largest lateness behind those times (its thread's late wakes, taken back)",
         [](const RunFigures& f) { return f.asked_ms; }, "%.3f", " ms");
-    for (int k = 0; k < 4; ++k) {
-        char text[128];
-        std::snprintf(text, sizeof text, "%.0f Hz steady tone: strongest component left once its ideal harmonics are fitted and taken out",
-                      kSteadyHz[k]);
+    for (int k = 0; k < 8; ++k) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%.0f Hz steady tone, %s voice: strongest component left once its ideal harmonics are fitted and taken out",
+                      kSteadyHz[k % 4], voiceName(kSteadyVoices[k / 4]));
         row(text, [k](const RunFigures& f) { return f.residual_db[k]; }, "%.1f", " dB");
     }
     row("extra delay of a tone after silence (the device stopped and started again), worst of 4, beyond the latency scheduled",

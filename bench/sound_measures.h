@@ -117,12 +117,14 @@ double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked
 // that is also a whole number of samples (rate / gcd(frequency, rate) samples, as many times
 // as fit into count), where the harmonics are exactly orthogonal and their least-squares fit
 // is their projection. The residual's strongest component (under a four-term Blackman-Harris
-// window, from 20 Hz up) and its whole power are given against the fitted fundamental.
+// window, from 20 Hz up) and its whole power are given against the fitted fundamental, and so
+// is each fitted harmonic: the tone's own shape.
 struct Residual {
     double strongest_db = NAN;  // the residual's strongest component against the fundamental
     double strongestAt_hz = 0;
     double total_db = NAN;      // the residual's whole power against the fundamental's
     size_t span = 0;            // the samples fitted
+    std::vector<double> harmonic_db;  // odd harmonic k at [(k - 1) / 2], against the fundamental
 };
 
 template <typename Sample>
@@ -142,6 +144,7 @@ Residual residualAfterHarmonics(const Sample* samples, size_t count, int rate_hz
     mean /= static_cast<double>(n);
     for (double& v : x) v -= mean;
     double fundamental = 0;
+    std::vector<double> amplitudes;
     std::vector<double> fit(n, 0.0);
     for (int k = 1; static_cast<double>(k) * frequency_hz < rate_hz / 2.0; k += 2) {
         double c = 0, s = 0;
@@ -154,12 +157,15 @@ Residual residualAfterHarmonics(const Sample* samples, size_t count, int rate_hz
         c *= 2.0 / static_cast<double>(n);
         s *= 2.0 / static_cast<double>(n);
         if (k == 1) fundamental = std::hypot(c, s);
+        amplitudes.push_back(std::hypot(c, s));
         for (size_t i = 0; i < n; ++i) {
             const double turns = std::fmod(static_cast<double>(k) * frequency_hz * static_cast<double>(i), rate_hz);
             fit[i] += c * std::cos(2 * M_PI * turns / rate_hz) + s * std::sin(2 * M_PI * turns / rate_hz);
         }
     }
     if (!(fundamental > 0)) return r;
+    for (double amplitude : amplitudes)
+        r.harmonic_db.push_back(amplitude > 0 ? 20 * std::log10(amplitude / fundamental) : -400.0);
     double residualPower = 0;
     for (size_t i = 0; i < n; ++i) {
         x[i] -= fit[i];

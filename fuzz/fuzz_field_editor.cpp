@@ -40,6 +40,7 @@ public:
     double clockSeconds() override { return 0; }
     void startTone(double, double, double) override {}
     void silenceTone(double) override {}
+    void chooseVoice(Voice) override {}
     void showPage(const Page& page, uint64_t) override { page_ = &page; }
     void idle(double) override {}
     void awaitInput(double) override {}

@@ -6,7 +6,8 @@
 # presses Enter and checks that the screen changed or the program ended with status 0, and
 # checks that closing the window and SIGTERM end the program with status 0. Then, with the
 # mouse: a click made while a rhythm plays is not taken as the answer (a click after it is),
-# SIGHUP while the rhythm plays ends the program at once with status 0, and SIGTERM in the test
+# SIGHUP while the rhythm plays ends the program at once with status 0 (the rhythms sounded in
+# the soft voice that --voice asked for), and SIGTERM in the test
 # editor with unsaved changes ends it at once with status 0, the plan kept in T1.MAS.save.
 # Exits 77 (skipped) only when Xvfb is not installed or does not start.
 set -uo pipefail
@@ -249,7 +250,7 @@ expect_exit_0 "SIGTERM"
 # START's label, which reads " ?BIS?? " once the rhythm has played (the pointer stands over box
 # 2, where the mouse clicked; an inverted box would be 7437 pixels off).
 boxes=220x170+390+0=1200 label=80x20+114+305=30 score=100x16+0+335=30
-start_korvex fourth
+start_korvex fourth --voice soft
 expect_screen "$work/shots/title.png" "title screen"
 click_page 100 300
 expect_screen "$work/shots/menu.png" "menu"
@@ -277,6 +278,19 @@ click_page 150 314
 expect_parts "$work/shots/playing.png" "rhythm playing again" "$label"
 kill -HUP "$korvex_pid"
 expect_exit_0 "SIGHUP while a rhythm plays" 30
+# The rhythms sounded in the voice asked for, --voice soft: a triangle stands above three
+# quarters of its crest for a quarter of its sounding samples (a square for nearly all).
+python3 - "$work/fourth.raw" <<'EOF' || fail "the rhythm did not sound in the soft voice"
+import array, sys
+samples = array.array("h")
+with open(sys.argv[1], "rb") as f:
+    samples.frombytes(f.read())
+sounding = [abs(v) for v in samples if v]
+crest = max(sounding, default=0)
+share = sum(v >= 0.75 * crest for v in sounding) / max(1, len(sounding))
+print(f"-- soft voice: {len(sounding)} sounding samples, {share:.2f} of them above 3/4 of the crest")
+sys.exit(0 if len(sounding) > 1000 and share < 0.35 else 1)
+EOF
 
 # 6. SIGTERM in the test editor with unsaved changes: no quit question, the plan kept aside.
 start_korvex fifth T1

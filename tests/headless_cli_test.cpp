@@ -320,3 +320,16 @@ TEST(HeadlessDeathTest, LoopThatNeverPollsIsReportedAsHung) {
 }
 
 }  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(
+    Voice, CommandLineTest,
+    testing::Values(CliCase{"--help", "", 0, "--voice square|soft"},
+                    CliCase{"--headless --voice loud", "", 2, "--voice needs square or soft, not 'loud'"},
+                    CliCase{"--headless --voice", "", 2, "option --voice needs a value"},
+                    CliCase{"--headless --voice triangle --script s.txt", "wait 0.5\nshot a.png\n", 2, "'triangle'",
+                            "a.png"},
+                    CliCase{"--headless --voice SOFT --script s.txt", "wait 0.5\nshot a.png\n", 0, ""}));
+
+}  // namespace

@@ -55,6 +55,7 @@ public:
     double clockSeconds() override { return now_s_; }
     void startTone(double, double, double) override {}
     void silenceTone(double) override {}
+    void chooseVoice(Voice) override {}
     void showPage(const Page&, uint64_t generation) override { shownGeneration_ = generation; }
     void idle(double deadline_s) override { sleepUntil(std::max(now_s_, deadline_s)); }
     void awaitInput(double deadline_s) override {

@@ -53,6 +53,8 @@ public:
     void audioStreaming(bool) override {}
     void audioSamples(double, const int16_t*, int) override {}
     void traceTone(double, double, double) override {}
+    void showVoice(const char* name, bool soft) override { voicesShown.push_back({name, soft}); }
+    std::vector<std::pair<std::string, bool>> voicesShown;  // each voice the page was shown
 
 private:
     static constexpr double kYield_ms = 0.05;     // what a wait of 0 (a yield) takes
@@ -319,6 +321,26 @@ TEST(WebWaits, AWaitForInputWithoutDeadlineSetsNoTimer) {
     EXPECT_EQ(page.waits, std::vector<double>{-1});
     EXPECT_LT(page.now_ms - keyAt, 0.1);
     EXPECT_EQ(device.takeKey().character, 13);
+}
+
+// --- The voice button ------------------------------------------------------------------------
+
+// The page shows the voice the program chose at start; each press of its button makes the
+// program choose the other voice, which the page is shown. A press is the page's, not the
+// program's input: a waiting loop's pause sleeps on to its deadline.
+TEST(WebVoice, EachPressChoosesTheOtherVoiceAndThePageShowsIt) {
+    PlayedPage page;
+    WebDevice device(page);
+    device.chooseVoice(Voice::Soft);
+    using Shown = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(page.voicesShown, (Shown{{"soft", true}}));
+    const double start = programNow(page, device);
+    page.queue(page.now_ms + 100, browser::Event{browser::kVoicePressed});
+    page.queue(page.now_ms + 300, browser::Event{browser::kVoicePressed});
+    page.queue(page.now_ms + 500, browser::Event{browser::kVoicePressed});
+    device.awaitInput(start + 1.0);
+    EXPECT_GE(programNow(page, device), start + 1.0) << "a press of the voice button ended the pause";
+    EXPECT_EQ(page.voicesShown, (Shown{{"soft", true}, {"square", false}, {"soft", true}, {"square", false}}));
 }
 
 }  // namespace

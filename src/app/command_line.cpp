@@ -21,6 +21,9 @@ const char* const kUsage =
     "                  (default: the login name of the account)\n"
     "  --lang fr|en|de the language of the program: French, English or German\n"
     "                  (default: config.KVX's, else French)\n"
+    "  --voice square|soft\n"
+    "                  the speaker's voice: the square wave, or a softer triangle\n"
+    "                  (default: config.KVX's second line 'voice soft', else square)\n"
     "  --help          print this help and exit\n"
     "  --version       print the version and exit\n";
 
@@ -51,6 +54,12 @@ Language languageValue(const std::string& text) {
     return *language;
 }
 
+Voice voiceValue(const std::string& text) {
+    const std::optional<Voice> voice = voiceFromName(text);
+    if (!voice) throw CommandLineError{"--voice needs square or soft, not '" + text + "'"};
+    return *voice;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
@@ -76,6 +85,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--seed") cl.seed = seedValue(value());
         else if (a == "--pupil") cl.pupil = pupilValue(value());
         else if (a == "--lang") cl.language = languageValue(value());
+        else if (a == "--voice") cl.voice = voiceValue(value());
         else throw CommandLineError{"unknown option " + a};
     }
     for (size_t i = 0; i < tail.size(); ++i) cl.tail += (i ? " " : "") + tail[i];

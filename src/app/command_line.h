@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/texts.h"
+#include "platform/voice.h"
 
 struct CommandLine {
     bool headless = false;
@@ -19,6 +20,7 @@ struct CommandLine {
     std::optional<double> seed;
     std::string pupil;  // --pupil: who takes a teacher's test; "" when not given
     std::optional<Language> language;  // --lang: none when not given (config.KVX decides)
+    std::optional<Voice> voice;        // --voice: likewise
     std::string tail;
 };
 

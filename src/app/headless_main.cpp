@@ -60,6 +60,7 @@ int runHeadlessCommand(const CommandLine& cl) {
     ctx->platform.dataDirectories = programDataDirectories();
     ctx->platform.pupilName = pupilName(cl);
     ctx->platform.languageAsked = cl.language;
+    ctx->platform.voiceAsked = cl.voice;
     int status;
     {
         // SIGTERM, SIGINT and SIGHUP end the run at once with status 0, as on the desktop.

@@ -66,6 +66,7 @@ bool AudioOutput::openDevice() {
         block_ = have.samples > 0 ? have.samples : kBlockSamples;
         const double latency = static_cast<double>(block_) / rate_hz_ + kJitterMargin_s;
         schedule_ = std::make_unique<ToneSchedule>(rate_hz_, block_, latency, kLevel);
+        schedule_->chooseVoice(voice_);
     }
     ++starts_;
     schedule_->deviceStarted(openedAt);
@@ -133,6 +134,15 @@ void AudioOutput::silence(double at_s) {
         SDL_UnlockAudioDevice(device_);
     }
     wake_.notify_all();
+}
+
+void AudioOutput::chooseVoice(Voice voice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    voice_ = voice;
+    if (!schedule_) return;  // the schedule takes it when the device first opens
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+    schedule_->chooseVoice(voice);
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
 }
 
 double AudioOutput::stopAt_s() const {

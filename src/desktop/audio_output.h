@@ -1,5 +1,5 @@
 #pragma once
-// The speaker on the desktop: SDL audio playing the shared square-wave synthesiser. Tones are
+// The speaker on the desktop: SDL audio playing the shared synthesiser. Tones are
 // placed on the device's sample clock at the program times asked for, after one fixed latency
 // (ToneSchedule, AudioClock). Without an audio device the program runs silently.
 //
@@ -44,6 +44,7 @@ public:
 
     void startTone(double start_s, double frequency_hz, double length_s);
     void silence(double at_s);
+    void chooseVoice(Voice voice);
 
 private:
     static void callback(void* self, uint8_t* stream, int bytes);
@@ -64,6 +65,7 @@ private:
     int starts_ = 0;
     double notBefore_s_ = 0;  // the device is not closed before this program time
     bool ending_ = false;
+    Voice voice_ = Voice::Square;
     std::unique_ptr<ToneSchedule> schedule_;
     std::thread watch_;
 };

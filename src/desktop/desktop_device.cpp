@@ -473,6 +473,7 @@ void DesktopDevice::startTone(double start_s, double frequency_hz, double length
 AudioOutput& DesktopDevice::audioOutput() {
     if (!audio_) {
         audio_ = std::make_unique<AudioOutput>(clock_);
+        audio_->chooseVoice(voice_);
         if (!audio_->active())
             std::fprintf(stderr, "korvex: %s; running without sound\n", audio_->silentReason().c_str());
     }
@@ -481,6 +482,11 @@ AudioOutput& DesktopDevice::audioOutput() {
 
 void DesktopDevice::silenceTone(double at_s) {
     audioOutput().silence(frontend::intendedSilence(intended_, at_s));
+}
+
+void DesktopDevice::chooseVoice(Voice voice) {
+    voice_ = voice;
+    if (audio_) audio_->chooseVoice(voice);
 }
 
 void DesktopDevice::showPage(const Page& page, uint64_t generation) {

@@ -50,6 +50,7 @@ public:
     double clockSeconds() override;
     void startTone(double start_s, double frequency_hz, double length_s) override;
     void silenceTone(double at_s) override;
+    void chooseVoice(Voice voice) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
     void idleWithinLoop(double deadline_s) override;
@@ -104,6 +105,7 @@ private:
     FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
     std::vector<uint32_t> scratch_;      // a part of the window on its way to a surface of another format
     std::unique_ptr<AudioOutput> audio_;
+    Voice voice_ = Voice::Square;  // the audio output takes it when it opens
     frontend::IntendedTimes intended_;   // the times the program's sounds are meant for
 
     const Page* page_ = nullptr;

@@ -26,6 +26,7 @@ int runDesktopCommand(const CommandLine& cl) {
     ctx->platform.dataDirectories = programDataDirectories();
     ctx->platform.pupilName = pupilName(cl);
     ctx->platform.languageAsked = cl.language;
+    ctx->platform.voiceAsked = cl.voice;
     const int status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
     signals.passTo({});
     ctx.reset();

@@ -25,6 +25,8 @@ public:
 
     void startTone(double start_s, double frequency_hz, double length_s);
     void silence(double at_s);
+    // The voice of the tones that start from silence from now on.
+    void chooseVoice(Voice voice) { synth_.voice = voice; }
 
     // Nothing sounds, fades or waits to sound.
     bool quiet() const { return synthQuiet(synth_); }

@@ -172,7 +172,7 @@ void HeadlessDevice::startTone(double start_s, double frequency_hz, double lengt
         if (last.start_s + last.length_s > start_s) last.length_s = std::max(0.0, start_s - last.start_s);
     }
     passLastTone();
-    tones.push_back({start_s, frequency_hz, length_s});
+    tones.push_back({start_s, frequency_hz, length_s, voice_});
 }
 
 void HeadlessDevice::passLastTone() {

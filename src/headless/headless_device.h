@@ -29,6 +29,7 @@ struct ToneRecord {
     double start_s = 0;
     double frequency_hz = 0;
     double length_s = 0;  // how long it really sounded
+    Voice voice = Voice::Square;
 };
 
 struct NamedPage {
@@ -59,6 +60,7 @@ public:
     double clockSeconds() override;
     void startTone(double start_s, double frequency_hz, double length_s) override;
     void silenceTone(double at_s) override;
+    void chooseVoice(Voice voice) override { voice_ = voice; }
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
     void idleWithinLoop(double deadline_s) override;
@@ -116,6 +118,7 @@ private:
     bool withinLoop_ = false;  // the idle now begun is a wait within a loop
     int shift_ = 0;
     bool insert_ = false;
+    Voice voice_ = Voice::Square;
     bool pointerVisible_ = false;
     frontend::KeyBuffer keys_;
     const Page* page_ = nullptr;

@@ -55,6 +55,7 @@ std::string wavHeader(uint64_t samples) {
 void wavAddTone(WavRendering& wav, const ToneRecord& t, std::string& out) {
     const int64_t start = std::llround(t.start_s * WavRendering::kRate);
     const int64_t end = std::llround((t.start_s + t.length_s) * WavRendering::kRate);
+    wav.synth.voice = t.voice;
     synthStartTone(wav.synth, start, end - start, t.frequency_hz);
     wav.lastSample = std::max(wav.lastSample, end);
     // A later tone starts no earlier than this one: what lies before it is final.

@@ -15,8 +15,9 @@
 // One CSV line: start,frequency,length (seconds of program time, Hz).
 std::string toneCsvLine(const ToneRecord& tone);
 
-// The tones rendered by the synthesiser: 16-bit mono WAV at 48 kHz, its samples made as the tones
-// come (in the order they sounded) and given out as soon as no later tone can change them.
+// The tones rendered by the synthesiser, each in the voice it sounded in: 16-bit mono WAV at
+// 48 kHz, its samples made as the tones come (in the order they sounded) and given out as soon
+// as no later tone can change them.
 struct WavRendering {
     static constexpr int kRate = 48000;
     static constexpr size_t kHeaderBytes = 44;

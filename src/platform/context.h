@@ -15,6 +15,7 @@
 #include "platform/page.h"
 #include "platform/page_colours.h"
 #include "platform/texts.h"
+#include "platform/voice.h"
 #include "platform/wall_clock.h"
 #include "shell/program_state.h"
 
@@ -77,6 +78,9 @@ struct PlatformState {
     // The language asked for on the command line (--lang) or by the page's address; none:
     // config.KVX decides.
     std::optional<Language> languageAsked;
+    // The voice asked for on the command line (--voice) or by the page (its remembered
+    // choice); none: config.KVX decides.
+    std::optional<Voice> voiceAsked;
 };
 
 struct Context {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/page.h"
+#include "platform/voice.h"
 
 struct PointerReading {
     int x = 0;        // page pixels, 0..639
@@ -48,12 +49,16 @@ public:
     // Program clock in seconds. Fine resolution, monotonic, never wraps.
     virtual double clockSeconds() = 0;
 
-    // Sounds a square tone of frequency_hz from start_s (program clock, never earlier than
-    // the end of the tone before it) for length_s seconds.
+    // Sounds a tone of frequency_hz in the chosen voice from start_s (program clock, never
+    // earlier than the end of the tone before it) for length_s seconds.
     virtual void startTone(double start_s, double frequency_hz, double length_s) = 0;
 
     // Silences the sounding tone from at_s on (program clock). Nothing sounding: no effect.
     virtual void silenceTone(double at_s) = 0;
+
+    // The voice of the tones from now on (start-up chooses it before the first tone; the
+    // square is the voice until then). A wave that sounds keeps its voice to its end.
+    virtual void chooseVoice(Voice voice) = 0;
 
     // A tone is about to start from silence: the front end gets its sound going (an output
     // that rests is woken) and returns once the sound runs, or at deadline_s (program clock),

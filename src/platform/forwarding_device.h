@@ -19,6 +19,7 @@ public:
         inner_.startTone(start_s, frequency_hz, length_s);
     }
     void silenceTone(double at_s) override { inner_.silenceTone(at_s); }
+    void chooseVoice(Voice voice) override { inner_.chooseVoice(voice); }
     void awaitSound(double deadline_s) override { inner_.awaitSound(deadline_s); }
     void showPage(const Page& page, uint64_t generation) override { inner_.showPage(page, generation); }
     void idle(double deadline_s) override { inner_.idle(deadline_s); }

@@ -15,7 +15,12 @@ int squareHarmonicCount(double frequency_hz, int sampleRate_hz) {
     return std::min(count, kSynthMaxHarmonics);
 }
 
-double bandLimitedSquare(double phase, int harmonicCount) {
+namespace {
+
+// The sum over k = 1, 3, 5, ... (the first harmonicCount of them) of term(sin(2 pi k phase), k,
+// sign), sign being +1 for k = 1, 5, 9, ... and -1 for k = 3, 7, 11, ...
+template <typename Term>
+double oddHarmonicSum(double phase, int harmonicCount, Term term) {
     if (harmonicCount <= 0) return 0.0;
     const double x = 2.0 * M_PI * phase;
     // sin((k + 4) x) = 2 cos(4x) sin(kx) - sin((k - 4) x): two independent chains, the
@@ -30,7 +35,7 @@ double bandLimitedSquare(double phase, int harmonicCount) {
     int k = 1;
     int left = harmonicCount;
     while (left >= 2) {
-        sum += a / k + b / (k + 2);
+        sum += term(a, k, 1.0) + term(b, k + 2, -1.0);
         const double a_next = c4 * a - a_prev;
         const double b_next = c4 * b - b_prev;
         a_prev = a;
@@ -40,8 +45,24 @@ double bandLimitedSquare(double phase, int harmonicCount) {
         k += 4;
         left -= 2;
     }
-    if (left == 1) sum += a / k;
-    return sum * (4.0 / M_PI);
+    if (left == 1) sum += term(a, k, 1.0);
+    return sum;
+}
+
+}  // namespace
+
+double bandLimitedSquare(double phase, int harmonicCount) {
+    const auto term = [](double sine, int k, double) { return sine / k; };
+    return oddHarmonicSum(phase, harmonicCount, term) * (4.0 / M_PI);
+}
+
+double bandLimitedTriangle(double phase, int harmonicCount) {
+    const auto term = [](double sine, int k, double sign) { return sign * sine / (static_cast<double>(k) * k); };
+    return oddHarmonicSum(phase, harmonicCount, term) * (8.0 / (M_PI * M_PI));
+}
+
+double voiceHeight(Voice voice) {
+    return voice == Voice::Soft ? M_PI / 2.0 : 1.0;
 }
 
 void synthStartTone(Synth& synth, int64_t start_sample, int64_t length_samples, double frequency_hz) {
@@ -60,6 +81,15 @@ bool synthQuiet(const Synth& synth) {
     return synth.tones.empty() && synth.envelope == 0.0;
 }
 
+namespace {
+
+double voiceWave(Voice voice, double phase, int harmonicCount) {
+    if (voice == Voice::Soft) return bandLimitedTriangle(phase, harmonicCount) * voiceHeight(voice);
+    return bandLimitedSquare(phase, harmonicCount);
+}
+
+}  // namespace
+
 void synthRender(Synth& synth, int16_t* out, size_t count) {
     const double rampStep = 1.0 / std::max(1, synth.rampSamples);
     double harmonicsFor_hz = -1;
@@ -70,7 +100,10 @@ void synthRender(Synth& synth, int16_t* out, size_t count) {
         const bool sounding = !synth.tones.empty() && synth.tones.front().start_sample <= n;
         if (sounding) {
             // A tone after silence starts its wave afresh, in the middle of its high half.
-            if (synth.envelope == 0.0) synth.phase = 0.25;
+            if (synth.envelope == 0.0) {
+                synth.phase = 0.25;
+                synth.soundingVoice = synth.voice;
+            }
             synth.lastFrequency_hz = synth.tones.front().frequency_hz;
             synth.envelope = std::min(1.0, synth.envelope + rampStep);
         } else {
@@ -82,7 +115,7 @@ void synthRender(Synth& synth, int16_t* out, size_t count) {
                 harmonicsFor_hz = synth.lastFrequency_hz;
                 harmonics = squareHarmonicCount(harmonicsFor_hz, synth.sampleRate_hz);
             }
-            value = bandLimitedSquare(synth.phase, harmonics) * synth.envelope * synth.level;
+            value = voiceWave(synth.soundingVoice, synth.phase, harmonics) * synth.envelope * synth.level;
             const double step = harmonics > 0 ? synth.lastFrequency_hz / synth.sampleRate_hz : 0.0;
             synth.phase += step;
             synth.phase -= std::floor(synth.phase);

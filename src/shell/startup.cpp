@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "shell/help.h"
 #include "shell/main_menu.h"
+#include "shell/voice_choice.h"
 #include "teacher/plan_editor.h"
 #include "teacher/plan_file.h"
 
@@ -89,6 +90,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     s.englishMode = language == Language::English;
     ctx.language = language;
     s.presentFlags[27] = fileExists(ctx, kConfigFile) ? 1 : 0;
+    ctx.device.chooseVoice(configuredVoice(ctx));
     for (int i = 1; i <= 25; ++i) {
         const std::string file = imageFileName(imageFileNumber(language, i));
         s.presentFlags[i] = imageFileUsable(ctx.platform, file, imageLoadStart(i)) ? 1 : 0;

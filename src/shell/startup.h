@@ -16,7 +16,8 @@ std::string paddedExerciseName(std::string_view name);
 // else French when there is no such file.
 Language configuredLanguage(const Context& ctx);
 
-// Steps 1 to 9 of start-up: language, presence flags, test-file name, screen, seed, title.
+// Steps 1 to 9 of start-up: language, presence flags, test-file name, screen, seed, title; and
+// the speaker's voice.
 // seed_or_nan: the random seed, or NaN to seed from the clock.
 void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan);
 void showTitleScreen(Context& ctx);

@@ -100,6 +100,16 @@ EM_JS(void, korvex_trace_tone, (double start, double frequency, double length), 
     if (Module.korvexTrace) Module.korvexTrace.push([start, frequency, length]);
 });
 
+EM_JS(void, korvex_show_voice, (const char* name, int soft), { Module.korvexShowVoice(UTF8ToString(name), soft !== 0); });
+
+EM_JS(char*, korvex_remembered_voice, (), {
+    const value = Module.korvexRememberedVoice || "";
+    const size = lengthBytesUTF8(value) + 1;
+    const out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
 EM_JS(void, korvex_sync_storage, (const char* path), { Module.korvexFileWritten(UTF8ToString(path)); });
 
 // The page's address says what to open, or the page itself once it has opened a class's
@@ -212,6 +222,10 @@ void PageBrowser::traceTone(double start_s, double frequency_hz, double length_s
     korvex_trace_tone(start_s, frequency_hz, length_s);
 }
 
+void PageBrowser::showVoice(const char* name, bool soft) {
+    korvex_show_voice(name, soft ? 1 : 0);
+}
+
 void syncStorage(const std::string& path) {
     korvex_sync_storage(path.c_str());
 }
@@ -222,6 +236,10 @@ std::string parameter(const char* name) {
 
 std::string language() {
     return taken(korvex_language());
+}
+
+std::string rememberedVoice() {
+    return taken(korvex_remembered_voice());
 }
 
 PassHandOver passFinished(const FinishedPass& pass) {

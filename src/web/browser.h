@@ -20,6 +20,7 @@ enum EventKind : int {
     kText = 5,         // a: one Unicode code point typed
     kFocusLost = 6,
     kShiftKeys = 7,    // a: the Shift keys held (kRightShiftFlag | kLeftShiftFlag)
+    kVoicePressed = 8, // the page's voice button was pressed: the program chooses the other voice
 };
 
 // What the page's audio does (see Browser::audioState).
@@ -71,6 +72,9 @@ public:
     virtual void audioSamples(double start, const int16_t* samples, int count) = 0;
     // A scheduled tone for the page's trace (kept when ?trace=1).
     virtual void traceTone(double start_s, double frequency_hz, double length_s) = 0;
+    // The voice now chosen: the page's button shows it (pressed for the soft one) and the page
+    // remembers its name for its next load (rememberedVoice).
+    virtual void showVoice(const char* name, bool soft) = 0;
 };
 
 // The page's script (site/korvex-page.js) behind the calls; the browser build only.
@@ -89,6 +93,7 @@ public:
     void audioStreaming(bool on) override;
     void audioSamples(double start, const int16_t* samples, int count) override;
     void traceTone(double start_s, double frequency_hz, double length_s) override;
+    void showVoice(const char* name, bool soft) override;
 };
 
 // Writes the browser's storage from the files (IDBFS), at once or as soon as the write before
@@ -98,6 +103,8 @@ void syncStorage(const std::string& path);
 std::string parameter(const char* name);
 // The browser's preferred language ("fr-FR", "en-GB", ...).
 std::string language();
+// The name of the voice the page remembers from an earlier load ("" when none).
+std::string rememberedVoice();
 // A finished pass of a teacher's test, for the page to send to the class server that gave the
 // test: Kept when the page sent it or keeps it to send later, Lost when it could do neither,
 // NotTaken when the page sends no passes (it opened no class's assignment).

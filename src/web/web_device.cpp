@@ -55,7 +55,9 @@ void WebDevice::handleEvents() {
 }
 
 void WebDevice::handle(const browser::Event& e) {
-    if (e.kind != browser::kNoEvent && e.kind != browser::kFocusLost) inputArrived_ = true;
+    // The voice button is the page's, not the program's input.
+    if (e.kind != browser::kNoEvent && e.kind != browser::kFocusLost && e.kind != browser::kVoicePressed)
+        inputArrived_ = true;
     switch (e.kind) {
         case browser::kPointerMove: pointerFromCanvas(e); break;
         case browser::kButtonDown:
@@ -86,6 +88,7 @@ void WebDevice::handle(const browser::Event& e) {
             shiftFlags_ = 0;
             break;
         case browser::kShiftKeys: shiftFlags_ = e.a & (kRightShiftFlag | kLeftShiftFlag); break;
+        case browser::kVoicePressed: chooseVoice(voice_ == Voice::Soft ? Voice::Square : Voice::Soft); break;
         default: break;
     }
 }
@@ -127,6 +130,7 @@ bool WebDevice::startAudio() {
     const int block = std::max(1, static_cast<int>(std::lround(rate * kAudioBlock_s)));
     // The context and performance.now() are both timed by the machine: the rate is known.
     tones_ = std::make_unique<ToneSchedule>(rate, block, kAudioBlock_s + kAudioJitter_s, kLevel, true);
+    tones_->chooseVoice(voice_);
     return true;
 }
 
@@ -191,6 +195,12 @@ void WebDevice::startTone(double start_s, double frequency_hz, double length_s) 
     pumpAudio(false);
     tones_->startTone(placed_s, frequency_hz, length_s);
     pumpAudio();
+}
+
+void WebDevice::chooseVoice(Voice voice) {
+    voice_ = voice;
+    if (tones_) tones_->chooseVoice(voice);
+    browser_.showVoice(voiceName(voice), voice == Voice::Soft);
 }
 
 void WebDevice::silenceTone(double at_s) {

@@ -29,6 +29,7 @@ public:
     double clockSeconds() override;
     void startTone(double start_s, double frequency_hz, double length_s) override;
     void silenceTone(double at_s) override;
+    void chooseVoice(Voice voice) override;
     void awaitSound(double deadline_s) override;
     void showPage(const Page& page, uint64_t generation) override;
     void idle(double deadline_s) override;
@@ -71,6 +72,7 @@ private:
     bool readAudio(int& rate_hz, double& frame, double& now_s);
     void startStream(double now_s, double frame);
     std::unique_ptr<ToneSchedule> tones_;  // once the page's audio runs
+    Voice voice_ = Voice::Square;          // the schedule takes it when it is made
     frontend::IntendedTimes intended_;     // the times the program's sounds are meant for
     std::vector<int16_t> samples_;
     bool streaming_ = false;  // samples go to the worklet (else it plays silence)

@@ -1,4 +1,5 @@
 // The browser's program: the page's address says what to open (?lang=, ?test=, ?plan=, ?seed=),
+// the page's memory which voice to play in,
 // or the page once it opened a class's assignment, to which it sends each finished pass;
 // the teacher's files live in the browser's storage, mounted at kFilesDirectory; the pictures
 // come with the page into kPicturesDirectory.
@@ -27,6 +28,7 @@ int main() {
     ctx->platform.dataDirectories = {kPicturesDirectory};
     ctx->platform.pupilName = options.pupil;
     ctx->platform.languageAsked = options.language;
+    ctx->platform.voiceAsked = voiceFromName(browser::rememberedVoice());
     ctx->platform.givenPlan = options.givenPlan;
     ctx->platform.fileWritten = [](const std::string& path) { browser::syncStorage(path); };
     ctx->platform.passFinished = [](const FinishedPass& pass) { return browser::passFinished(pass); };

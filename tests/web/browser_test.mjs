@@ -3,10 +3,11 @@
 // runner shows after the same input, real clicks and keys reach the program, the tones of a
 // rhythm sound whole and in time in what the worklet played (also when START comes after the
 // audio rested 2 s, 5 s or 30 s), SAVE survives a reload, a plan link opens its plan, a pupil's
-// pass is stored and downloads, an imported plan opens, QUIT ends the program with an offer to
-// start again, and the site is small and complete; without a class server the page is the
-// program alone, and with korvex-server (beside the korvex binary, else the cases are skipped)
-// a teacher's class gets its pupils' passes, also those finished while the server was down.
+// pass is stored and downloads, an imported plan opens, the voice button chooses a voice that
+// the page remembers, QUIT ends the program with an offer to start again, and the site is small
+// and complete; without a class server the page is the program alone, and with korvex-server
+// (beside the korvex binary, else the cases are skipped) a teacher's class gets its pupils'
+// passes, also those finished while the server was down.
 //
 // node browser_test.mjs SITE_DIR KORVEX_BINARY BROWSER CASE   (BROWSER: chromium or firefox)
 // node browser_test.mjs --cases                                (the cases' names, one a line)
@@ -116,6 +117,47 @@ function rhythmAfterRest(s, rest) {
 testCase("the_rhythm_sounds_whole_after_2_s_of_rest", (s) => rhythmAfterRest(s, 2));
 testCase("the_rhythm_sounds_whole_after_5_s_of_rest", (s) => rhythmAfterRest(s, 5));
 testCase("the_rhythm_sounds_whole_after_30_s_of_rest", (s) => rhythmAfterRest(s, 30));
+
+// The voice button: the program tells the page its voice at the start (the square), a press
+// makes it choose the soft one, which the button shows and the page remembers, so that after
+// a reload the program starts in it; a second press goes back to the square. What the worklet
+// is sent for the rhythm tells the voices apart by their shape: the square stands above three
+// quarters of its crest (its overshoot) for most of its sounding samples, the triangle for a
+// quarter of them.
+async function voiceShown(s) {
+  return s.page.evaluate(() => [document.getElementById("voice").getAttribute("aria-pressed"), localStorage.getItem("korvex-voice")]);
+}
+async function rhythmAtTheCrest(s) {
+  await s.page.evaluate(() => {
+    const audio = Module.korvexAudio, post = audio.post;
+    window.heardSamples = [];
+    audio.post = (start, samples) => { window.heardSamples.push(Array.from(samples)); post(start, samples); };
+  });
+  await s.play([...kToRhythm, ["wait", 0.5], ["click", 150, 314], ["wait", 3.0]]);
+  return s.page.evaluate(() => {
+    const sounding = window.heardSamples.flat().filter((v) => v !== 0);
+    const crest = Math.max(...sounding.map(Math.abs));
+    return { count: sounding.length, atCrest: sounding.filter((v) => Math.abs(v) >= 0.75 * crest).length / sounding.length };
+  });
+}
+testCase("the_voice_button_chooses_a_voice_that_the_page_remembers", async (s) => {
+  await s.open("lang=en&seed=9");
+  await s.waitFor(async () => (await voiceShown(s))[1] !== null);
+  checkEqual((await voiceShown(s)).join(" "), "false square", "the button and the remembered voice at the start");
+  const square = await rhythmAtTheCrest(s);
+  check(square.count > 1000 && square.atCrest > 0.7, `the square voice: ${JSON.stringify(square)}`);
+  await s.page.click("#voice");
+  await s.waitFor(async () => (await voiceShown(s))[0] === "true");
+  checkEqual((await voiceShown(s)).join(" "), "true soft", "the button and the remembered voice after a press");
+  await s.reload();
+  await s.waitFor(async () => (await voiceShown(s))[0] === "true", 5000);
+  checkEqual((await voiceShown(s)).join(" "), "true soft", "the button and the remembered voice after a reload");
+  const soft = await rhythmAtTheCrest(s);
+  check(soft.count > 1000 && soft.atCrest < 0.35, `the soft voice after the reload: ${JSON.stringify(soft)}`);
+  await s.page.click("#voice");
+  await s.waitFor(async () => (await voiceShown(s))[0] === "false");
+  checkEqual((await voiceShown(s)).join(" "), "false square", "the button and the remembered voice after a second press");
+});
 
 testCase("save_survives_a_reload", async (s) => {
   // In the editor of T1.MAS: exercise B for row 1, then SAVE.

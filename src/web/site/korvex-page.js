@@ -338,6 +338,18 @@
     });
   });
 
+  // --- The voice ----------------------------------------------------------------------------
+  // The button asks the program for the other voice; the program answers with the voice it
+  // chose (at its start too), which the button shows and the page remembers for its next load.
+  const voiceButton = document.getElementById("voice");
+  let rememberedVoice = "";
+  try { rememberedVoice = localStorage.getItem("korvex-voice") || ""; } catch (err) { /* none remembered */ }
+  voiceButton.addEventListener("click", () => { queue([8, 0, 0, 0, 0, 0]); canvas.focus(); });
+  function showVoice(name, soft) {
+    voiceButton.setAttribute("aria-pressed", soft ? "true" : "false");
+    try { localStorage.setItem("korvex-voice", name); } catch (err) { /* kept for this load alone */ }
+  }
+
   // --- The class server ----------------------------------------------------------------------
   // Served by a korvex-server, the page opens a class's assignment: its link /a/<id> (or
   // ?assignment=<id>) asks the pupil's name, joins the class and hands the assignment's plan to
@@ -617,6 +629,7 @@
   // The program ended: its last picture gives way to a notice that offers to start it again.
   function programEnded(status) {
     window.korvexEnded = status;
+    voiceButton.disabled = true;
     canvas.style.visibility = "hidden";
     ended.hidden = false;
     if (audio.context) audio.context.close().catch(() => {});
@@ -636,6 +649,8 @@
     korvexFileWritten: fileWritten,
     korvexPassFinished: passFinished,
     korvexParameters: null,
+    korvexRememberedVoice: rememberedVoice,
+    korvexShowVoice: showVoice,
     korvexShowPicture: (rgba) => {
       pageImage.data.set(rgba);
       pageContext.putImageData(pageImage, 0, 0);
