@@ -34,7 +34,7 @@ done
 
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
 n=1
-while [ $n -le 29 ]; do echo "/usr/share/korvex/KORVEX$n.KVX"; n=$((n + 1)); done >"$scratch/expected"
+while [ $n -le 35 ]; do echo "/usr/share/korvex/KORVEX$n.KVX"; n=$((n + 1)); done >"$scratch/expected"
 cat >>"$scratch/expected" <<'LIST'
 /usr/bin/korvex
 /usr/bin/korvex-image

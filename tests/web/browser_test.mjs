@@ -38,6 +38,11 @@ testCase("title_screen_in_english", (s) => s.compare("lang=en&seed=3", [["wait",
 // German's own pictures 28 and 29 come with the page.
 testCase("title_screen_in_german", (s) => s.compare("lang=de&seed=3", [["wait", 0.5]], 3, { files: { "config.KVX": "de\n" } }));
 
+// Spanish's, Italian's and Dutch's own pictures 30 to 35 come with the page too.
+for (const [language, code] of [["spanish", "es"], ["italian", "it"], ["dutch", "nl"]])
+  testCase(`title_screen_in_${language}`,
+           (s) => s.compare(`lang=${code}&seed=3`, [["wait", 0.5]], 3, { files: { "config.KVX": `${code}\n` } }));
+
 testCase("a_real_click_leaves_the_title_for_the_menu", (s) => s.compare("lang=en&seed=1",
   [["wait", 0.5], ["click", 320, 200], ["wait", 0.5], ["move", 600, 300], ["wait", 0.3]], 1, { english: true }));
 
