@@ -418,6 +418,35 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
     }
 }
 
+// A list's name as read from its cells: up to the white beyond its band (read as full blocks),
+// without the band's blanks.
+std::string shownName(const std::string& cellsRead) {
+    return withoutTrailingBlanks(cellsRead.substr(0, cellsRead.find("\u2588")));
+}
+
+// The lists on the screen in Spanish, Italian and Dutch: the headings, and every row's name as
+// each country's teachers write the key (the names from the circle of fifths above).
+TEST_P(KeyNamesFromTheory, ShownInTheLists) {
+    const TheoryKeyNames& t = GetParam();
+    const double seed = 8;
+    Scene scene("wait 0.2\nshot list\n");
+    scene.ctx->language = t.spoken;
+    prepareExercise(scene, seed);
+    scene.play([](Context& c) { keySignatureExercise(c, 10); });
+    ASSERT_EQ(scene.device.shots.size(), 1u);
+    const Page& page = scene.device.shots[0].page;
+    const std::string headings = t.spoken == Language::Dutch     ? " GROOT   KLEIN  "
+                                 : t.spoken == Language::Spanish ? " MAYOR   MENOR  "
+                                                                 : "MAGGIORE MINORE ";
+    EXPECT_EQ(cells(page, 4, 10, 8) + cells(page, 4, 20, 8), headings);
+    const Prediction p = predict(seed, 10, 1);
+    for (int row = 1; row <= 15; ++row) {
+        const size_t r = static_cast<size_t>(row);
+        EXPECT_EQ(shownName(cells(page, row + 5, 11, 7)), t.name(p.lists.major[r], false)) << "row " << row;
+        EXPECT_EQ(shownName(cells(page, row + 5, 21, 7)), t.name(p.lists.minor[r], true)) << "row " << row;
+    }
+}
+
 // The table's right rule (x = 224) bounds the minor list in every language, the longest names
 // ("dis-Moll") included: no name's band reaches the white beyond it.
 TEST(KeySignatureExercise, MinorListStopsAtTheTablesRule) {

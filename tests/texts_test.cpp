@@ -8,6 +8,8 @@
 
 #include "exercises/intervals.h"
 #include "exercises/key_signatures.h"
+#include "exercise_test_support.h"
+#include "exercises/exercises.h"
 #include "headless/runner.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
@@ -195,6 +197,23 @@ TEST_P(TeacherTextsTest, IntervalNames) {
         }
     }
     EXPECT_EQ(entry, kIntervalNames);
+}
+
+// The list on the intervals screen: entry e at text row 1 + r, column 3 + 18c (c = (e - 1) div
+// 9, r = e - 9c), each as the theory above names it.
+TEST_P(TeacherTextsTest, IntervalListOnTheScreen) {
+    const TeacherTexts& p = GetParam();
+    Scene scene("wait 0.5\nshot list\n");
+    scene.ctx->language = p.language;
+    prepareExercise(scene, 1);
+    scene.play([](Context& c) { intervalsExercise(c, 1); });
+    ASSERT_EQ(scene.device.shots.size(), 1u);
+    const Page& page = scene.device.shots[0].page;
+    for (int entry = 1; entry <= kIntervalNames; ++entry) {
+        const std::string name(intervalLabel(entry, p.language));
+        const int c = (entry - 1) / 9, r = entry - 9 * c;
+        EXPECT_EQ(cells(page, 1 + r, 3 + 18 * c, static_cast<int>(cellCount(name))), name) << "entry " << entry;
+    }
 }
 
 TEST_P(TeacherTextsTest, QuestionsAreCountedWithTheirPlural) {
