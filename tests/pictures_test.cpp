@@ -728,7 +728,7 @@ constexpr TitleLanguage kTitleLanguages[] = {
     {"German", "de\n", 29, 28, {"Korvex, freie Software", "für Schüler und Lehrer", "im Musikunterricht"}},
     {"Spanish", "es\n", 31, 30, {"Korvex, software libre", "de educación musical", "para alumnos y profesores"}},
     {"Italian", "it\n", 33, 32, {"Korvex, software libero", "di educazione musicale", "per alunni e insegnanti"}},
-    {"Dutch", "nl\n", 35, 34, {"Korvex, vrije software", "voor muziekonderwijs,", "leerlingen en docenten"}},
+    {"Dutch", "nl\n", 35, 34, {"Korvex, vrije software", "voor leerlingen en docenten", "in de muziekles"}},
 };
 
 class ComposedTitleScreen : public testing::TestWithParam<TitleLanguage> {};

@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"RITMO", "ALTEZZE", "STANGHETTE", "NOTA SBAGLIATA", "DETTATO", "TONALITA", "INTERVALLI"},
                              "Aiuto", " ESCI "},
                     MenuCase{Language::Dutch,
-                             {"RITME", "TOONHOOGTE", "MAATSTREPEN", "VALSE NOOT", "DICTEE", "TOONSOORTEN", "INTERVALLEN"},
+                             {"RITME", "TOONHOOGTE", "MAATSTREPEN", "FOUTE NOOT", "DICTEE", "TOONSOORTEN", "INTERVALLEN"},
                              "Hulp", " STOP "}),
     [](const auto& info) { return std::string(nameOf(info.param.language)); });
 

@@ -15,8 +15,8 @@ std::string_view questionNoun(int count) {
 }  // namespace
 
 constinit const Texts kDutchTexts = {
-    .exerciseNames = {"RITME", "TOONHOOGTE", "MAATSTREPEN", "VALSE NOOT", "DICTEE", "TOONSOORTEN", "INTERVALLEN"},
-    .publisherLines = {"Korvex, vrije software", "voor muziekonderwijs,", "leerlingen en docenten"},
+    .exerciseNames = {"RITME", "TOONHOOGTE", "MAATSTREPEN", "FOUTE NOOT", "DICTEE", "TOONSOORTEN", "INTERVALLEN"},
+    .publisherLines = {"Korvex, vrije software", "voor leerlingen en docenten", "in de muziekles"},
 
     .menuHelp = "Hulp",
     .menuQuit = " STOP ",
@@ -27,8 +27,8 @@ constinit const Texts kDutchTexts = {
         {"Herken het verloop van de gehoorde toonhoogtes tussen de getoonde curven",
          "en klik op het vakje dat erbij hoort."},
         {"Zet alle ontbrekende maatstrepen in de muziek, zonder er een over te slaan."},
-        {"Zoek de valse noot in de bekende melodie. Klik om te antwoorden op de noot",
-         "zodra er een kader omheen staat. In niveau 0 tot 3 staat de valse noot in",
+        {"Zoek de foute noot in de bekende melodie. Klik om te antwoorden op de noot",
+         "zodra er een kader omheen staat. In niveau 0 tot 3 staat de foute noot in",
          "de muziek, in de andere niveaus de juiste noot."},
         {"Herken de gehoorde noten en klik ze in de goede volgorde aan.",
          "Afhankelijk van het niveau worden alleen de groene noten gespeeld."},
@@ -43,7 +43,7 @@ constinit const Texts kDutchTexts = {
                         {"kwartrust      ", "1 tel   "},
                         {"halve rust     ", "2 tellen"},
                         {"hele noot      ", "4 tellen"}}},
-    .commonRhythmLegend = {{{"achtste triool", "1 tel   "},
+    .commonRhythmLegend = {{{"achtstentriool", "1 tel   "},
                             {"twee achtsten ", "1 tel   "},
                             {"kwartnoot     ", "1 tel   "},
                             {"halve noot    ", "2 tellen"}}},
@@ -71,7 +71,7 @@ constinit const Texts kDutchTexts = {
     .intervalsLastColumn = {"verm. septiem", "kleine septiem", "grote septiem", "overm. septiem",
                             "verm. octaaf", "reine octaaf", "overm. octaaf"},
 
-    .planLegendWrongNote = " VALSE NOOT",
+    .planLegendWrongNote = " FOUTE NOOT",
     .planLegendIntervals = " INTERVALLEN",
     .headingExercise = "Oefening",
     .headingLevel = "Niveau",
