@@ -1,7 +1,9 @@
 #pragma once
 // Every text the program shows or writes, one record per language, each held in its own file
-// (texts_fr.cpp, texts_en.cpp, texts_de.cpp, texts_es.cpp, texts_it.cpp, texts_nl.cpp). Texts are UTF-8. A text shown in a fixed place
-// has the width of its place as its type, Cell<N>: a text wider than its cell does not compile.
+// (texts_fr.cpp, texts_en.cpp, texts_de.cpp, texts_es.cpp, texts_it.cpp, texts_nl.cpp). Texts
+// are UTF-8, written as the language spells them; the screen shows an accented capital that code
+// page 437 lacks as its letter (see shownCp437). A text shown in a fixed place has the width of
+// its place as its type, Cell<N>: a text wider than its cell does not compile.
 // Padding blanks are part of a text: cells are opaque, so they widen the band behind it or
 // cover what a longer text left there.
 
