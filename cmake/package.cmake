@@ -101,7 +101,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "korvex drills pupils in seven families of 
 rhythm by ear, pitch contour, bar lines, the wrong note in a known tune,
 notes by ear, key signatures and intervals. It shows a 640x350, 16-colour
 screen in a window, plays its tones exactly on time, and speaks French,
-English or German.
+English, German, Spanish, Italian or Dutch.
 .
 A teacher builds a graded test of up to nine exercise runs, hands the
 computer to the pupil, and finds every finished pass recorded in a results

@@ -198,7 +198,7 @@ void outlineOnly(Context& ctx, const View& view, const Shape& shape, int colour,
 }
 
 void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int sx, int sy, bool bold) {
-    const std::string text = toCp437(utf8);
+    const std::string text = toShownCp437(utf8);
     for (int pass = 0; pass < (bold ? 2 : 1); ++pass)
         for (size_t i = 0; i < text.size(); ++i) {
             const unsigned char* rows = glyphRows(static_cast<uint8_t>(text[i]));
@@ -210,7 +210,7 @@ void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int
 }
 
 int textWidth(std::string_view utf8, int sx, bool bold) {
-    const int n = static_cast<int>(toCp437(utf8).size());
+    const int n = static_cast<int>(toShownCp437(utf8).size());
     return n * (kCellWidth * sx + (bold ? 1 : 0));
 }
 

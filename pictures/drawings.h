@@ -13,6 +13,12 @@ void drawSubtitleEnglish(Context& ctx);         // 26
 void drawGreetingEnglish(Context& ctx);         // 27
 void drawSubtitleGerman(Context& ctx);          // 28
 void drawGreetingGerman(Context& ctx);          // 29
+void drawSubtitleSpanish(Context& ctx);         // 30
+void drawGreetingSpanish(Context& ctx);         // 31
+void drawSubtitleItalian(Context& ctx);         // 32
+void drawGreetingItalian(Context& ctx);         // 33
+void drawSubtitleDutch(Context& ctx);           // 34
+void drawGreetingDutch(Context& ctx);           // 35
 
 // Staff headings and clefs.
 void drawWrongNoteHeading4(Context& ctx);       // 18

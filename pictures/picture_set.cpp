@@ -36,6 +36,12 @@ constexpr PictureDesign kDesigns[] = {
     {27, 5, 290, 630, 30, 0, drawGreetingEnglish},
     {28, 100, 100, 290, 46, 0, drawSubtitleGerman},
     {29, 5, 290, 630, 30, 0, drawGreetingGerman},
+    {30, 100, 100, 290, 46, 0, drawSubtitleSpanish},
+    {31, 5, 290, 630, 30, 0, drawGreetingSpanish},
+    {32, 100, 100, 290, 46, 0, drawSubtitleItalian},
+    {33, 5, 290, 630, 30, 0, drawGreetingItalian},
+    {34, 100, 100, 290, 46, 0, drawSubtitleDutch},
+    {35, 5, 290, 630, 30, 0, drawGreetingDutch},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The program's 29 pictures: each is drawn on a page of the screen it is made for, at the place
+// The program's 35 pictures: each is drawn on a page of the screen it is made for, at the place
 // where that screen puts it, and cut out of it as one block.
 
 #include <cstdint>
@@ -14,7 +14,7 @@ struct PictureDesign {
     void (*draw)(Context& ctx);
 };
 
-// The design of slot n (1..29), nullptr for any other n.
+// The design of slot n (1..35), nullptr for any other n.
 const PictureDesign* pictureDesign(int n);
 
 // The image file of slot n: header and block, cut from the page with saveBlock.

@@ -34,6 +34,12 @@ constexpr SlotLimits kSlots[kSlotCount] = {
     {27, 635, 32, 1, kBufferEnd, 0, "title screen in English: picture 2's place"},
     {28, 540, 50, 1, kBufferEnd, 0, "title screen in German: picture 3's place"},
     {29, 635, 32, 1, kBufferEnd, 0, "title screen in German: picture 2's place"},
+    {30, 540, 50, 1, kBufferEnd, 0, "title screen in Spanish: picture 3's place"},
+    {31, 635, 32, 1, kBufferEnd, 0, "title screen in Spanish: picture 2's place"},
+    {32, 540, 50, 1, kBufferEnd, 0, "title screen in Italian: picture 3's place"},
+    {33, 635, 32, 1, kBufferEnd, 0, "title screen in Italian: picture 2's place"},
+    {34, 540, 50, 1, kBufferEnd, 0, "title screen in Dutch: picture 3's place"},
+    {35, 635, 32, 1, kBufferEnd, 0, "title screen in Dutch: picture 2's place"},
 };
 
 }  // namespace

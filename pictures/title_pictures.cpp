@@ -118,6 +118,12 @@ void drawGreetingFrench(Context& ctx) { drawGreeting(ctx, "Bonjour, je suis Korv
 void drawGreetingEnglish(Context& ctx) { drawGreeting(ctx, "Hello, I am Korvi, your music friend!"); }
 void drawSubtitleGerman(Context& ctx) { drawSubtitle(ctx, "Gehörbildung und Notenlesen"); }
 void drawGreetingGerman(Context& ctx) { drawGreeting(ctx, "Hallo, ich bin Korvi, dein Musikfreund!"); }
+void drawSubtitleSpanish(Context& ctx) { drawSubtitle(ctx, "Oído y lectura musical"); }
+void drawGreetingSpanish(Context& ctx) { drawGreeting(ctx, "¡Hola, soy Korvi, tu amigo músico!"); }
+void drawSubtitleItalian(Context& ctx) { drawSubtitle(ctx, "Orecchio e lettura musicale"); }
+void drawGreetingItalian(Context& ctx) { drawGreeting(ctx, "Ciao, sono Korvi, il tuo amico musicista!"); }
+void drawSubtitleDutch(Context& ctx) { drawSubtitle(ctx, "Gehoortraining en notenlezen"); }
+void drawGreetingDutch(Context& ctx) { drawGreeting(ctx, "Hallo, ik ben Korvi, je muzikale vriend!"); }
 
 void drawKeyboardBand(Context& ctx) {
     constexpr int kTop = 207, kBottom = 269, kKey = 20;

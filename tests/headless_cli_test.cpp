@@ -99,11 +99,15 @@ INSTANTIATE_TEST_SUITE_P(
                             "a.png"},
                     CliCase{"--help", "", 0, "--pupil NAME"}, CliCase{"--headless --pupil", "", 2, "option --pupil needs a value"},
                     CliCase{"--headless --pupil ' ' test1", "", 2, "--pupil needs a name"},
-                    CliCase{"--help", "", 0, "--lang fr|en|de"},
-                    CliCase{"--headless --lang xx", "", 2, "--lang needs fr, en or de, not 'xx'"},
+                    CliCase{"--help", "", 0, "--lang fr|en|de|es|it|nl"},
+                    CliCase{"--headless --lang xx", "", 2, "--lang needs fr, en, de, es, it or nl, not 'xx'"},
                     CliCase{"--headless --lang", "", 2, "option --lang needs a value"},
                     CliCase{"--headless --lang deutsch --script s.txt", "wait 0.5\nshot a.png\n", 2, "'deutsch'", "a.png"},
-                    CliCase{"--headless --lang DE --script s.txt", "wait 0.5\nshot a.png\n", 0, ""}));
+                    CliCase{"--headless --lang DE --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+                    CliCase{"--headless --lang es --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+                    CliCase{"--headless --lang It --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+                    CliCase{"--headless --lang NL --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+                    CliCase{"--headless --lang nld --script s.txt", "wait 0.5\nshot a.png\n", 2, "'nld'", "a.png"}));
 
 // Output files that exist already and are not plain writable files: each refused before the
 // run with one line naming it, and left as it was.

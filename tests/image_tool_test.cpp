@@ -355,7 +355,7 @@ TEST_P(ImageFileSlotName, KnowsTheSlotOfAFileName) {
 
 INSTANTIATE_TEST_SUITE_P(Names, ImageFileSlotName,
                          testing::Values(NameCase{"KORVEX12.KVX", 12}, NameCase{"korvex1.kvx", 1}, NameCase{"Korvex27.Kvx", 27},
-                                         NameCase{"KORVEX0.KVX", 0}, NameCase{"KORVEX29.KVX", 29}, NameCase{"KORVEX30.KVX", 0}, NameCase{"KORVEX01.KVX", 0},
+                                         NameCase{"KORVEX0.KVX", 0}, NameCase{"KORVEX29.KVX", 29}, NameCase{"KORVEX35.KVX", 35}, NameCase{"KORVEX36.KVX", 0}, NameCase{"KORVEX01.KVX", 0},
                                          NameCase{"KORVEX.KVX", 0}, NameCase{"KORVEX1A.KVX", 0}, NameCase{"PIC.KVX", 0},
                                          NameCase{"KORVEX100.KVX", 0}));
 

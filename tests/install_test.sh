@@ -11,7 +11,7 @@ for f in bin/korvex bin/korvex-image share/applications/korvex.desktop \
   [ -f "$scratch/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 n=1
-while [ $n -le 29 ]; do
+while [ $n -le 35 ]; do
   [ -f "$scratch/prefix/share/korvex/KORVEX$n.KVX" ] || { echo "not installed: KORVEX$n.KVX"; exit 1; }
   n=$((n + 1))
 done

@@ -171,6 +171,94 @@ TEST_P(KeySignatureNames, AllSixteenMajorAndMinor) {
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, KeySignatureNames, testing::Values(kEnglishKeyNames, kFrenchKeyNames, kGermanKeyNames),
                          [](const auto& info) { return std::string(info.param.language); });
 
+// The tonic of a key from its signature, by the circle of fifths: each sharp moves the major
+// tonic a fifth up (four letters, seven semitones), each flat a fifth down; the relative minor
+// lies a major sixth above (five letters, nine semitones). Letters 0..6 stand for C D E F G A B.
+struct Tonic {
+    int letter;
+    int accidental;  // +1 sharp, -1 flat
+};
+
+Tonic tonicOf(int key, bool minor) {
+    constexpr int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
+    const int fifths = key >= 2 && key <= 8 ? key - 1 : key >= 9 && key <= 15 ? -(key - 8) : 0;
+    int letter = ((4 * fifths) % 7 + 7) % 7;
+    int pitch = ((7 * fifths) % 12 + 12) % 12;
+    if (minor) {
+        letter = (letter + 5) % 7;
+        pitch = (pitch + 9) % 12;
+    }
+    int accidental = pitch - kNatural[letter];
+    if (accidental > 6) accidental -= 12;
+    if (accidental < -6) accidental += 12;
+    return {letter, accidental};
+}
+
+std::string withoutTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Spanish and Italian teachers name the tonic in solfège, its sharp '#' and its flat 'b' after
+// it, a capital for major and a small letter for minor, and M or m for the mode: "Fa# M",
+// "sib m".
+std::string solfegeKeyName(int key, bool minor) {
+    constexpr const char* kSyllables[7] = {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si"};
+    const Tonic t = tonicOf(key, minor);
+    std::string name = kSyllables[t.letter];
+    if (minor) name[0] = static_cast<char>(name[0] - 'A' + 'a');
+    if (t.accidental > 0) name += "#";
+    if (t.accidental < 0) name += "b";
+    return name + (minor ? " m" : " M");
+}
+
+// Dutch teachers name the tonic by its letter (B for B), -is for a sharp and -es for a flat,
+// A and E keeping one vowel ("as", "es"); a capital for major, a small letter for minor.
+std::string dutchKeyName(int key, bool minor) {
+    constexpr char kLetters[7] = {'c', 'd', 'e', 'f', 'g', 'a', 'b'};
+    const Tonic t = tonicOf(key, minor);
+    std::string name(1, kLetters[t.letter]);
+    if (t.accidental > 0) name += "is";
+    if (t.accidental < 0) name += (name == "a" || name == "e") ? "s" : "es";
+    if (!minor) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name;
+}
+
+struct TheoryKeyNames {
+    const char* language;
+    Language spoken;
+    std::string (*name)(int key, bool minor);
+};
+
+class KeyNamesFromTheory : public testing::TestWithParam<TheoryKeyNames> {};
+
+TEST_P(KeyNamesFromTheory, AllSixteenMajorAndMinor) {
+    const TheoryKeyNames& p = GetParam();
+    for (int key = 1; key <= 16; ++key) {
+        EXPECT_EQ(withoutTrailingBlanks(majorKeyName(p.spoken, key)), p.name(key, false)) << "key " << key;
+        EXPECT_EQ(withoutTrailingBlanks(minorKeyName(p.spoken, key)), p.name(key, true)) << "key " << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, KeyNamesFromTheory,
+                         testing::Values(TheoryKeyNames{"Spanish", Language::Spanish, solfegeKeyName},
+                                         TheoryKeyNames{"Italian", Language::Italian, solfegeKeyName},
+                                         TheoryKeyNames{"Dutch", Language::Dutch, dutchKeyName}),
+                         [](const auto& info) { return std::string(info.param.language); });
+
+// A few keys spelled out, as a Spanish, Italian or Dutch teacher writes them on the board.
+TEST(KeyNamesFromTheory, SpelledOut) {
+    EXPECT_EQ(solfegeKeyName(3, false), "Re M");    // two sharps: D major
+    EXPECT_EQ(solfegeKeyName(13, true), "sib m");   // five flats: B flat minor
+    EXPECT_EQ(solfegeKeyName(6, true), "sol# m");   // five sharps: G sharp minor
+    EXPECT_EQ(solfegeKeyName(15, false), "Dob M");  // seven flats: C flat major
+    EXPECT_EQ(dutchKeyName(7, false), "Fis");       // six sharps: F sharp major
+    EXPECT_EQ(dutchKeyName(13, true), "bes");       // five flats: B flat minor
+    EXPECT_EQ(dutchKeyName(11, false), "Es");       // three flats: E flat major
+    EXPECT_EQ(dutchKeyName(15, true), "as");        // seven flats: A flat minor
+    EXPECT_EQ(dutchKeyName(6, false), "B");         // five sharps: B major
+}
+
 struct LevelCase {
     int level;
     bool major, minor;
@@ -330,10 +418,39 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
     }
 }
 
+// A list's name as read from its cells: up to the white beyond its band (read as full blocks),
+// without the band's blanks.
+std::string shownName(const std::string& cellsRead) {
+    return withoutTrailingBlanks(cellsRead.substr(0, cellsRead.find("\u2588")));
+}
+
+// The lists on the screen in Spanish, Italian and Dutch: the headings, and every row's name as
+// each country's teachers write the key (the names from the circle of fifths above).
+TEST_P(KeyNamesFromTheory, ShownInTheLists) {
+    const TheoryKeyNames& t = GetParam();
+    const double seed = 8;
+    Scene scene("wait 0.2\nshot list\n");
+    scene.ctx->language = t.spoken;
+    prepareExercise(scene, seed);
+    scene.play([](Context& c) { keySignatureExercise(c, 10); });
+    ASSERT_EQ(scene.device.shots.size(), 1u);
+    const Page& page = scene.device.shots[0].page;
+    const std::string headings = t.spoken == Language::Dutch     ? " GROOT   KLEIN  "
+                                 : t.spoken == Language::Spanish ? " MAYOR   MENOR  "
+                                                                 : "MAGGIORE MINORE ";
+    EXPECT_EQ(cells(page, 4, 10, 8) + cells(page, 4, 20, 8), headings);
+    const Prediction p = predict(seed, 10, 1);
+    for (int row = 1; row <= 15; ++row) {
+        const size_t r = static_cast<size_t>(row);
+        EXPECT_EQ(shownName(cells(page, row + 5, 11, 7)), t.name(p.lists.major[r], false)) << "row " << row;
+        EXPECT_EQ(shownName(cells(page, row + 5, 21, 7)), t.name(p.lists.minor[r], true)) << "row " << row;
+    }
+}
+
 // The table's right rule (x = 224) bounds the minor list in every language, the longest names
 // ("dis-Moll") included: no name's band reaches the white beyond it.
 TEST(KeySignatureExercise, MinorListStopsAtTheTablesRule) {
-    for (Language language : {Language::French, Language::English, Language::German}) {
+    for (Language language : kLanguages) {
         Scene scene("wait 0.2\nshot list\n");
         scene.ctx->language = language;
         prepareExercise(scene, 8);

@@ -34,7 +34,7 @@ done
 
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' >"$scratch/contents"
 n=1
-while [ $n -le 29 ]; do echo "/usr/share/korvex/KORVEX$n.KVX"; n=$((n + 1)); done >"$scratch/expected"
+while [ $n -le 35 ]; do echo "/usr/share/korvex/KORVEX$n.KVX"; n=$((n + 1)); done >"$scratch/expected"
 cat >>"$scratch/expected" <<'LIST'
 /usr/bin/korvex
 /usr/bin/korvex-image
@@ -80,10 +80,15 @@ cmp "$scratch/run/title.png" "$scratch/build-run/title.png" ||
   fail "the installed korvex-server is not version $version"
 
 desktop-file-validate "$root/usr/share/applications/korvex.desktop" || fail "desktop-file-validate failed"
-# German desktops show the entry's name, kind and description in German, and find it by German words.
-for key in 'Name[de]' 'GenericName[de]' 'Comment[de]' 'Keywords[de]'; do
-  awk -F= -v key="$key" '$1 == key && $2 != "" { found = 1 } END { exit !found }' \
-    "$root/usr/share/applications/korvex.desktop" || fail "the desktop entry has no $key"
+# German, Spanish, Italian and Dutch desktops show the entry's name, kind and description in
+# their language, and find it by their words; the AppStream file summarises it in each.
+for lang in de es it nl; do
+  for key in "Name[$lang]" "GenericName[$lang]" "Comment[$lang]" "Keywords[$lang]"; do
+    awk -F= -v key="$key" '$1 == key && $2 != "" { found = 1 } END { exit !found }' \
+      "$root/usr/share/applications/korvex.desktop" || fail "the desktop entry has no $key"
+  done
+  grep -q "<summary xml:lang=\"$lang\">" "$root/usr/share/metainfo/org.korvex.korvex.metainfo.xml" ||
+    fail "the AppStream file has no summary in $lang"
 done
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree failed"
 if ! lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1; then

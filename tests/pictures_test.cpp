@@ -62,12 +62,18 @@ LanguageSlot languageSlot(int file) {
         case 27: return {2, Language::English};
         case 28: return {3, Language::German};
         case 29: return {2, Language::German};
+        case 30: return {3, Language::Spanish};
+        case 31: return {2, Language::Spanish};
+        case 32: return {3, Language::Italian};
+        case 33: return {2, Language::Italian};
+        case 34: return {3, Language::Dutch};
+        case 35: return {2, Language::Dutch};
         default: return {file, Language::French};
     }
 }
 
 // Loads the file that a slot stands for (26 and 27 through slots 3 and 2 in English, 28 and
-// 29 in German).
+// 29 in German, 30 and 31 in Spanish, 32 and 33 in Italian, 34 and 35 in Dutch).
 Loaded load(int file, int start = 1) {
     Scene scene;
     TempDir here;
@@ -271,6 +277,12 @@ const std::vector<SlotUse>& slotUses() {
         {27, 0, {{"title in English", 5, 290, titleScreen}}},
         {28, 0, {{"title in German", 100, 100, titleScreen}}},
         {29, 0, {{"title in German", 5, 290, titleScreen}}},
+        {30, 0, {{"title in Spanish", 100, 100, titleScreen}}},
+        {31, 0, {{"title in Spanish", 5, 290, titleScreen}}},
+        {32, 0, {{"title in Italian", 100, 100, titleScreen}}},
+        {33, 0, {{"title in Italian", 5, 290, titleScreen}}},
+        {34, 0, {{"title in Dutch", 100, 100, titleScreen}}},
+        {35, 0, {{"title in Dutch", 5, 290, titleScreen}}},
     };
     return uses;
 }
@@ -296,6 +308,9 @@ const Budget kBudgets[] = {
     {24, 1, 20001, "the end of the buffer"}, {25, 1, 16000, "the listening answer row"},
     {26, 1, 20001, "the end of the buffer"}, {27, 1, 20001, "the end of the buffer"},
     {28, 1, 20001, "the end of the buffer"}, {29, 1, 20001, "the end of the buffer"},
+    {30, 1, 20001, "the end of the buffer"}, {31, 1, 20001, "the end of the buffer"},
+    {32, 1, 20001, "the end of the buffer"}, {33, 1, 20001, "the end of the buffer"},
+    {34, 1, 20001, "the end of the buffer"}, {35, 1, 20001, "the end of the buffer"},
 };
 
 class PictureFileTest : public testing::TestWithParam<SlotUse> {};
@@ -510,7 +525,7 @@ TEST(TitlePictures, SubtitleTurnsWhiteOnTheRibbon) {
     // The subtitles are drawn with XOR at (100, 100) over the logo: each of their pixels lands
     // on the logo's blue ribbon and comes out white there, and they are clear elsewhere.
     const Loaded& logo = picture(1);
-    for (int file : {3, 26, 28}) {
+    for (int file : {3, 26, 28, 30, 32, 34}) {
         const Loaded& subtitle = picture(file);
         int ink = 0;
         for (int y = 0; y < subtitle.height; ++y)
@@ -532,7 +547,9 @@ TEST(Pictures, ScreensPicturesDoNotOverlap) {
     };
     const Pair pairs[] = {
         {1, 10, 10, 4, 0, 150},   {2, 5, 290, 4, 0, 150},   {3, 100, 100, 4, 0, 150}, {27, 5, 290, 4, 0, 150},
-        {26, 100, 100, 4, 0, 150}, {29, 5, 290, 4, 0, 150}, {28, 100, 100, 4, 0, 150}, {15, 440, 0, 4, 0, 224}, {5, 0, 0, 6, 270, 258},   {5, 0, 0, 25, 392, 48},
+        {26, 100, 100, 4, 0, 150}, {29, 5, 290, 4, 0, 150}, {28, 100, 100, 4, 0, 150},
+        {31, 5, 290, 4, 0, 150}, {30, 100, 100, 4, 0, 150}, {33, 5, 290, 4, 0, 150}, {32, 100, 100, 4, 0, 150},
+        {35, 5, 290, 4, 0, 150}, {34, 100, 100, 4, 0, 150}, {15, 440, 0, 4, 0, 224}, {5, 0, 0, 6, 270, 258},   {5, 0, 0, 25, 392, 48},
         {6, 270, 258, 25, 392, 48}, {23, 419, 123, 24, 405, 0}, {22, 413, 69, 5, 0, 165}, {13, 0, 122, 20, 230, 92},
         {13, 0, 122, 20, 230, 170}, {13, 0, 122, 20, 230, 248}, {13, 0, 122, 20, 0, 14}, {20, 0, 14, 20, 230, 92},
         {20, 230, 92, 20, 230, 170}, {20, 230, 170, 20, 230, 248}, {18, 0, 14, 18, 0, 114}, {12, 455, 160, 18, 0, 114},
@@ -627,7 +644,7 @@ TEST(DataDirectories, CurrentDirectoryComesFirst) {
 // each fits the image buffer from the element where its screen loads it, which is the start
 // element the picture tool built it for.
 TEST(DataDirectories, EveryPictureCountsPresentInEveryLanguage) {
-    for (const char* config : {"", "en", "de"}) {
+    for (const char* config : {"", "en", "de", "es", "it", "nl"}) {
         TempDir here;
         if (*config) here.write("config.KVX", config + std::string("\n"));
         Scene scene("", here.path());
@@ -694,8 +711,9 @@ FilePicture readPictureFile(int number) {
 }
 
 // The title screen as start-up composes it, pixel by pixel: on black, picture 1 copied at
-// (10, 10), the greeting (French 2, English 27, German 29) laid with XOR at (5, 290), the
-// subtitle (French 3, English 26, German 28) with XOR at (100, 100) over the logo, picture 4
+// (10, 10), the greeting (French 2, English 27, German 29, Spanish 31, Italian 33, Dutch 35)
+// laid with XOR at (5, 290), the subtitle (French 3, English 26, German 28, Spanish 30, Italian
+// 32, Dutch 34) with XOR at (100, 100) over the logo, picture 4
 // copied at (0, 150); then the texts in their cells.
 struct TitleLanguage {
     const char* name;
@@ -708,6 +726,9 @@ constexpr TitleLanguage kTitleLanguages[] = {
     {"French", nullptr, 2, 3, {"Korvex, logiciel libre", "d'éducation musicale", "pour élèves et professeurs"}},
     {"English", "", 27, 26, {"Korvex, free software", "for music education", "for pupils and teachers"}},
     {"German", "de\n", 29, 28, {"Korvex, freie Software", "für Schüler und Lehrer", "im Musikunterricht"}},
+    {"Spanish", "es\n", 31, 30, {"Korvex, software libre", "de educación musical", "para alumnos y profesores"}},
+    {"Italian", "it\n", 33, 32, {"Korvex, software libero", "di educazione musicale", "per alunni e insegnanti"}},
+    {"Dutch", "nl\n", 35, 34, {"Korvex, vrije software", "voor leerlingen en docenten", "in de muziekles"}},
 };
 
 class ComposedTitleScreen : public testing::TestWithParam<TitleLanguage> {};

@@ -55,6 +55,33 @@ const std::string kGermanHeader =
     "Übung 9,Stufe 9,Punkte 9,Mögliche Punkte 9,"
     "Punkte gesamt,Mögliche Punkte gesamt,Punkte (von 20)\r\n";
 
+const std::string kSpanishHeader =
+    "Fecha,Alumno/a,Prueba,"
+    "Ejercicio 1,Nivel 1,Puntos 1,Puntos posibles 1,Ejercicio 2,Nivel 2,Puntos 2,Puntos posibles 2,"
+    "Ejercicio 3,Nivel 3,Puntos 3,Puntos posibles 3,Ejercicio 4,Nivel 4,Puntos 4,Puntos posibles 4,"
+    "Ejercicio 5,Nivel 5,Puntos 5,Puntos posibles 5,Ejercicio 6,Nivel 6,Puntos 6,Puntos posibles 6,"
+    "Ejercicio 7,Nivel 7,Puntos 7,Puntos posibles 7,Ejercicio 8,Nivel 8,Puntos 8,Puntos posibles 8,"
+    "Ejercicio 9,Nivel 9,Puntos 9,Puntos posibles 9,"
+    "Total de puntos,Total de puntos posibles,Puntos (sobre 20)\r\n";
+
+const std::string kItalianHeader =
+    "Data,Alunno/a,Prova,"
+    "Esercizio 1,Livello 1,Punti 1,Punti possibili 1,Esercizio 2,Livello 2,Punti 2,Punti possibili 2,"
+    "Esercizio 3,Livello 3,Punti 3,Punti possibili 3,Esercizio 4,Livello 4,Punti 4,Punti possibili 4,"
+    "Esercizio 5,Livello 5,Punti 5,Punti possibili 5,Esercizio 6,Livello 6,Punti 6,Punti possibili 6,"
+    "Esercizio 7,Livello 7,Punti 7,Punti possibili 7,Esercizio 8,Livello 8,Punti 8,Punti possibili 8,"
+    "Esercizio 9,Livello 9,Punti 9,Punti possibili 9,"
+    "Totale punti,Totale punti possibili,Punti (su 20)\r\n";
+
+const std::string kDutchHeader =
+    "Datum,Leerling,Toets,"
+    "Oefening 1,Niveau 1,Punten 1,Mogelijke punten 1,Oefening 2,Niveau 2,Punten 2,Mogelijke punten 2,"
+    "Oefening 3,Niveau 3,Punten 3,Mogelijke punten 3,Oefening 4,Niveau 4,Punten 4,Mogelijke punten 4,"
+    "Oefening 5,Niveau 5,Punten 5,Mogelijke punten 5,Oefening 6,Niveau 6,Punten 6,Mogelijke punten 6,"
+    "Oefening 7,Niveau 7,Punten 7,Mogelijke punten 7,Oefening 8,Niveau 8,Punten 8,Mogelijke punten 8,"
+    "Oefening 9,Niveau 9,Punten 9,Mogelijke punten 9,"
+    "Totaal punten,Totaal mogelijke punten,Punten (van 20)\r\n";
+
 // A teacher's test of the plan TEST1.MAS run in a directory, with the pupil and the dates of
 // its passes fixed.
 struct ResultsScene : RunnerScene {
@@ -336,6 +363,9 @@ TEST(Results, HeaderInTheProgramsLanguage) {
     EXPECT_EQ(resultsHeader(Language::French), kFrenchHeader);
     EXPECT_EQ(resultsHeader(Language::English), kEnglishHeader);
     EXPECT_EQ(resultsHeader(Language::German), kGermanHeader);
+    EXPECT_EQ(resultsHeader(Language::Spanish), kSpanishHeader);
+    EXPECT_EQ(resultsHeader(Language::Italian), kItalianHeader);
+    EXPECT_EQ(resultsHeader(Language::Dutch), kDutchHeader);
     TempDir dir;
     writeFileText(dir.file("config.KVX"), "");
     ResultsScene run(finalScreenScript(2), dir.path());

@@ -31,5 +31,5 @@ struct DecodedImageFile {
 // give an error and no image.
 DecodedImageFile decodeImageFile(const std::vector<uint8_t>& bytes);
 
-// The slot an image file's name stands for ("KORVEX12.KVX", any case): 1..29, or 0.
+// The slot an image file's name stands for ("KORVEX12.KVX", any case): 1..35, or 0.
 int slotOfFileName(const std::string& fileName);

@@ -1,5 +1,5 @@
-// korvex-pictures OUTDIR [--icons DIR] [--preview DIR]: draws the program's 29 pictures and
-// writes them as OUTDIR/KORVEX1.KVX .. KORVEX29.KVX; with --icons also the program's icon as
+// korvex-pictures OUTDIR [--icons DIR] [--preview DIR]: draws the program's 35 pictures and
+// writes them as OUTDIR/KORVEX1.KVX .. KORVEX35.KVX; with --icons also the program's icon as
 // DIR/korvex-N.png for N = 48, 64, 128 and 256; with --preview each picture as a PNG,
 // enlarged, and the page it was drawn on.
 #include <algorithm>

@@ -2,7 +2,7 @@
 # tools/make_screens.sh [OUTDIR]: takes the screenshots of docs/ (or OUTDIR) with the headless
 # runner: each docs/screens/NAME.script is run by build/korvex from a scratch directory and its
 # shots land in OUTDIR. A script's first lines may name its options: "# seed: N" (1 when
-# absent), "# english" (config.KVX present), "# language: fr|en|de" (given as --lang),
+# absent), "# english" (config.KVX present), "# language: fr|en|de|es|it|nl" (given as --lang),
 # "# test file: NAME" (copied from docs/screens and named on the command line).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -19,8 +19,9 @@ const char* const kUsage =
     "  --seed N        seed the random generator with N instead of the clock\n"
     "  --pupil NAME    the pupil whom a teacher's test records in its results file\n"
     "                  (default: the login name of the account)\n"
-    "  --lang fr|en|de the language of the program: French, English or German\n"
-    "                  (default: config.KVX's, else French)\n"
+    "  --lang fr|en|de|es|it|nl\n"
+    "                  the language of the program: French, English, German, Spanish,\n"
+    "                  Italian or Dutch (default: config.KVX's, else French)\n"
     "  --voice square|soft\n"
     "                  the speaker's voice: the square wave, or a softer triangle\n"
     "                  (default: config.KVX's second line 'voice soft', else square)\n"
@@ -50,7 +51,7 @@ std::string pupilValue(const std::string& text) {
 
 Language languageValue(const std::string& text) {
     const std::optional<Language> language = languageFromCode(text);
-    if (!language) throw CommandLineError{"--lang needs fr, en or de, not '" + text + "'"};
+    if (!language) throw CommandLineError{"--lang needs fr, en, de, es, it or nl, not '" + text + "'"};
     return *language;
 }
 

@@ -19,6 +19,33 @@ int unicodeToCp437(char32_t codePoint) {
     return -1;
 }
 
+int shownCp437(char32_t codePoint) {
+    const int own = unicodeToCp437(codePoint);
+    if (own >= 0) return own;
+    constexpr struct {
+        char32_t from;
+        char to;
+    } kNearest[] = {
+        {U'Á', 'A'}, {U'À', 'A'}, {U'Â', 'A'}, {U'Ã', 'A'}, {U'È', 'E'}, {U'Ê', 'E'}, {U'Ë', 'E'},
+        {U'Í', 'I'}, {U'Ì', 'I'}, {U'Î', 'I'}, {U'Ï', 'I'}, {U'Ó', 'O'}, {U'Ò', 'O'}, {U'Ô', 'O'},
+        {U'Õ', 'O'}, {U'Ú', 'U'}, {U'Ù', 'U'}, {U'Û', 'U'}, {U'Ý', 'Y'}, {U'\u2019', '\''}, {U'\u201C', '"'},
+        {U'\u201D', '"'},
+    };
+    for (const auto& n : kNearest)
+        if (n.from == codePoint) return n.to;
+    return -1;
+}
+
+std::string toShownCp437(std::string_view utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const int c = shownCp437(nextCodePoint(utf8, i));
+        out += static_cast<char>(c < 0 ? '?' : c);
+    }
+    return out;
+}
+
 // Decodes one UTF-8 sequence from text at i; a malformed byte reads as U+FFFD, and so does a
 // whole sequence that encodes no character (a longer form than needed, a surrogate, a value
 // beyond U+10FFFF).

@@ -15,6 +15,13 @@ const unsigned char* glyphRows(uint8_t character);
 std::string toCp437(std::string_view utf8);
 // One Unicode code point to code page 437; -1 when it has none.
 int unicodeToCp437(char32_t codePoint);
+// The character of code page 437 that shows a code point on the screen: its own, else the
+// nearest form for the accented capitals the code page lacks (Á À Â Ã as A, È Ê Ë as E, Í Ì Î
+// Ï as I, Ó Ò Ô Õ as O, Ú Ù Û as U, Ý as Y) and for typographic quotes (’ as ', “ ” as ");
+// -1 for any other.
+int shownCp437(char32_t codePoint);
+// UTF-8 text as the screen shows it, each character by shownCp437; '?' for one without a form.
+std::string toShownCp437(std::string_view utf8);
 // True for the codes a key press gives as a control key, not as a character: below 32 (13 is
 // Enter, 8 Backspace, 27 Escape) and 127. Typed text gives no key for a character whose code
 // is one of these (the note sign is 13).

@@ -279,7 +279,7 @@ void setTextColour(Context& ctx, int colour) {
 }
 
 void printText(Context& ctx, std::string_view utf8) {
-    for (unsigned char ch : toCp437(utf8)) {
+    for (unsigned char ch : toShownCp437(utf8)) {
         if (ctx.platform.textColumn > 80) printLineEnd(ctx);
         const int x0 = (ctx.platform.textColumn - 1) * kCellWidth;
         const int y0 = (ctx.platform.textRow - 1) * kCellHeight;

@@ -16,6 +16,12 @@ constexpr LanguagePicture kLanguagePictures[] = {
     {Language::English, 3, 26},
     {Language::German, 2, 29},
     {Language::German, 3, 28},
+    {Language::Spanish, 2, 31},
+    {Language::Spanish, 3, 30},
+    {Language::Italian, 2, 33},
+    {Language::Italian, 3, 32},
+    {Language::Dutch, 2, 35},
+    {Language::Dutch, 3, 34},
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 std::string imageFileName(int n);
 // The image file that slot stands for in the language: the title screen's pictures that carry
-// words (slots 2 and 3) have a file for each language (English 27 and 26, German 29 and 28);
+// words (slots 2 and 3) have a file for each language (English 27 and 26, German 29 and 28,
+// Spanish 31 and 30, Italian 33 and 32, Dutch 35 and 34);
 // every other slot stands for the file of its number.
 int imageFileNumber(Language language, int slot);
 

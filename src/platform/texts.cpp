@@ -7,6 +7,9 @@ const Texts& textsOf(Language language) {
     switch (language) {
         case Language::English: return kEnglishTexts;
         case Language::German: return kGermanTexts;
+        case Language::Spanish: return kSpanishTexts;
+        case Language::Italian: return kItalianTexts;
+        case Language::Dutch: return kDutchTexts;
         case Language::French: break;
     }
     return kFrenchTexts;
@@ -16,6 +19,9 @@ std::string_view languageCode(Language language) {
     switch (language) {
         case Language::English: return "en";
         case Language::German: return "de";
+        case Language::Spanish: return "es";
+        case Language::Italian: return "it";
+        case Language::Dutch: return "nl";
         case Language::French: break;
     }
     return "fr";

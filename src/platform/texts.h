@@ -1,7 +1,9 @@
 #pragma once
 // Every text the program shows or writes, one record per language, each held in its own file
-// (texts_fr.cpp, texts_en.cpp, texts_de.cpp). Texts are UTF-8. A text shown in a fixed place
-// has the width of its place as its type, Cell<N>: a text wider than its cell does not compile.
+// (texts_fr.cpp, texts_en.cpp, texts_de.cpp, texts_es.cpp, texts_it.cpp, texts_nl.cpp). Texts
+// are UTF-8, written as the language spells them; the screen shows an accented capital that code
+// page 437 lacks as its letter (see shownCp437). A text shown in a fixed place has the width of
+// its place as its type, Cell<N>: a text wider than its cell does not compile.
 // Padding blanks are part of a text: cells are opaque, so they widen the band behind it or
 // cover what a longer text left there.
 
@@ -11,9 +13,10 @@
 #include <optional>
 #include <string_view>
 
-enum class Language { French, English, German };
+enum class Language { French, English, German, Spanish, Italian, Dutch };
 
-inline constexpr std::array<Language, 3> kLanguages = {Language::French, Language::English, Language::German};
+inline constexpr std::array<Language, 6> kLanguages = {Language::French,  Language::English, Language::German,
+                                                       Language::Spanish, Language::Italian, Language::Dutch};
 
 // The text cells a UTF-8 text takes: its characters (the bytes that do not continue one).
 constexpr size_t cellCount(std::string_view utf8) {
@@ -122,10 +125,13 @@ struct Texts {
 extern const Texts kFrenchTexts;
 extern const Texts kEnglishTexts;
 extern const Texts kGermanTexts;
+extern const Texts kSpanishTexts;
+extern const Texts kItalianTexts;
+extern const Texts kDutchTexts;
 
 const Texts& textsOf(Language language);
 
-// The language named by a code ("fr", "en", "de", in any case); none for any other text.
+// The language named by a code ("fr", "en", "de", "es", "it", "nl", in any case); none for any other text.
 std::optional<Language> languageFromCode(std::string_view code);
 std::string_view languageCode(Language language);
 

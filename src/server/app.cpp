@@ -93,12 +93,7 @@ Language requestLanguage(const httplib::Request& req) {
     const auto named = [](std::string_view tag) -> std::optional<Language> {
         std::string t = trimmed(tag);
         if (t.size() > 2 && t[2] != '-' && t[2] != '_' && t[2] != ';') return std::nullopt;
-        t = t.substr(0, 2);
-        for (char& c : t) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (t == "fr") return Language::French;
-        if (t == "en") return Language::English;
-        if (t == "de") return Language::German;
-        return std::nullopt;
+        return languageFromCode(t.substr(0, 2));
     };
     if (req.has_param("lang"))
         if (const auto l = named(req.get_param_value("lang"))) return *l;

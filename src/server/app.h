@@ -65,7 +65,7 @@ std::string sessionCookie(const httplib::Request& req, const std::string& name, 
 void sendError(httplib::Response& res, int status, const std::string& message);
 void sendJson(httplib::Response& res, int status, const std::string& json);
 
-// The page language: ?lang=fr|en|de, else the first of the browser's Accept-Language that is
+// The page language: ?lang=fr|en|de|es|it|nl, else the first of the browser's Accept-Language that is
 // one of them, else French.
 Language requestLanguage(const httplib::Request& req);
 

@@ -63,12 +63,82 @@ constexpr PageTexts kGerman = {
     .passesCount = "Durchgänge", .rename = "Umbenennen", .mergeInto = "Zusammenführen mit",
     .nameTaken = "Ein anderer Schüler der Klasse hat diesen Namen."};
 
+constexpr PageTexts kSpanish = {
+    .htmlLang = "es", .title = "korvex — clases", .signIn = "Iniciar sesión", .login = "Usuario",
+    .password = "Contraseña", .signInButton = "Entrar", .signOut = "Cerrar sesión",
+    .wrongSignIn = "Usuario o contraseña incorrectos.",
+    .waitSignIn = "Demasiados intentos fallidos: espere un momento antes de volver a intentarlo.",
+    .classes = "Mis clases", .noClasses = "Todavía no hay ninguna clase.", .newClass = "Nueva clase",
+    .className = "Nombre", .make = "Crear", .joinCode = "Código de la clase", .pupils = "Alumnos",
+    .assignments = "Pruebas asignadas", .noAssignments = "Todavía no hay ninguna prueba asignada.",
+    .newAssignment = "Nueva prueba", .assignmentName = "Nombre de la prueba", .row = "Línea",
+    .exercise = "Ejercicio", .none = "ninguno", .level = "Nivel", .questions = "Preguntas",
+    .coefficient = "Coeficiente", .fromFile = "O desde un archivo .MAS", .fromFileButton = "Importar",
+    .badPlan = "Esta prueba no se puede asignar:", .link = "Enlace para la clase", .results = "Resultados",
+    .noPasses = "Todavía no hay resultados.", .date = "Fecha", .pupil = "Alumno/a", .points = "Puntos",
+    .total = "Total", .grade = "Puntos (sobre 20)", .first = "Primera", .last = "Última", .best = "Mejor",
+    .downloadCsv = "Descargar el CSV", .remove = "Quitar", .removeQuestion = "¿Quitar este resultado?",
+    .removeButton = "Quitar el resultado", .cancel = "Cancelar", .gradesDistribution = "Reparto de las puntuaciones",
+    .meanShare = "Parte media de los puntos por línea", .gradesOverTime = "Puntuaciones a lo largo del tiempo",
+    .back = "Volver", .notFound = "Esta página no existe.",
+    .badText = "El nombre debe tener de 1 a 80 caracteres, sin caracteres de control.",
+    .badForm = "Este formulario no viene de este servidor.", .unavailable = "La base de datos no está disponible.",
+    .passesCount = "Intentos", .rename = "Cambiar el nombre", .mergeInto = "Unir con",
+    .nameTaken = "Otro alumno de la clase tiene este nombre."};
+
+constexpr PageTexts kItalian = {
+    .htmlLang = "it", .title = "korvex — classi", .signIn = "Accesso", .login = "Nome utente",
+    .password = "Password", .signInButton = "Accedi", .signOut = "Esci",
+    .wrongSignIn = "Nome utente o password errati.",
+    .waitSignIn = "Troppi tentativi falliti: attendere un momento prima di riprovare.", .classes = "Le mie classi",
+    .noClasses = "Ancora nessuna classe.", .newClass = "Nuova classe", .className = "Nome", .make = "Crea",
+    .joinCode = "Codice della classe", .pupils = "Alunni", .assignments = "Prove assegnate",
+    .noAssignments = "Ancora nessuna prova assegnata.", .newAssignment = "Nuova prova",
+    .assignmentName = "Nome della prova", .row = "Riga", .exercise = "Esercizio", .none = "nessuno",
+    .level = "Livello", .questions = "Domande", .coefficient = "Coefficiente", .fromFile = "Oppure da un file .MAS",
+    .fromFileButton = "Importa", .badPlan = "Questa prova non si può assegnare:", .link = "Link da dare alla classe",
+    .results = "Risultati", .noPasses = "Ancora nessun risultato.", .date = "Data", .pupil = "Alunno/a",
+    .points = "Punti", .total = "Totale", .grade = "Punti (su 20)", .first = "Prima", .last = "Ultima",
+    .best = "Migliore", .downloadCsv = "Scarica il CSV", .remove = "Togli", .removeQuestion = "Togliere questo risultato?",
+    .removeButton = "Togli il risultato", .cancel = "Annulla", .gradesDistribution = "Distribuzione dei punteggi",
+    .meanShare = "Quota media dei punti per riga", .gradesOverTime = "Punteggi nel tempo", .back = "Indietro",
+    .notFound = "Questa pagina non esiste.",
+    .badText = "Il nome deve avere da 1 a 80 caratteri, senza caratteri di controllo.",
+    .badForm = "Questo modulo non viene da questo server.", .unavailable = "La base di dati non è disponibile.",
+    .passesCount = "Svolgimenti", .rename = "Rinomina", .mergeInto = "Unisci a",
+    .nameTaken = "Un altro alunno della classe ha questo nome."};
+
+constexpr PageTexts kDutch = {
+    .htmlLang = "nl", .title = "korvex — klassen", .signIn = "Aanmelden", .login = "Gebruikersnaam",
+    .password = "Wachtwoord", .signInButton = "Aanmelden", .signOut = "Afmelden",
+    .wrongSignIn = "Gebruikersnaam of wachtwoord onjuist.",
+    .waitSignIn = "Te veel mislukte pogingen: wacht even voordat u het opnieuw probeert.",
+    .classes = "Mijn klassen", .noClasses = "Nog geen klas.", .newClass = "Nieuwe klas", .className = "Naam",
+    .make = "Aanmaken", .joinCode = "Klascode", .pupils = "Leerlingen", .assignments = "Opdrachten",
+    .noAssignments = "Nog geen opdracht.", .newAssignment = "Nieuwe opdracht", .assignmentName = "Naam van de toets",
+    .row = "Regel", .exercise = "Oefening", .none = "geen", .level = "Niveau", .questions = "Vragen",
+    .coefficient = "Weging", .fromFile = "Of uit een .MAS-bestand", .fromFileButton = "Importeren",
+    .badPlan = "Deze toets kan niet worden uitgedeeld:", .link = "Link voor de klas", .results = "Resultaten",
+    .noPasses = "Nog geen resultaat.", .date = "Datum", .pupil = "Leerling", .points = "Punten", .total = "Totaal",
+    .grade = "Punten (van 20)", .first = "Eerste", .last = "Laatste", .best = "Beste",
+    .downloadCsv = "CSV downloaden", .remove = "Verwijderen", .removeQuestion = "Dit resultaat verwijderen?",
+    .removeButton = "Resultaat verwijderen", .cancel = "Annuleren", .gradesDistribution = "Verdeling van de scores",
+    .meanShare = "Gemiddeld aandeel van de punten per regel", .gradesOverTime = "Scores in de loop van de tijd",
+    .back = "Terug", .notFound = "Deze pagina bestaat niet.",
+    .badText = "De naam moet 1 tot 80 tekens hebben, zonder stuurteken.",
+    .badForm = "Dit formulier komt niet van deze server.", .unavailable = "De database is niet beschikbaar.",
+    .passesCount = "Pogingen", .rename = "Hernoemen", .mergeInto = "Samenvoegen met",
+    .nameTaken = "Een andere leerling van de klas heeft deze naam."};
+
 }  // namespace
 
 const PageTexts& pageTextsOf(Language language) {
     switch (language) {
         case Language::English: return kEnglish;
         case Language::German: return kGerman;
+        case Language::Spanish: return kSpanish;
+        case Language::Italian: return kItalian;
+        case Language::Dutch: return kDutch;
         case Language::French: break;
     }
     return kFrench;

@@ -1,5 +1,5 @@
 #pragma once
-// The words of the teacher's pages in the program's three languages.
+// The words of the teacher's pages in the program's six languages.
 
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the page's address asks for: ?lang=fr, ?lang=en or ?lang=de (else the browser's
-// language: French for fr-*, German for de-*, English otherwise), ?test=NAME (the test editor
+// What the page's address asks for: ?lang=fr, en, de, es, it or nl (else the browser's
+// language: French for fr-*, German for de-*, Spanish for es-*, Italian for it-*, Dutch for
+// nl-*, English otherwise), ?test=NAME (the test editor
 // on NAME.MAS), ?plan= (a whole plan in the link: its 36 numbers in the file's order, exercise,
 // level, questions and coefficient of each row, separated by dots; the editor starts on it as
 // a new plan not yet saved), ?seed=N (the random generator's seed), ?pupil=NAME (who takes a

@@ -1,9 +1,9 @@
 # The browser build (Emscripten): the program's logic, the shared front-end modules and the web
 # front end, linked with ASYNCIFY so that the device's waits yield to the browser. The output
 # is one folder, site/, that any static web server can serve: index.html, the page's scripts,
-# korvex.js and korvex.wasm, and the 29 pictures (drawn by a native build's korvex-pictures,
+# korvex.js and korvex.wasm, and the 35 pictures (drawn by a native build's korvex-pictures,
 # whose data folder KORVEX_PICTURES_DIR names).
-set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 29 picture files KORVEX1.KVX .. KORVEX29.KVX")
+set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 35 picture files KORVEX1.KVX .. KORVEX35.KVX")
 set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
 
 add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp
@@ -30,7 +30,7 @@ foreach(file ${KORVEX_SITE_FILES})
   list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/${file}")
 endforeach()
 if(KORVEX_PICTURES_DIR)
-  foreach(n RANGE 1 29)
+  foreach(n RANGE 1 35)
     set(picture "KORVEX${n}.KVX")
     add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/pictures/${picture}"
       COMMAND ${CMAKE_COMMAND} -E copy "${KORVEX_PICTURES_DIR}/${picture}" "${KORVEX_SITE_DIR}/pictures/${picture}"

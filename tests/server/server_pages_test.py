@@ -205,7 +205,13 @@ class TeacherPages(unittest.TestCase):
         client = self.signed_in()
         for headers, path, word in [({"Accept-Language": "de-DE,de;q=0.9"}, "/teacher", "Meine Klassen"),
                                     ({"Accept-Language": "en-GB"}, "/teacher", "My classes"),
-                                    ({"Accept-Language": "es, it"}, "/teacher", "Mes classes"),
+                                    ({"Accept-Language": "pt-BR, ja"}, "/teacher", "Mes classes"),
+                                    ({"Accept-Language": "es-ES, it"}, "/teacher", "Mis clases"),
+                                    ({"Accept-Language": "pt, it-CH;q=0.8"}, "/teacher", "Le mie classi"),
+                                    ({"Accept-Language": "nl-BE"}, "/teacher", "Mijn klassen"),
+                                    ({"Accept-Language": "nld, NL"}, "/teacher", "Mijn klassen"),
+                                    ({"Accept-Language": "de"}, "/teacher?lang=ES", "Mis clases"),
+                                    ({}, "/teacher?lang=it", "Le mie classi"),
                                     ({"Accept-Language": "de"}, "/teacher?lang=en", "My classes"),
                                     ({}, "/teacher?lang=fr", "Mes classes")]:
             with self.subTest(path=path, headers=headers):

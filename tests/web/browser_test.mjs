@@ -39,6 +39,17 @@ testCase("title_screen_in_english", (s) => s.compare("lang=en&seed=3", [["wait",
 // German's own pictures 28 and 29 come with the page.
 testCase("title_screen_in_german", (s) => s.compare("lang=de&seed=3", [["wait", 0.5]], 3, { files: { "config.KVX": "de\n" } }));
 
+// Spanish's, Italian's and Dutch's own pictures 30 to 35 come with the page too, and the page's
+// own buttons speak the language.
+async function titleIn(s, code, downloadPlan) {
+  await s.compare(`lang=${code}&seed=3`, [["wait", 0.5]], 3, { files: { "config.KVX": `${code}\n` } });
+  const page = await s.page.evaluate(() => [document.documentElement.lang, document.getElementById("download-plan").textContent]);
+  checkEqual(page.join(" / "), `${code} / ${downloadPlan}`, "the page's language and its plan button");
+}
+testCase("title_screen_in_spanish", (s) => titleIn(s, "es", "Descargar la prueba"));
+testCase("title_screen_in_italian", (s) => titleIn(s, "it", "Scarica la prova"));
+testCase("title_screen_in_dutch", (s) => titleIn(s, "nl", "Toets downloaden"));
+
 testCase("a_real_click_leaves_the_title_for_the_menu", (s) => s.compare("lang=en&seed=1",
   [["wait", 0.5], ["click", 320, 200], ["wait", 0.5], ["move", 600, 300], ["wait", 0.3]], 1, { english: true }));
 

@@ -10,15 +10,16 @@
   const ended = document.getElementById("ended");
   const W = 640, H = 350;
 
-  // The page speaks the program's language: ?lang= (fr, en or de), else the browser's (French
-  // for fr-*, German for de-*, English otherwise).
-  const languages = ["fr", "en", "de"];
+  // The page speaks the program's language: ?lang= (fr, en, de, es, it or nl), else the
+  // browser's (French for fr-*, German for de-*, Spanish for es-*, Italian for it-*, Dutch for
+  // nl-*, English otherwise).
+  const languages = ["fr", "en", "de", "es", "it", "nl"];
   const lang = (params.get("lang") || "").toLowerCase();
   const browserLang = ((navigator.languages && navigator.languages[0]) || navigator.language || "").slice(0, 2).toLowerCase();
   const pageLang = languages.includes(lang) ? lang : languages.includes(browserLang) ? browserLang : "en";
   document.documentElement.lang = pageLang;
   for (const e of document.querySelectorAll("[data-fr]")) e.textContent = e.dataset[pageLang];
-  const words = (fr, en, de) => ({ fr, en, de })[pageLang];
+  const words = (fr, en, de, es, it, nl) => ({ fr, en, de, es, it, nl })[pageLang] ?? en;
   const FILES = "/korvex", PICTURES = "/pictures";
 
   // --- The picture ------------------------------------------------------------------------
@@ -256,7 +257,9 @@
     return askName("korvex_plan_file_name", [opening("test") || "", opening("plan") || ""]);
   }
   const tooLong = () => words("Nom du test trop long pour un fichier", "The plan's name is too long for a file",
-                              "Der Name des Tests ist zu lang für eine Datei");
+                              "Der Name des Tests ist zu lang für eine Datei",
+                              "El nombre de la prueba es demasiado largo para un archivo",
+                              "Il nome della prova è troppo lungo per un file", "De naam van de toets is te lang voor een bestand");
   let syncing = false, syncAgain = false;
   window.korvexSyncs = 0;
   function syncStorage() {
@@ -292,7 +295,8 @@
     const bytes = name && readFile(plan);
     if (name === null) say(tooLong());
     else if (bytes) download(name, bytes, "application/octet-stream");
-    else say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test"));
+    else say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test", "Ninguna prueba guardada",
+                   "Nessuna prova salvata", "Geen opgeslagen toets"));
     canvas.focus();
   });
   document.getElementById("download-results").addEventListener("click", () => {
@@ -301,7 +305,8 @@
     const bytes = name && readFile(name);
     if (name === null) say(tooLong());
     else if (bytes) download(name, bytes, "text/csv");
-    else say(words("Aucun résultat", "No results yet", "Noch keine Ergebnisse"));
+    else say(words("Aucun résultat", "No results yet", "Noch keine Ergebnisse", "Todavía no hay resultados",
+                   "Ancora nessun risultato", "Nog geen resultaten"));
     canvas.focus();
   });
   function linkOfPlan(bytes) {
@@ -317,7 +322,8 @@
   document.getElementById("copy-link").addEventListener("click", () => {
     const plan = currentPlan();
     const bytes = plan && readFile(plan);
-    if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test")); return; }
+    if (!bytes) { say(words("Aucun test sauvegardé", "No saved plan", "Kein gespeicherter Test", "Ninguna prueba guardada",
+                   "Nessuna prova salvata", "Geen opgeslagen toets")); return; }
     const link = linkOfPlan(bytes);
     say(link);
     if (navigator.clipboard) navigator.clipboard.writeText(link).catch(() => {});
@@ -326,7 +332,8 @@
     const file = e.target.files[0];
     if (!file) return;
     const name = askName("korvex_plan_file_name", [file.name, ""]);
-    if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused", "Datei abgelehnt")); return; }
+    if (!name || file.size > 65536) { say(words("Fichier refusé", "File refused", "Datei abgelehnt", "Archivo rechazado", "File rifiutato",
+                                                            "Bestand geweigerd")); return; }
     file.arrayBuffer().then((data) => {
       FS.writeFile(FILES + "/" + name, new Uint8Array(data));
       FS.syncfs(false, () => {
@@ -373,19 +380,29 @@
   window.korvexPassSends = 0;
 
   const serverSays = {
-    noClass: () => words("Aucune classe n'a ce code", "No class has this code", "Keine Klasse hat diesen Code"),
-    noTest: () => words("Ce test n'existe pas", "There is no such test", "Diesen Test gibt es nicht"),
+    noClass: () => words("Aucune classe n'a ce code", "No class has this code", "Keine Klasse hat diesen Code",
+                         "Ninguna clase tiene este código", "Nessuna classe ha questo codice", "Geen klas heeft deze code"),
+    noTest: () => words("Ce test n'existe pas", "There is no such test", "Diesen Test gibt es nicht", "Esta prueba no existe",
+                        "Questa prova non esiste", "Deze toets bestaat niet"),
     name: () => words("Écris ton nom (1 à 40 caractères)", "Write your name (1 to 40 characters)",
-                      "Schreib deinen Namen (1 bis 40 Zeichen)"),
-    tooMany: () => words("Trop d'essais : attends un peu", "Too many tries: wait a while", "Zu viele Versuche: warte ein wenig"),
+                      "Schreib deinen Namen (1 bis 40 Zeichen)", "Escribe tu nombre (de 1 a 40 caracteres)",
+                      "Scrivi il tuo nome (da 1 a 40 caratteri)", "Schrijf je naam (1 tot 40 tekens)"),
+    tooMany: () => words("Trop d'essais : attends un peu", "Too many tries: wait a while", "Zu viele Versuche: warte ein wenig",
+                         "Demasiados intentos: espera un poco", "Troppi tentativi: aspetta un po'", "Te veel pogingen: wacht even"),
     silent: () => words("Le serveur de la classe ne répond pas", "The class server does not answer",
-                        "Der Klassenserver antwortet nicht"),
-    choose: () => words("Choisis ton test :", "Choose your test:", "Wähle deinen Test:"),
-    none: () => words("Cette classe n'a pas encore de test", "This class has no test yet", "Diese Klasse hat noch keinen Test"),
+                        "Der Klassenserver antwortet nicht", "El servidor de la clase no responde",
+                        "Il server della classe non risponde", "De server van de klas antwoordt niet"),
+    choose: () => words("Choisis ton test :", "Choose your test:", "Wähle deinen Test:", "Elige tu prueba:", "Scegli la tua prova:",
+                        "Kies je toets:"),
+    none: () => words("Cette classe n'a pas encore de test", "This class has no test yet", "Diese Klasse hat noch keinen Test",
+                      "Esta clase todavía no tiene ninguna prueba", "Questa classe non ha ancora nessuna prova",
+                      "Deze klas heeft nog geen toets"),
   };
   function waitingText(n) {
-    if (n === 1) return words("1 résultat en attente d'envoi", "1 result waiting to be sent", "1 Ergebnis wartet auf das Senden");
-    return words(`${n} résultats en attente d'envoi`, `${n} results waiting to be sent`, `${n} Ergebnisse warten auf das Senden`);
+    if (n === 1) return words("1 résultat en attente d'envoi", "1 result waiting to be sent", "1 Ergebnis wartet auf das Senden",
+                               "1 resultado pendiente de envío", "1 risultato in attesa di invio", "1 resultaat wacht op verzending");
+    return words(`${n} résultats en attente d'envoi`, `${n} results waiting to be sent`, `${n} Ergebnisse warten auf das Senden`,
+                 `${n} resultados pendientes de envío`, `${n} risultati in attesa di invio`, `${n} resultaten wachten op verzending`);
   }
   function showWaiting(n) {
     window.korvexWaitingPasses = n;
@@ -681,7 +698,7 @@
       FS.syncfs(true, () => removeRunDependency("storage"));
       addRunDependency("pictures");
       const loads = [];
-      for (let n = 1; n <= 29; ++n) {
+      for (let n = 1; n <= 35; ++n) {
         const name = "KORVEX" + n + ".KVX";
         loads.push(fetch("pictures/" + name).then((r) => (r.ok ? r.arrayBuffer() : null)).then((data) => {
           if (data) FS.writeFile(PICTURES + "/" + name, new Uint8Array(data));
