@@ -37,3 +37,7 @@ set_tests_properties(ServerCommands PROPERTIES TIMEOUT 300)
 add_test(NAME ServerOnAFullDisk
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_full_disk_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerOnAFullDisk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# Three processes on one PostgreSQL of the test's own, which it stops for a while.
+add_test(NAME ServerProcessesOnPostgreSQL
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_processes_test.py" "$<TARGET_FILE:korvex-server>")
+set_tests_properties(ServerProcessesOnPostgreSQL PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 PROCESSORS 4)
