@@ -10,7 +10,7 @@
 
 #include "server/store.h"
 
-constexpr size_t kPostgresConnections = 8;
+constexpr size_t kPostgresConnections = 16;
 
 // Opens the database named by a postgresql:// URL or a libpq connection string, whose password
 // (if any) comes from PGPASSFILE or ~/.pgpass. Throws StoreUnavailable when it cannot.
