@@ -41,3 +41,8 @@ set_tests_properties(ServerOnAFullDisk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 30
 add_test(NAME ServerProcessesOnPostgreSQL
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_processes_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerProcessesOnPostgreSQL PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900 PROCESSORS 4)
+# The data moved from SQLite to PostgreSQL and back; the teacher commands on PostgreSQL.
+add_test(NAME ServerTransferOnPostgreSQL
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_transfer_test.py" "$<TARGET_FILE:korvex-server>")
+set_tests_properties(ServerTransferOnPostgreSQL PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED postgresql
+  ENVIRONMENT "KORVEX_TEST_POSTGRESQL_STATE=${KORVEX_POSTGRESQL_STATE}")
