@@ -1,5 +1,6 @@
 #include "server/postgres_store.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -224,14 +225,18 @@ std::string number(int64_t value) {
 
 class PostgresStore final : public Store {
 public:
-    PostgresStore(const std::string& database, size_t connections) : pool_(database, connections) { upgrade(); }
+    // Now: the schema is brought up to date at once, and a database out of reach throws. Else
+    // the first operation that reaches the database does it.
+    PostgresStore(const std::string& database, size_t connections, bool now) : pool_(database, connections) {
+        if (now) upgrade();
+    }
 
     bool addTeacher(const std::string& login, const std::string& hash) override {
-        Connection c(pool_);
+        Connection c = connection();
         return inserted([&] { c.run("INSERT INTO teachers(login, password_hash) VALUES($1, $2)", {login, hash}); });
     }
     bool setPasswordHash(const std::string& login, const std::string& hash) override {
-        Connection c(pool_);
+        Connection c = connection();
         // The old password's sessions end with it, in the same statement.
         const Result r = c.run("WITH t AS (UPDATE teachers SET password_hash = $1 WHERE login = $2 RETURNING id), "
                                "s AS (DELETE FROM sessions WHERE teacher_id IN (SELECT id FROM t)) "
@@ -240,31 +245,31 @@ public:
         return r.integer(0, 0) > 0;
     }
     bool removeTeacher(const std::string& login) override {
-        Connection c(pool_);
+        Connection c = connection();
         return c.run("DELETE FROM teachers WHERE login = $1", {login}).changed() > 0;
     }
     std::vector<std::string> teacherLogins() override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT login FROM teachers ORDER BY login COLLATE \"C\"");
         std::vector<std::string> logins;
         for (int i = 0; i < r.rows(); ++i) logins.push_back(r.text(i, 0));
         return logins;
     }
     std::optional<Teacher> teacherByLogin(const std::string& login) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT id, login, password_hash FROM teachers WHERE login = $1", {login});
         if (r.rows() == 0) return std::nullopt;
         return Teacher{r.integer(0, 0), r.text(0, 1), r.text(0, 2)};
     }
 
     void addSession(const std::string& tokenHash, const Session& session) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.run("INSERT INTO sessions(token_hash, teacher_id, pupil_id, last_seen) VALUES($1, $2, $3, $4)",
               {tokenHash, session.teacherId ? Param(number(session.teacherId)) : std::nullopt,
                session.pupilId.empty() ? std::nullopt : Param(session.pupilId), number(session.lastSeen)});
     }
     std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT teacher_id, pupil_id, last_seen FROM sessions WHERE token_hash = $1", {tokenHash});
         if (r.rows() == 0) return std::nullopt;
         Session session{r.null(0, 0) ? 0 : r.integer(0, 0), r.text(0, 1), r.integer(0, 2)};
@@ -278,37 +283,37 @@ public:
         return session;
     }
     void removeSession(const std::string& tokenHash) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.run("DELETE FROM sessions WHERE token_hash = $1", {tokenHash});
     }
 
     SigninFailures signinFailures(const std::string& key) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT count, last_s FROM signin_failures WHERE key = $1", {key});
         if (r.rows() == 0) return {};
         return SigninFailures{static_cast<int>(r.integer(0, 0)), r.integer(0, 1)};
     }
     void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.run("DELETE FROM signin_failures WHERE last_s < $1", {number(forgetBefore_s)});
         c.run("INSERT INTO signin_failures(key, count, last_s) VALUES($1, 1, $2) ON CONFLICT(key) "
               "DO UPDATE SET count = signin_failures.count + 1, last_s = excluded.last_s",
               {key, number(now_s)});
     }
     void signinSucceeded(const std::string& key) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.run("DELETE FROM signin_failures WHERE key = $1", {key});
     }
 
     bool addClass(const SchoolClass& k) override {
-        Connection c(pool_);
+        Connection c = connection();
         return inserted([&] {
             c.run("INSERT INTO classes(id, teacher_id, name, code, created) VALUES($1, $2, $3, $4, $5)",
                   {k.id, number(k.teacherId), k.name, k.code, number(k.created)});
         });
     }
     std::vector<SchoolClass> classesOf(int64_t teacherId) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = $1 "
                                "ORDER BY created, seq",
                                {number(teacherId)});
@@ -324,7 +329,7 @@ public:
     }
 
     Pupil pupilNamed(const std::string& classId, const std::string& name, const std::string& newId) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.run("INSERT INTO pupils(id, class_id, name) VALUES($1, $2, $3) ON CONFLICT(class_id, name) DO NOTHING",
               {newId, classId, name});
         const Result r = c.run("SELECT id, class_id, name FROM pupils WHERE class_id = $1 AND name = $2", {classId, name});
@@ -332,13 +337,13 @@ public:
         return pupilRow(r, 0);
     }
     std::optional<Pupil> findPupil(const std::string& id) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT id, class_id, name FROM pupils WHERE id = $1", {id});
         if (r.rows() == 0) return std::nullopt;
         return pupilRow(r, 0);
     }
     std::vector<Pupil> pupilsOf(const std::string& classId) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT id, class_id, name FROM pupils WHERE class_id = $1 ORDER BY name COLLATE \"C\"",
                                {classId});
         std::vector<Pupil> pupils;
@@ -346,11 +351,11 @@ public:
         return pupils;
     }
     bool renamePupil(const std::string& id, const std::string& name) override {
-        Connection c(pool_);
+        Connection c = connection();
         return inserted([&] { c.run("UPDATE pupils SET name = $1 WHERE id = $2", {name, id}); });
     }
     void mergePupils(const std::string& fromId, const std::string& intoId) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.transaction([&] {
             c.run("UPDATE passes SET pupil_id = $1 WHERE pupil_id = $2", {intoId, fromId});
             c.run("UPDATE sessions SET pupil_id = $1 WHERE pupil_id = $2", {intoId, fromId});
@@ -360,12 +365,12 @@ public:
     }
 
     void addAssignment(const Assignment& a) override {
-        Connection c(pool_);
+        Connection c = connection();
         c.run("INSERT INTO assignments(id, class_id, name, plan, created) VALUES($1, $2, $3, $4, $5)",
               {a.id, a.classId, a.name, planText(a.plan), number(a.created)});
     }
     std::vector<Assignment> assignmentsOf(const std::string& classId) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = $1 "
                                "ORDER BY created, seq",
                                {classId});
@@ -374,7 +379,7 @@ public:
         return list;
     }
     std::optional<Assignment> findAssignment(const std::string& id) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT id, class_id, name, plan, created FROM assignments WHERE id = $1", {id});
         if (r.rows() == 0) return std::nullopt;
         return assignmentRow(r, 0);
@@ -383,7 +388,7 @@ public:
     // The pass id is unique in the database: of two processes given one pass at once, one
     // inserts it and the other, once that commit is done, finds it there.
     PassStored addPass(Pass& p) override {
-        Connection c(pool_);
+        Connection c = connection();
         const std::string rows = rowsText(p.rows);
         const Result r = c.run("INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, "
                                "grade, received) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
@@ -401,7 +406,7 @@ public:
         return PassStored::Repeated;
     }
     std::vector<Pass> passesOf(const std::string& assignmentId) override {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run("SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, "
                                "p.points, p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
                                "WHERE p.assignment_id = $1 ORDER BY p.received, p.id COLLATE \"C\"",
@@ -425,7 +430,7 @@ public:
         return passes;
     }
     bool removePass(const std::string& assignmentId, const std::string& id) override {
-        Connection c(pool_);
+        Connection c = connection();
         return c.run("DELETE FROM passes WHERE assignment_id = $1 AND id = $2", {assignmentId, id}).changed() > 0;
     }
 
@@ -450,6 +455,16 @@ private:
             else if (version < kSchemaVersion) c.run("UPDATE korvex_schema SET version = $1", {number(kSchemaVersion)});
             return true;
         });
+        upToDate_ = true;
+    }
+
+    // A connection for one operation, once the schema is known to be up to date.
+    Connection connection() {
+        if (!upToDate_) {
+            std::lock_guard lock(upgrading_);
+            if (!upToDate_) upgrade();
+        }
+        return Connection(pool_);
     }
 
     template <class F>
@@ -470,19 +485,25 @@ private:
         return Assignment{r.text(i, 0), r.text(i, 1), r.text(i, 2), planOf(r.text(i, 3)), r.integer(i, 4)};
     }
     std::optional<SchoolClass> oneClass(const char* sql, const std::string& key) {
-        Connection c(pool_);
+        Connection c = connection();
         const Result r = c.run(sql, {key});
         if (r.rows() == 0) return std::nullopt;
         return classRow(r, 0);
     }
 
     Pool pool_;
+    std::atomic<bool> upToDate_{false};
+    std::mutex upgrading_;
 };
 
 }  // namespace
 
 std::unique_ptr<Store> openPostgresStore(const std::string& database, size_t connections) {
-    return std::make_unique<PostgresStore>(database, connections);
+    return std::make_unique<PostgresStore>(database, connections, true);
+}
+
+std::unique_ptr<Store> openPostgresStoreLater(const std::string& database, size_t connections) {
+    return std::make_unique<PostgresStore>(database, connections, false);
 }
 
 std::string refusedDatabaseName(const std::string& database) {

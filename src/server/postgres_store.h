@@ -15,6 +15,9 @@ constexpr size_t kPostgresConnections = 16;
 // Opens the database named by a postgresql:// URL or a libpq connection string, whose password
 // (if any) comes from PGPASSFILE or ~/.pgpass. Throws StoreUnavailable when it cannot.
 std::unique_ptr<Store> openPostgresStore(const std::string& database, size_t connections = kPostgresConnections);
+// The same, for a database that may not be reachable yet: until it is, every operation throws
+// StoreUnavailable, and the first one that reaches it brings its schema up to date.
+std::unique_ptr<Store> openPostgresStoreLater(const std::string& database, size_t connections = kPostgresConnections);
 
 // Why the URL or connection string cannot name a database ("" when it can): not understood,
 // or it carries a password, which belongs in PGPASSFILE and never on a command line.

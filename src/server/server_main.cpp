@@ -280,8 +280,10 @@ int run(const std::vector<std::string>& args) {
         store = openStore(line, dir);
     } catch (const StoreUnavailable& e) {
         std::cerr << "korvex-server: the database is unavailable: " << e.what() << "\n";
-        if (line.command != ServerCommand::Serve || !line.database.empty()) return 1;
-        store = std::make_unique<UnavailableStore>(e.what());
+        if (line.command != ServerCommand::Serve) return 1;
+        // Served all the same: with 503 until PostgreSQL is there, for good when SQLite's file fails.
+        if (!line.database.empty()) store = openPostgresStoreLater(line.database);
+        else store = std::make_unique<UnavailableStore>(e.what());
         line.serve.storeFailureTold = true;
     }
     try {

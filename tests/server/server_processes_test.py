@@ -2,8 +2,8 @@
 processes on three loopback ports, 1,000 pupils whose every request goes to any of them at
 random. Every pass is recorded once and the results CSV is the one a single process gives;
 PostgreSQL stopped for 5 s during the load gives only 503s meanwhile and the servers recover
-by themselves; one process killed with kill -9 during the load leaves the others serving while
-the pupils resend. The test starts a PostgreSQL cluster of its own, since it stops it."""
+by themselves (as does a server started while PostgreSQL is away); one process killed with
+kill -9 during the load leaves the others serving while the pupils resend. The test starts a PostgreSQL cluster of its own, since it stops it."""
 
 import concurrent.futures
 import http.client
@@ -198,6 +198,23 @@ class SeveralProcesses(unittest.TestCase):
         self.assertGreater(load.served_after.get(2, 0), 100)
         self.assertEqual(load.served_after.get(1, 0), 0)
         self.check_every_pass_once(service, load)
+
+    def test_a_server_started_while_postgresql_is_away_serves_once_it_is_there(self):
+        [server] = self.servers(1)
+        server.add_teacher("teacher", "teacher-password")
+        self.cluster.stop()
+        try:
+            server.start()
+            teacher = server.client()
+            self.assertEqual(teacher.sign_in("teacher", "teacher-password").status, 503)
+        finally:
+            self.cluster.start()
+        deadline = time.monotonic() + 30
+        while teacher.sign_in("teacher", "teacher-password").status == 503 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertIn("korvex_teacher", teacher.cookies)
+        self.assertEqual(teacher.request("POST", "/api/v1/classes", {"name": "Late"}).status, 201)
+        self.assertIsNone(server.process.poll())
 
 
 if __name__ == "__main__":
