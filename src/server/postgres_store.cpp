@@ -130,7 +130,10 @@ public:
                 idle_.push_back(c);
             } else {
                 closing.push_back(c);
-                if (broken) closing.insert(closing.end(), idle_.begin(), idle_.end()), idle_.clear();
+                if (broken) {
+                    closing.insert(closing.end(), idle_.begin(), idle_.end());
+                    idle_.clear();
+                }
                 open_ -= closing.size();
             }
         }

@@ -134,7 +134,8 @@ StoreCounts declaredCounts(const json& n) {
 void importRecord(const json& record, Store& store, Imported& done) {
     if (!record.is_object() || record.size() != 1) throw TransferRefused("a record is an object of one member");
     if (done.ended) throw TransferRefused("a record after the end");
-    const auto& [kind, value] = *record.items().begin();
+    const std::string kind = record.begin().key();
+    const json& value = record.begin().value();
     if (!value.is_object()) throw TransferRefused("a record's value is an object");
     if (kind == "teacher") importTeacher(value, store, done);
     else if (kind == "class") importClass(value, store, done);
