@@ -2,6 +2,7 @@
 // outside it.
 //
 //   korvex_server_bench [KORVEX-SERVER]     (by default the one built beside this benchmark)
+//   korvex_server_bench --database URL [KORVEX-SERVER]
 //
 // 1. Five runs of 500 pupils, each a client thread of its own: all join the class, then all
 //    post one pass at once. Per run: passes per second (500 over the time from the first post
@@ -10,6 +11,13 @@
 // 2. The store filled to 10,000 passes, one assignment holding 1,000: the teacher's results
 //    page for it fetched 20 times (min, median, max milliseconds, and its size).
 // 3. The server's peak resident memory (VmHWM) and its processor time while idle for 10 s.
+//
+// With --database (a PostgreSQL database whose password, if any, is in PGPASSFILE or
+// ~/.pgpass), instead: one process on SQLite, then 1, 2 and 3 processes on that database, each
+// three runs of 2,000 pupils who join through one process chosen at random and post one pass at
+// once through another; per setting passes/s, p50/p99/max latency and errors (min, median, max
+// over the runs), then the ratio of 3 processes on PostgreSQL to one on SQLite in passes/s.
+// KORVEX_BENCH_DEBUG=1 prints every failed request's answer on stderr.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,6 +34,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -46,6 +55,8 @@ constexpr int kPupils = 500;
 constexpr int kRuns = 5;
 constexpr int kStoredPasses = 10000;
 constexpr int kPageFetches = 20;
+constexpr int kScalePupils = 2000;
+constexpr int kScaleRuns = 3;
 
 struct Server {
     pid_t pid = -1;
@@ -67,7 +78,8 @@ int freePort() {
 
 // Starts the server on a free port; another port when that one was taken meanwhile (the
 // server then ends at once). The server is known by its own answer to a request without cookie.
-Server start(const std::string& binary, const fs::path& data) {
+// Its store: --data DIR, or --database URL.
+Server start(const std::string& binary, const std::vector<std::string>& store, const fs::path& logDir) {
     for (int attempt = 0; attempt < 20; ++attempt) {
         Server s;
         s.port = freePort();
@@ -75,9 +87,12 @@ Server start(const std::string& binary, const fs::path& data) {
         const std::string listen = "127.0.0.1:" + std::to_string(s.port);
         s.pid = fork();
         if (s.pid == 0) {
-            const int log = open((data.parent_path() / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            const int log = open((logDir / "server.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             dup2(log, 2);
-            execl(binary.c_str(), binary.c_str(), "--data", data.c_str(), "--listen", listen.c_str(), nullptr);
+            std::vector<const char*> args{binary.c_str()};
+            for (const std::string& a : store) args.push_back(a.c_str());
+            args.insert(args.end(), {"--listen", listen.c_str(), nullptr});
+            execv(binary.c_str(), const_cast<char* const*>(args.data()));
             _exit(127);
         }
         for (int i = 0; i < 200; ++i) {
@@ -139,30 +154,47 @@ struct RunResult {
     int errors = 0;
 };
 
-RunResult pupilsRun(const Server& s, const Teacher& t, const std::string& assignment, int run) {
-    std::vector<double> latencies(kPupils);
+// The pupils join, each through one of the servers chosen at random, then post at once, each
+// through another chosen so.
+RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const std::string& assignment, int run,
+                    int count = kPupils, const std::string& tag = "bench") {
+    std::vector<double> latencies(static_cast<size_t>(count));
     std::atomic<int> errors{0};
     std::atomic<int64_t> firstPost{INT64_MAX}, lastAnswer{0};
-    std::barrier ready(kPupils);
+    std::barrier ready(count);
     std::vector<std::thread> pupils;
-    for (int n = 0; n < kPupils; ++n) {
+    for (int n = 0; n < count; ++n) {
         pupils.emplace_back([&, n] {
-            httplib::Client c("127.0.0.1", s.port);
-            c.set_read_timeout(30, 0);
-            auto joined = c.Post("/api/v1/join", {{"Origin", s.origin}},
+            std::minstd_rand random(static_cast<unsigned>(n * 7919 + run + 1));
+            const Server& joining = servers[random() % servers.size()];
+            const Server& s = servers[random() % servers.size()];
+            httplib::Client j("127.0.0.1", joining.port);
+            j.set_read_timeout(30, 0);
+            auto joined = j.Post("/api/v1/join", {{"Origin", joining.origin}},
                                  json{{"code", t.classCode}, {"pupil", "P" + std::to_string(run) + "-" + std::to_string(n)}}.dump(),
                                  "application/json");
             const std::string cookie = joined && joined->status == 200 ? cookieOf(joined) : "";
-            if (cookie.empty()) ++errors;
+            if (cookie.empty()) {
+                if (std::getenv("KORVEX_BENCH_DEBUG"))
+                    std::fprintf(stderr, "join: %s\n", joined ? (std::to_string(joined->status) + " " + joined->body).c_str()
+                                                               : httplib::to_string(joined.error()).c_str());
+            }
+            httplib::Client c("127.0.0.1", s.port);
+            c.set_read_timeout(30, 0);
             ready.arrive_and_wait();
             const auto start = Clock::now();
             int64_t startTicks = start.time_since_epoch().count();
             for (int64_t seen = firstPost; startTicks < seen && !firstPost.compare_exchange_weak(seen, startTicks);) {}
             auto r = c.Post(("/api/v1/assignments/" + assignment + "/passes").c_str(), headersWith(s, cookie),
-                            passBody("bench-" + std::to_string(run) + "-" + std::to_string(n), 2 * (n % 11)).dump(),
+                            passBody(tag + "-" + std::to_string(run) + "-" + std::to_string(n), 2 * (n % 11)).dump(),
                             "application/json");
             const auto end = Clock::now();
-            if (!r || r->status != 201) ++errors;
+            if (!r || r->status != 201) {
+                ++errors;
+                if (std::getenv("KORVEX_BENCH_DEBUG"))
+                    std::fprintf(stderr, "post: %s\n", r ? (std::to_string(r->status) + " " + r->body).c_str()
+                                                          : httplib::to_string(r.error()).c_str());
+            }
             latencies[static_cast<size_t>(n)] = std::chrono::duration<double, std::milli>(end - start).count();
             int64_t endTicks = end.time_since_epoch().count();
             for (int64_t seen = lastAnswer; endTicks > seen && !lastAnswer.compare_exchange_weak(seen, endTicks);) {}
@@ -171,7 +203,7 @@ RunResult pupilsRun(const Server& s, const Teacher& t, const std::string& assign
     for (std::thread& p : pupils) p.join();
     RunResult result;
     const double seconds = std::chrono::duration<double>(Clock::duration(lastAnswer - firstPost)).count();
-    result.passesPerSecond = kPupils / seconds;
+    result.passesPerSecond = (count - errors) / seconds;  // the passes recorded
     result.p50 = percentile(latencies, 0.50);
     result.p99 = percentile(latencies, 0.99);
     result.max = percentile(latencies, 1.0);
@@ -223,46 +255,123 @@ void minMedianMax(const char* what, std::vector<double> v, const char* unit) {
     std::printf("  %-22s min %8.1f  median %8.1f  max %8.1f %s\n", what, v.front(), v[v.size() / 2], v.back(), unit);
 }
 
+// Signs in and makes the class the runs use; exits when it cannot.
+Teacher teacherOn(const Server& s, const std::string& login, const fs::path& scratch) {
+    Teacher t;
+    httplib::Client c("127.0.0.1", s.port);
+    auto signedIn = c.Post("/api/v1/session", {{"Origin", s.origin}},
+                           json{{"login", login}, {"password", "bench-password"}}.dump(), "application/json");
+    if (!signedIn || signedIn->status != 204) {
+        std::fprintf(stderr, "cannot sign in: %s\n", signedIn ? std::to_string(signedIn->status).c_str()
+                                                             : httplib::to_string(signedIn.error()).c_str());
+        std::fprintf(stderr, "the server's log is in %s\n", scratch.c_str());
+        std::exit(1);
+    }
+    t.cookie = cookieOf(signedIn);
+    auto made = c.Post("/api/v1/classes", headersWith(s, t.cookie), R"({"name":"Bench"})", "application/json");
+    if (!made || made->status != 201) {
+        std::fprintf(stderr, "cannot make the class: %s (the server's log is in %s)\n",
+                     made ? made->body.c_str() : httplib::to_string(made.error()).c_str(), scratch.c_str());
+        std::exit(1);
+    }
+    const json info = json::parse(made->body);
+    t.classId = info["id"];
+    t.classCode = info["code"];
+    return t;
+}
+
+void addTeacher(const std::string& binary, const std::vector<std::string>& store, const std::string& login) {
+    std::string command = "echo bench-password | '" + binary + "'";
+    for (const std::string& a : store) command += " '" + a + "'";
+    command += " add-teacher '" + login + "'";
+    if (std::system(command.c_str()) != 0) std::exit(1);
+}
+
+void stop(const std::vector<Server>& servers) {
+    for (const Server& s : servers) kill(s.pid, SIGTERM);
+    for (const Server& s : servers) waitpid(s.pid, nullptr, 0);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Setting {
+    const char* name;
+    std::vector<std::string> store;
+    int processes;
+};
+
+// One process on SQLite, then 1, 2 and 3 on the database, in one run.
+int scale(const std::string& binary, const std::string& database, const fs::path& scratch) {
+    // A teacher of its own, so that the database may be used again.
+    const std::string login = "bench-" + std::to_string(getpid()) + "-" + std::to_string(time(nullptr));
+    const std::vector<std::string> sqlite{"--data", (scratch / "data").string()}, postgres{"--database", database};
+    addTeacher(binary, sqlite, login);
+    addTeacher(binary, postgres, login);
+    const Setting settings[] = {{"SQLite, 1 process", sqlite, 1}, {"PostgreSQL, 1 process", postgres, 1},
+                                {"PostgreSQL, 2 processes", postgres, 2}, {"PostgreSQL, 3 processes", postgres, 3}};
+    std::printf("korvex-server on %s, %d pupils a run, %d runs a setting\n", machineName().c_str(), kScalePupils,
+                kScaleRuns);
+    std::vector<double> medians;
+    int errors = 0;
+    for (const Setting& setting : settings) {
+        std::vector<Server> servers;
+        for (int n = 0; n < setting.processes; ++n) servers.push_back(start(binary, setting.store, scratch));
+        const Teacher t = teacherOn(servers[0], login, scratch);
+        std::vector<double> rates, p50s, p99s, maxes;
+        int settingErrors = 0;
+        for (int run = 0; run < kScaleRuns; ++run) {
+            const RunResult r = pupilsRun(servers, t, newAssignment(servers[0], t, "Run " + std::to_string(run)), run,
+                                          kScalePupils, login + "-" + std::to_string(setting.processes) + setting.store[0]);
+            rates.push_back(r.passesPerSecond);
+            p50s.push_back(r.p50);
+            p99s.push_back(r.p99);
+            maxes.push_back(r.max);
+            settingErrors += r.errors;
+        }
+        stop(servers);
+        std::printf("%s:\n", setting.name);
+        minMedianMax("passes/s", rates, "");
+        minMedianMax("p50 latency", p50s, "ms");
+        minMedianMax("p99 latency", p99s, "ms");
+        minMedianMax("max latency", maxes, "ms");
+        std::printf("  errors: %d\n", settingErrors);
+        medians.push_back(median(rates));
+        errors += settingErrors;
+    }
+    std::printf("3 processes on PostgreSQL / 1 on SQLite, median passes/s: %.2f\n", medians[3] / medians[0]);
+    return errors == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const std::string binary = argc > 1 ? argv[1] : KORVEX_SERVER_BINARY;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string database;
+    if (args.size() >= 2 && args[0] == "--database") {
+        database = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    const std::string binary = !args.empty() ? args[0] : KORVEX_SERVER_BINARY;
     char pattern[] = "/tmp/korvex-server-bench-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path scratch = pattern, data = scratch / "data";
-    {
-        const std::string add = "echo bench-password | '" + binary + "' --data '" + data.string() + "' add-teacher bench";
-        if (std::system(add.c_str()) != 0) return 1;
+    if (!database.empty()) {
+        const int status = scale(binary, database, scratch);
+        fs::remove_all(scratch);
+        return status;
     }
-    const Server s = start(binary, data);
-    Teacher t;
-    {
-        httplib::Client c("127.0.0.1", s.port);
-        auto signedIn = c.Post("/api/v1/session", {{"Origin", s.origin}}, R"({"login":"bench","password":"bench-password"})",
-                               "application/json");
-        if (!signedIn || signedIn->status != 204) {
-            std::fprintf(stderr, "cannot sign in: %s\n", signedIn ? std::to_string(signedIn->status).c_str()
-                                                                 : httplib::to_string(signedIn.error()).c_str());
-            std::fprintf(stderr, "the server's log is in %s\n", scratch.c_str());
-            return 1;
-        }
-        t.cookie = cookieOf(signedIn);
-        auto made = c.Post("/api/v1/classes", headersWith(s, t.cookie), R"({"name":"Bench"})", "application/json");
-        if (!made || made->status != 201) {
-            std::fprintf(stderr, "cannot make the class: %s (the server's log is in %s)\n",
-                         made ? made->body.c_str() : httplib::to_string(made.error()).c_str(), scratch.c_str());
-            return 1;
-        }
-        const json info = json::parse(made->body);
-        t.classId = info["id"];
-        t.classCode = info["code"];
-    }
+    addTeacher(binary, {"--data", data.string()}, "bench");
+    const Server s = start(binary, {"--data", data.string()}, scratch);
+    const Teacher t = teacherOn(s, "bench", scratch);
     std::printf("korvex-server on %s, %d pupils a run, %d runs\n", machineName().c_str(), kPupils, kRuns);
     std::vector<double> rates, p50s, p99s, maxes;
     int errors = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const RunResult r = pupilsRun(s, t, newAssignment(s, t, "Run " + std::to_string(run)), run);
+        const RunResult r = pupilsRun({s}, t, newAssignment(s, t, "Run " + std::to_string(run)), run);
         std::printf("  run %d: %7.0f passes/s  p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  errors %d\n", run + 1,
                     r.passesPerSecond, r.p50, r.p99, r.max, r.errors);
         rates.push_back(r.passesPerSecond);

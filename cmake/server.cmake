@@ -1,12 +1,13 @@
 # korvex-server, the class server: its logic as a library (for the tests and the fuzz target)
 # and the program. Debian's cpp-httplib (built with OpenSSL), SQLite, libsodium, nlohmann-json
-# and kainjow-mustache.
+# and kainjow-mustache; PostgreSQL through libpq.
 if(NOT KORVEX_SERVER)
   return()
 endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KORVEX_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(KORVEX_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(KORVEX_PQ REQUIRED IMPORTED_TARGET libpq)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3 REQUIRED)
 find_path(KORVEX_MUSTACHE_INCLUDE kainjow/mustache.hpp REQUIRED)
@@ -17,7 +18,7 @@ add_library(korvex_server_core STATIC ${KORVEX_SERVER_SOURCES})
 target_compile_options(korvex_server_core PRIVATE -Wall -Wextra)
 target_include_directories(korvex_server_core SYSTEM PUBLIC ${KORVEX_MUSTACHE_INCLUDE})
 target_link_libraries(korvex_server_core PUBLIC korvex_logic PkgConfig::KORVEX_HTTPLIB PkgConfig::KORVEX_SODIUM
-  SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads)
+  PkgConfig::KORVEX_PQ SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads)
 
 include(GNUInstallDirs)
 add_executable(korvex-server src/server/server_main.cpp)

@@ -163,16 +163,6 @@ TEST(ServerSigninLimiter, AfterFiveFailuresEachTryWaitsLongerUpToAMinute) {
     EXPECT_EQ(waitAfter(10), 32);
     EXPECT_EQ(waitAfter(11), 60);
     EXPECT_EQ(waitAfter(50), 60);
-    SigninLimiter limiter;
-    for (int n = 0; n < 5; ++n) {
-        EXPECT_EQ(limiter.waitFor("login alice", 100), 0);
-        limiter.failed("login alice", 100);
-    }
-    EXPECT_EQ(limiter.waitFor("login alice", 100), 1);
-    EXPECT_EQ(limiter.waitFor("login alice", 101), 0);
-    EXPECT_EQ(limiter.waitFor("login bob", 100), 0);
-    limiter.succeeded("login alice");
-    EXPECT_EQ(limiter.waitFor("login alice", 100), 0);
 }
 
 }  // namespace

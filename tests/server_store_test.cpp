@@ -1,13 +1,20 @@
-// The class server's SQLite store: its file, its schema's version, passes kept once, backups.
+// The class server's stores, SQLite and PostgreSQL, alike: passes kept once, sessions, sign-in
+// failures, the schema's version and its upgrade, moving the data from one to the other; and
+// what is each one's own (SQLite's file and backups, PostgreSQL's connections).
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 
+#include "postgres_cluster.h"
+#include "server/postgres_store.h"
+#include "server/signin_limiter.h"
 #include "server/sqlite_store.h"
+#include "server/store_transfer.h"
 #include "test_support.h"
 
 namespace {
@@ -36,10 +43,47 @@ std::string pragma(Store&, const std::string& path, const char* name) {
     return v;
 }
 
-struct StoreFixture : ::testing::Test {
+enum class Database { SQLite, PostgreSQL };
+
+void PrintTo(Database d, std::ostream* out) {
+    *out << (d == Database::SQLite ? "SQLite" : "PostgreSQL");
+}
+
+// The same tests on each database; PostgreSQL's are skipped only where it is not installed
+// (and fail then when KORVEX_REQUIRE_POSTGRESQL=1).
+struct StoreTest : ::testing::TestWithParam<Database> {
     TempDir dir;
     std::string path = dir.file("k.db");
-    std::unique_ptr<Store> store = openSqliteStore(path);
+    std::string database;  // PostgreSQL's
+    std::unique_ptr<Store> store;
+
+    void SetUp() override {
+        if (GetParam() == Database::PostgreSQL) {
+            if (!testCluster()) {
+                if (postgresRequired()) FAIL() << "no PostgreSQL cluster, and KORVEX_REQUIRE_POSTGRESQL=1";
+                GTEST_SKIP() << "no PostgreSQL installed";
+            }
+            database = newTestDatabase(*testCluster());
+        }
+        store = opened();
+    }
+
+    std::unique_ptr<Store> opened() {
+        if (GetParam() == Database::SQLite) return openSqliteStore(path);
+        return openPostgresStore(databaseUrl(*testCluster(), database));
+    }
+
+    // One statement on the database under the store, as another program would run it.
+    void sql(const std::string& statement) {
+        if (GetParam() == Database::PostgreSQL) {
+            ASSERT_TRUE(psql(*testCluster(), database, statement)) << statement;
+            return;
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+        sqlite3_close(db);
+    }
 
     Assignment assignment() {
         EXPECT_TRUE(store->addTeacher("alice", "$argon2id$x"));
@@ -53,22 +97,23 @@ struct StoreFixture : ::testing::Test {
     }
 };
 
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(Database::SQLite, Database::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Database>& info) {
+                             return info.param == Database::SQLite ? "SQLite" : "PostgreSQL";
+                         });
+
+// SQLite's own: its file.
+struct StoreFixture : ::testing::Test {
+    TempDir dir;
+    std::string path = dir.file("k.db");
+    std::unique_ptr<Store> store = openSqliteStore(path);
+};
 TEST_F(StoreFixture, TheFileIsInWalModeAtTheCurrentSchema) {
     EXPECT_EQ(pragma(*store, path, "journal_mode"), "wal");
     EXPECT_EQ(userVersion(path), kSchemaVersion);
 }
 
-TEST_F(StoreFixture, AFileOfANewerSchemaIsNotTouched) {
-    store.reset();
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(kSchemaVersion + 1)).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    EXPECT_THROW(openSqliteStore(path), StoreUnavailable);
-    EXPECT_EQ(userVersion(path), kSchemaVersion + 1);
-}
-
-TEST_F(StoreFixture, APassIdIsRecordedOnce) {
+TEST_P(StoreTest, APassIdIsRecordedOnce) {
     const Assignment a = assignment();
     const Pupil pupil = store->pupilNamed(a.classId, "Léa", "pupil-0001");
     EXPECT_EQ(store->pupilNamed(a.classId, "Léa", "pupil-0002").id, "pupil-0001");
@@ -94,12 +139,11 @@ TEST_F(StoreFixture, APassIdIsRecordedOnce) {
     EXPECT_EQ(passes[0].pupilName, "Léa");
     EXPECT_EQ(passes[0].rows[0].points, 14);
     EXPECT_EQ(passes[0].grade, 14);
-    // What was committed is in the file for another reader at once.
-    store.reset();
-    EXPECT_EQ(openSqliteStore(path)->passesOf(a.id).size(), 1u);
+    // What was committed is in the database for another reader at once.
+    EXPECT_EQ(opened()->passesOf(a.id).size(), 1u);
 }
 
-TEST_F(StoreFixture, PassesPostedAtOnceAreEachRecordedOnce) {
+TEST_P(StoreTest, PassesPostedAtOnceAreEachRecordedOnce) {
     const Assignment a = assignment();
     const Pupil pupil = store->pupilNamed(a.classId, "Léa", "pupil-0001");
     // 40 threads post 10 passes each, every pass twice: a commit takes the passes that came
@@ -127,7 +171,7 @@ TEST_F(StoreFixture, PassesPostedAtOnceAreEachRecordedOnce) {
     EXPECT_EQ(store->passesOf(a.id).size(), 400u);
 }
 
-TEST_F(StoreFixture, TextsGoInAsData) {
+TEST_P(StoreTest, TextsGoInAsData) {
     const Assignment a = assignment();
     const std::string name = "x'); DROP TABLE passes; --";
     EXPECT_EQ(store->pupilNamed(a.classId, name, "pupil-0003").name, name);
@@ -135,7 +179,7 @@ TEST_F(StoreFixture, TextsGoInAsData) {
     EXPECT_FALSE(store->teacherByLogin("' OR '1'='1"));
 }
 
-TEST_F(StoreFixture, SessionsEndAfterTheirIdleTime) {
+TEST_P(StoreTest, SessionsEndAfterTheirIdleTime) {
     assignment();
     const int64_t teacher = store->teacherByLogin("alice")->id;
     store->addSession("hash-1", Session{teacher, "", 1000});
@@ -145,7 +189,7 @@ TEST_F(StoreFixture, SessionsEndAfterTheirIdleTime) {
     EXPECT_FALSE(store->findSession("hash-1", 1000, 12 * 3600));  // gone for good
 }
 
-TEST_F(StoreFixture, RemovingATeacherRemovesTheirClassesAndSessions) {
+TEST_P(StoreTest, RemovingATeacherRemovesTheirClassesAndSessions) {
     const Assignment a = assignment();
     store->addSession("hash-2", Session{store->teacherByLogin("alice")->id, "", 1});
     EXPECT_TRUE(store->removeTeacher("alice"));
@@ -155,11 +199,198 @@ TEST_F(StoreFixture, RemovingATeacherRemovesTheirClassesAndSessions) {
 }
 
 TEST_F(StoreFixture, ABackupIsACompleteDatabase) {
-    const Assignment a = assignment();
+    ASSERT_TRUE(store->addTeacher("alice", "$argon2id$x"));
+    ASSERT_TRUE(store->addClass({"class-0001", store->teacherByLogin("alice")->id, "4e B", "K7MQ2X", 1}));
+    TestPlan plan;
+    plan.rows[0] = {1, 1, 10, 2};
+    const Assignment a{"assign-0001", "class-0001", "Rythmes", plan, 2};
+    store->addAssignment(a);
     store->backup(dir.file("copy.db"));
     const std::unique_ptr<Store> copy = openSqliteStore(dir.file("copy.db"));
     EXPECT_EQ(copy->findAssignment(a.id)->plan.rows[0].questionCount, 10);
     EXPECT_EQ(copy->teacherLogins(), std::vector<std::string>{"alice"});
+}
+
+TEST_P(StoreTest, SigninFailuresAreCountedPerKeyAndForgottenAfterADay) {
+    // Two limiters on one database: two server processes count the same failures.
+    SigninLimiter one(*store);
+    const std::unique_ptr<Store> other = opened();
+    SigninLimiter two(*other);
+    for (int n = 0; n < 5; ++n) {
+        EXPECT_EQ((n % 2 ? one : two).waitFor("login alice", 100), 0);
+        (n % 2 ? two : one).failed("login alice", 100);
+    }
+    EXPECT_EQ(one.waitFor("login alice", 100), 1);
+    EXPECT_EQ(two.waitFor("login alice", 100), 1);
+    EXPECT_EQ(two.waitFor("login alice", 101), 0);
+    EXPECT_EQ(one.waitFor("login bob", 100), 0);
+    one.failed("login alice", 101);
+    EXPECT_EQ(two.waitFor("login alice", 101), 2);
+    two.succeeded("login alice");
+    EXPECT_EQ(one.waitFor("login alice", 101), 0);
+    // A key quiet for a day starts afresh once another fails.
+    for (int n = 0; n < 7; ++n) one.failed("address 10.0.0.9", 1000);
+    EXPECT_EQ(one.waitFor("address 10.0.0.9", 1000), 4);
+    one.failed("login carol", 1000 + kFailuresKept_s + 1);
+    EXPECT_EQ(store->signinFailures("address 10.0.0.9").count, 0);
+    EXPECT_EQ(store->signinFailures("login carol").count, 1);
+}
+
+TEST_P(StoreTest, AnOlderSchemaIsBroughtUpToDate) {
+    const Assignment a = assignment();
+    store.reset();
+    // The schema of version 1 had no sign-in failures.
+    sql("DROP TABLE signin_failures");
+    sql(GetParam() == Database::SQLite ? "PRAGMA user_version = 1" : "UPDATE korvex_schema SET version = 1");
+    store = opened();
+    store->signinFailed("login alice", 100, 0);
+    EXPECT_EQ(store->signinFailures("login alice").count, 1);
+    EXPECT_EQ(store->findAssignment(a.id)->name, "Rythmes");
+    EXPECT_EQ(opened()->signinFailures("login alice").count, 1);
+}
+
+TEST_P(StoreTest, ADatabaseOfANewerSchemaIsRefusedAndNotTouched) {
+    assignment();
+    store.reset();
+    const std::string newer = std::to_string(kSchemaVersion + 1);
+    sql(GetParam() == Database::SQLite ? "PRAGMA user_version = " + newer : "UPDATE korvex_schema SET version = " + newer);
+    EXPECT_THROW(opened(), StoreUnavailable);
+    if (GetParam() == Database::PostgreSQL)
+        EXPECT_EQ(psql(*testCluster(), database, "SELECT version FROM korvex_schema"), newer);
+    else
+        EXPECT_EQ(userVersion(path), kSchemaVersion + 1);
+}
+
+// Everything of one store into a new one of the other kind and back: the same counts and the
+// same passes, in the same order, with the same pupils' names.
+TEST_P(StoreTest, TheWholeDataMovesToAnotherDatabaseAndBack) {
+    const Assignment a = assignment();
+    ASSERT_TRUE(store->addTeacher("bob", "$argon2id$y"));
+    ASSERT_TRUE(store->addClass({"class-0002", store->teacherByLogin("bob")->id, "5e \"A\" <b>", "Q2XK7M", 3}));
+    for (int n = 0; n < 30; ++n) {
+        const Pupil pupil = store->pupilNamed(a.classId, n % 3 ? "Léa " + std::to_string(n % 7) : "O'Brien; --", "p-" + std::to_string(n));
+        Pass p;
+        p.id = "s-" + std::to_string(n);
+        p.passId = "page-" + std::to_string(n);
+        p.assignmentId = a.id;
+        p.pupilId = pupil.id;
+        p.finishedAt = "2027-01-03T10:" + std::to_string(10 + n) + ":00+01:00";
+        p.rows[0] = {2 * (n % 11), 20};
+        p.points = p.rows[0].points, p.possible = 20;
+        if (n % 4) p.grade = n % 20;
+        p.received = 1000 + n / 3;  // some passes arrive in the same second
+        ASSERT_EQ(store->addPass(p), PassStored::Created);
+    }
+    const StoreCounts counts{2, 2, 8, 1, 30};
+    EXPECT_EQ(countStore(*store), counts);
+    std::stringstream file;
+    EXPECT_EQ(exportStore(*store, file), counts);
+
+    // The other kind of database, when there is one here.
+    std::unique_ptr<Store> other;
+    if (GetParam() == Database::PostgreSQL) other = openSqliteStore(dir.file("other.db"));
+    else if (testCluster()) other = openPostgresStore(databaseUrl(*testCluster(), newTestDatabase(*testCluster())));
+    else other = openSqliteStore(dir.file("other.db"));
+    EXPECT_EQ(importStore(file, *other), counts);
+    const std::vector<Pass> before = store->passesOf(a.id), after = other->passesOf(a.id);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].id, before[i].id);
+        EXPECT_EQ(after[i].pupilName, before[i].pupilName);
+        EXPECT_EQ(after[i].finishedAt, before[i].finishedAt);
+        EXPECT_EQ(after[i].rows[0].points, before[i].rows[0].points);
+        EXPECT_EQ(after[i].grade, before[i].grade);
+        EXPECT_EQ(after[i].received, before[i].received);
+    }
+    EXPECT_EQ(other->classesOf(other->teacherByLogin("bob")->id).at(0).name, "5e \"A\" <b>");
+    EXPECT_EQ(other->teacherByLogin("bob")->passwordHash, "$argon2id$y");
+    // A resent pass is still recognised there.
+    Pass again = before[5];
+    again.id = "s-new";
+    EXPECT_EQ(other->addPass(again), PassStored::Repeated);
+
+    // Back again, into a store that is not empty: refused, nothing added.
+    std::stringstream second;
+    exportStore(*other, second);
+    EXPECT_THROW(importStore(second, *store), TransferRefused);
+    EXPECT_EQ(countStore(*store), counts);
+}
+
+TEST(ServerStoreTransfer, AFileCutShortOrWrongIsRefused) {
+    TempDir dir;
+    const std::unique_ptr<Store> from = openSqliteStore(dir.file("from.db"));
+    ASSERT_TRUE(from->addTeacher("alice", "$argon2id$x"));
+    ASSERT_TRUE(from->addClass({"class-0001", from->teacherByLogin("alice")->id, "4e B", "K7MQ2X", 1}));
+    std::stringstream file;
+    exportStore(*from, file);
+    const std::string whole = file.str();
+    const std::string withoutEnd = whole.substr(0, whole.rfind("{\"end\""));
+    const std::string cases[] = {
+        withoutEnd,                                                          // cut short
+        "",                                                                  // empty
+        "not json\n",                                                        // not an export
+        whole.substr(0, whole.find('\n') + 1) + "{\"class\":{\"id\":\"x\"}}\n",  // a class of nobody
+        withoutEnd + "{\"end\":{\"teachers\":1,\"classes\":2,\"pupils\":0,\"assignments\":0,\"passes\":0}}\n",
+        withoutEnd + "{\"pass\":{\"id\":3}}\n",                               // wrong types
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::unique_ptr<Store> to = openSqliteStore(dir.file("to-" + std::to_string(i) + ".db"));
+        std::stringstream in(cases[i]);
+        EXPECT_THROW(importStore(in, *to), TransferRefused) << "case " << i;
+    }
+}
+
+// PostgreSQL's own: its connections.
+struct PostgresStoreTest : StoreTest {};
+
+TEST_P(PostgresStoreTest, ACutConnectionFailsOneRequestAndIsMadeAgain) {
+    const Assignment a = assignment();
+    ASSERT_TRUE(psql(*testCluster(), database,
+                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'korvex-server' AND datname = current_database()"));
+    int failed = 0;
+    for (int n = 0; n < 3; ++n) {
+        try {
+            EXPECT_EQ(store->findAssignment(a.id)->name, "Rythmes");
+        } catch (const StoreUnavailable&) {
+            ++failed;
+        }
+    }
+    EXPECT_LE(failed, 1);
+    EXPECT_EQ(store->findAssignment(a.id)->name, "Rythmes");
+}
+
+TEST_P(PostgresStoreTest, SeveralProcessesOpeningANewDatabaseAtOnceMakeItsSchemaOnce) {
+    store.reset();
+    std::vector<std::thread> threads;
+    std::atomic<int> opened_{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&] {
+            try {
+                opened()->teacherLogins();
+                ++opened_;
+            } catch (const std::exception&) {
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(opened_.load(), 6);
+    EXPECT_EQ(psql(*testCluster(), database, "SELECT version FROM korvex_schema"), std::to_string(kSchemaVersion));
+}
+
+TEST_P(PostgresStoreTest, AnUnreachableDatabaseIsUnavailable) {
+    const std::string gone = "postgresql://korvex@127.0.0.1:1/nothing";
+    EXPECT_THROW(openPostgresStore(gone), StoreUnavailable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PostgresStoreTest, ::testing::Values(Database::PostgreSQL),
+                         [](const ::testing::TestParamInfo<Database>&) { return "PostgreSQL"; });
+
+TEST(ServerStore, ADatabaseNameWithAPasswordIsRefused) {
+    EXPECT_EQ(refusedDatabaseName("postgresql://korvex@db.school.example:5433/korvex"), "");
+    EXPECT_EQ(refusedDatabaseName("host=/run/postgresql dbname=korvex user=korvex"), "");
+    EXPECT_NE(refusedDatabaseName("postgresql://korvex:secret@db.school.example/korvex"), "");
+    EXPECT_NE(refusedDatabaseName("host=db dbname=korvex password=secret"), "");
+    EXPECT_NE(refusedDatabaseName("postgresql://korvex@db/korvex?password=secret"), "");
+    EXPECT_NE(refusedDatabaseName("host='unclosed"), "");
 }
 
 TEST(ServerStore, AFolderThatCannotBeWrittenIsUnavailable) {

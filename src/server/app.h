@@ -32,7 +32,7 @@ constexpr const char* kPupilCookie = "korvex_pupil";
 struct App {
     Store& store;
     std::string siteDir{};
-    SigninLimiter limiter{};
+    SigninLimiter limiter{store};
     std::function<int64_t()> now_s{};  // the wall clock, in seconds since the epoch
     std::counting_semaphore<8> hashing{2};  // password checks under way at most
     std::mutex logMutex{};

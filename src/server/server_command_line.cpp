@@ -4,11 +4,14 @@
 #include <map>
 
 const char* const kServerUsage =
-    "usage: korvex-server [--data DIR] [--listen ADDR:PORT] [--site DIR] [--tls-cert FILE --tls-key FILE]\n"
-    "       korvex-server [--data DIR] add-teacher LOGIN | passwd LOGIN | remove-teacher LOGIN | list-teachers\n"
+    "usage: korvex-server [--data DIR | --database URL] [--listen ADDR:PORT] [--site DIR] [--tls-cert FILE --tls-key FILE]\n"
+    "       korvex-server [--data DIR | --database URL] add-teacher LOGIN | passwd LOGIN | remove-teacher LOGIN | list-teachers\n"
+    "       korvex-server [--data DIR | --database URL] export FILE | import FILE\n"
     "       korvex-server [--data DIR] backup FILE\n"
     "       korvex-server --help | --version\n"
-    "Serves at http://127.0.0.1:8080/ by default; DIR defaults to $XDG_DATA_HOME/korvex-server.\n";
+    "Serves at http://127.0.0.1:8080/ by default; DIR defaults to $XDG_DATA_HOME/korvex-server.\n"
+    "URL: postgresql://USER@HOST[:PORT]/DB or a libpq connection string; the password comes from\n"
+    "PGPASSFILE or ~/.pgpass.\n";
 
 bool parseListenAddress(const std::string& text, std::string& host, int& port) {
     const size_t colon = text.rfind(':');
@@ -35,7 +38,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
     const std::map<std::string, std::pair<ServerCommand, int>> commands = {
         {"add-teacher", {ServerCommand::AddTeacher, 1}}, {"passwd", {ServerCommand::Passwd, 1}},
         {"remove-teacher", {ServerCommand::RemoveTeacher, 1}}, {"list-teachers", {ServerCommand::ListTeachers, 0}},
-        {"backup", {ServerCommand::Backup, 1}}};
+        {"backup", {ServerCommand::Backup, 1}}, {"export", {ServerCommand::Export, 1}},
+        {"import", {ServerCommand::Import, 1}}};
     bool listenGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -54,6 +58,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
             return line;
         } else if (a == "--data") {
             value(line.dataDir);
+        } else if (a == "--database") {
+            value(line.database);
         } else if (a == "--site") {
             value(line.serve.siteDir);
         } else if (a == "--tls-cert") {
@@ -69,15 +75,23 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
         } else if (const auto it = commands.find(a); it != commands.end() && line.command == ServerCommand::Serve) {
             line.command = it->second.first;
             if (it->second.second == 1) {
-                if (i + 1 >= args.size() || args[i + 1].empty()) line.error = a + " needs " + (a == "backup" ? "FILE" : "LOGIN");
-                else line.argument = args[++i];
+                if (i + 1 >= args.size() || args[i + 1].empty()) {
+                    const bool file = a == "backup" || a == "export" || a == "import";
+                    line.error = a + " needs " + (file ? "FILE" : "LOGIN");
+                } else {
+                    line.argument = args[++i];
+                }
             }
         } else {
             line.error = "unknown argument " + a;
         }
         if (!line.error.empty()) return line;
     }
-    if (line.serve.tlsCert.empty() != line.serve.tlsKey.empty())
+    if (!line.database.empty() && !line.dataDir.empty())
+        line.error = "--data and --database name two stores: give one";
+    else if (!line.database.empty() && line.command == ServerCommand::Backup)
+        line.error = "backup is for --data: a PostgreSQL database is backed up with pg_dump";
+    else if (line.serve.tlsCert.empty() != line.serve.tlsKey.empty())
         line.error = "--tls-cert and --tls-key go together";
     else if (line.command != ServerCommand::Serve &&
              (listenGiven || !line.serve.tlsCert.empty() || !line.serve.siteDir.empty()))

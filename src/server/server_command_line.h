@@ -7,12 +7,13 @@
 
 #include "server/http_server.h"
 
-enum class ServerCommand { Serve, AddTeacher, Passwd, RemoveTeacher, ListTeachers, Backup, Help, Version };
+enum class ServerCommand { Serve, AddTeacher, Passwd, RemoveTeacher, ListTeachers, Backup, Export, Import, Help, Version };
 
 struct ServerCommandLine {
     ServerCommand command = ServerCommand::Serve;
-    std::string argument;  // the login, or the backup's file
+    std::string argument;  // the login, or the backup's, export's or import's file
     std::string dataDir;   // "" for the default
+    std::string database;  // a PostgreSQL URL or connection string; "" for SQLite in dataDir
     ServeSettings serve;
     std::string error;     // why the command line is refused; "" when it is not
 };

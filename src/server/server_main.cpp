@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <iostream>
 
 #include <fcntl.h>
@@ -12,9 +14,11 @@
 #include <unistd.h>
 
 #include "server/outside_text.h"
+#include "server/postgres_store.h"
 #include "server/secrets.h"
 #include "server/server_command_line.h"
 #include "server/sqlite_store.h"
+#include "server/store_transfer.h"
 
 #ifndef KORVEX_VERSION
 #define KORVEX_VERSION "unknown"
@@ -144,6 +148,9 @@ public:
     void addSession(const std::string&, const Session&) override { fail(); }
     std::optional<Session> findSession(const std::string&, int64_t, int64_t) override { fail(); }
     void removeSession(const std::string&) override { fail(); }
+    SigninFailures signinFailures(const std::string&) override { fail(); }
+    void signinFailed(const std::string&, int64_t, int64_t) override { fail(); }
+    void signinSucceeded(const std::string&) override { fail(); }
     bool addClass(const SchoolClass&) override { fail(); }
     std::vector<SchoolClass> classesOf(int64_t) override { fail(); }
     std::optional<SchoolClass> findClass(const std::string&) override { fail(); }
@@ -165,9 +172,9 @@ private:
     std::string why_;
 };
 
-// The copy goes to a new file of its own beside FILE, synced, then renamed over FILE: a
-// failure never leaves half a copy under that name.
-int backupTo(Store& store, const std::string& path) {
+// write fills a new file of its own beside FILE, which is synced, then renamed over FILE: a
+// failure never leaves half a file under that name.
+int writeBeside(const std::string& path, const std::function<void(const std::string&)>& write) {
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(temporary.data());
     if (fd < 0) {
@@ -176,8 +183,8 @@ int backupTo(Store& store, const std::string& path) {
     }
     close(fd);
     try {
-        store.backup(temporary);
-    } catch (const StoreUnavailable& e) {
+        write(temporary);
+    } catch (...) {
         unlink(temporary.c_str());
         throw;
     }
@@ -190,6 +197,47 @@ int backupTo(Store& store, const std::string& path) {
         return 1;
     }
     return 0;
+}
+
+int backupTo(Store& store, const std::string& path) {
+    return writeBeside(path, [&store](const std::string& temporary) { store.backup(temporary); });
+}
+
+int exportTo(Store& store, const std::string& path) {
+    StoreCounts counts;
+    const int status = writeBeside(path, [&](const std::string& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        counts = exportStore(store, out);
+        out.flush();
+        if (!out) throw StoreUnavailable("cannot write " + temporary + ": " + std::strerror(errno));
+    });
+    if (status == 0) std::cout << "exported " << countsText(counts) << "\n";
+    return status;
+}
+
+int importFrom(Store& store, const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st{};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::cerr << "korvex-server: cannot read " << path << ": " << (fd < 0 ? std::strerror(errno) : "not a file") << "\n";
+        if (fd >= 0) close(fd);
+        return 1;
+    }
+    close(fd);
+    std::ifstream in(path, std::ios::binary);
+    try {
+        std::cout << "imported " << countsText(importStore(in, store)) << "\n";
+        return 0;
+    } catch (const TransferRefused& e) {
+        std::cerr << "korvex-server: cannot import " << path << ": " << e.what() << "\n";
+        return 1;
+    }
+}
+
+// The store the command line names: PostgreSQL with --database, else SQLite in the folder.
+std::unique_ptr<Store> openStore(const ServerCommandLine& line, const std::string& dir) {
+    if (!line.database.empty()) return openPostgresStore(line.database);
+    return openSqliteStore(dir + "/" + kDatabaseName);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -210,24 +258,32 @@ int run(const std::vector<std::string>& args) {
         std::cerr << "korvex-server: libsodium cannot start\n";
         return 1;
     }
+    if (!line.database.empty()) {
+        if (const std::string refused = refusedDatabaseName(line.database); !refused.empty()) {
+            std::cerr << "korvex-server: " << refused << " (korvex-server --help tells the usage)\n";
+            return 2;
+        }
+    }
     const std::string dir = line.dataDir.empty() ? defaultDataDir() : line.dataDir;
-    if (dir.empty()) {
+    if (dir.empty() && line.database.empty()) {
         std::cerr << "korvex-server: no data folder: give --data DIR (neither XDG_DATA_HOME nor HOME is set)\n";
         return 2;
     }
     umask(077);
-    const bool dirMade = makeDataDir(dir);
+    const bool dirMade = !line.database.empty() || makeDataDir(dir);
     if (!dirMade && line.command != ServerCommand::Serve) {
         std::cerr << "korvex-server: cannot make the folder " << dir << ": " << std::strerror(errno) << "\n";
         return 1;
     }
     std::unique_ptr<Store> store;
     try {
-        store = openSqliteStore(dir + "/" + kDatabaseName);
+        store = openStore(line, dir);
     } catch (const StoreUnavailable& e) {
         std::cerr << "korvex-server: the database is unavailable: " << e.what() << "\n";
         if (line.command != ServerCommand::Serve) return 1;
-        store = std::make_unique<UnavailableStore>(e.what());
+        // Served all the same: with 503 until PostgreSQL is there, for good when SQLite's file fails.
+        if (!line.database.empty()) store = openPostgresStoreLater(line.database);
+        else store = std::make_unique<UnavailableStore>(e.what());
         line.serve.storeFailureTold = true;
     }
     try {
@@ -237,6 +293,10 @@ int run(const std::vector<std::string>& args) {
                 return serve(line.serve, *store);
             case ServerCommand::Backup:
                 return backupTo(*store, line.argument);
+            case ServerCommand::Export:
+                return exportTo(*store, line.argument);
+            case ServerCommand::Import:
+                return importFrom(*store, line.argument);
             default:
                 return teacherCommand(line, *store);
         }

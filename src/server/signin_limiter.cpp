@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-// So many keys are kept at most; the oldest quiet ones are forgotten beyond.
-constexpr size_t kKeptKeys = 10000;
-}
-
 int64_t waitAfter(int count) {
     if (count < kFreeFailures) return 0;
     const int doublings = std::min(count - kFreeFailures, 6);
@@ -14,30 +9,15 @@ int64_t waitAfter(int count) {
 }
 
 int64_t SigninLimiter::waitFor(const std::string& key, int64_t now_s) {
-    std::lock_guard lock(mutex_);
-    const auto it = failures_.find(key);
-    if (it == failures_.end()) return 0;
-    return std::max<int64_t>(0, it->second.last_s + waitAfter(it->second.count) - now_s);
+    const SigninFailures f = store_.signinFailures(key);
+    if (f.count == 0) return 0;
+    return std::max<int64_t>(0, f.last_s + waitAfter(f.count) - now_s);
 }
 
 void SigninLimiter::failed(const std::string& key, int64_t now_s) {
-    std::lock_guard lock(mutex_);
-    if (failures_.size() >= kKeptKeys) forgetOld(now_s);
-    Failures& f = failures_[key];
-    ++f.count;
-    f.last_s = now_s;
+    store_.signinFailed(key, now_s, now_s - kFailuresKept_s);
 }
 
 void SigninLimiter::succeeded(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    failures_.erase(key);
-}
-
-void SigninLimiter::forgetOld(int64_t now_s) {
-    std::erase_if(failures_, [now_s](const auto& entry) { return now_s - entry.second.last_s > 2 * kLongestWait_s; });
-    if (failures_.size() < kKeptKeys) return;
-    const auto oldest = std::min_element(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) {
-        return a.second.last_s < b.second.last_s;
-    });
-    failures_.erase(oldest);
+    store_.signinSucceeded(key);
 }

@@ -1,32 +1,28 @@
 #pragma once
 // Sign-in failures slow the next tries down, per login and per address: after five failures
-// each try must wait twice as long as the one before, up to a minute.
+// each try must wait twice as long as the one before, up to a minute. The failures are kept in
+// the store, so that every server process on one database counts them alike.
 
-#include <chrono>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
+
+#include "server/store.h"
 
 constexpr int kFreeFailures = 5;
 constexpr int64_t kLongestWait_s = 60;
+constexpr int64_t kFailuresKept_s = 24 * 3600;  // a key quiet for that long starts afresh
 
 class SigninLimiter {
 public:
+    explicit SigninLimiter(Store& store) : store_(store) {}
+
     // Seconds until the key may try again; 0 when it may now.
     int64_t waitFor(const std::string& key, int64_t now_s);
     void failed(const std::string& key, int64_t now_s);
     void succeeded(const std::string& key);
 
 private:
-    struct Failures {
-        int count = 0;
-        int64_t last_s = 0;
-    };
-    void forgetOld(int64_t now_s);
-
-    std::mutex mutex_;
-    std::map<std::string, Failures> failures_;
+    Store& store_;
 };
 
 // The wait after count failures.

@@ -6,8 +6,9 @@
 #include <vector>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+
+#include "server/stored_texts.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ constexpr std::string_view kMigrations[] = {
                            finished_at TEXT NOT NULL, rows TEXT NOT NULL, points INTEGER NOT NULL,
                            possible INTEGER NOT NULL, grade INTEGER, received INTEGER NOT NULL);
        CREATE INDEX passes_by_assignment ON passes(assignment_id, received);)",
+    R"(CREATE TABLE signin_failures(key TEXT PRIMARY KEY, count INTEGER NOT NULL, last_s INTEGER NOT NULL);
+       CREATE INDEX signin_failures_by_time ON signin_failures(last_s);)",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -88,44 +91,6 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     int next_ = 0;
 };
-
-std::string planText(const TestPlan& plan) {
-    nlohmann::json numbers = nlohmann::json::array();
-    for (const TestRow& r : plan.rows)
-        for (int v : {r.exercise, r.level, r.questionCount, r.coefficient}) numbers.push_back(v);
-    return numbers.dump();
-}
-
-TestPlan planOf(const std::string& text) {
-    const nlohmann::json numbers = nlohmann::json::parse(text, nullptr, false);
-    TestPlan plan;
-    if (!numbers.is_array() || numbers.size() != 4 * kTestRows) return plan;
-    for (int r = 0; r < kTestRows; ++r) {
-        TestRow& row = plan.rows[r];
-        for (int16_t* field : {&row.exercise, &row.level, &row.questionCount, &row.coefficient}) {
-            const nlohmann::json& v = numbers[static_cast<size_t>(r * 4 + (field - &row.exercise))];
-            *field = v.is_number_integer() ? static_cast<int16_t>(v.get<int>()) : 0;
-        }
-    }
-    return plan;
-}
-
-std::string rowsText(const std::array<PassRow, kTestRows>& rows) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const PassRow& r : rows) list.push_back({r.points, r.possible});
-    return list.dump();
-}
-
-std::array<PassRow, kTestRows> rowsOf(const std::string& text) {
-    std::array<PassRow, kTestRows> rows{};
-    const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
-    if (!list.is_array() || list.size() != rows.size()) return rows;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (!list[i].is_array() || list[i].size() != 2) continue;
-        rows[i] = {list[i][0].get<int>(), list[i][1].get<int>()};
-    }
-    return rows;
-}
 
 class SqliteStore final : public Store {
 public:
@@ -210,6 +175,25 @@ public:
     void removeSession(const std::string& tokenHash) override {
         std::lock_guard lock(mutex_);
         Statement(db_, "DELETE FROM sessions WHERE token_hash = ?").bind(tokenHash).step();
+    }
+
+    SigninFailures signinFailures(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "SELECT count, last_s FROM signin_failures WHERE key = ?");
+        s.bind(key);
+        if (!s.step()) return {};
+        return SigninFailures{static_cast<int>(s.integer(0)), s.integer(1)};
+    }
+    void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) override {
+        std::lock_guard lock(mutex_);
+        Statement(db_, "DELETE FROM signin_failures WHERE last_s < ?").bind(forgetBefore_s).step();
+        Statement(db_, "INSERT INTO signin_failures(key, count, last_s) VALUES(?, 1, ?) "
+                       "ON CONFLICT(key) DO UPDATE SET count = count + 1, last_s = excluded.last_s")
+            .bind(key).bind(now_s).step();
+    }
+    void signinSucceeded(const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        Statement(db_, "DELETE FROM signin_failures WHERE key = ?").bind(key).step();
     }
 
     bool addClass(const SchoolClass& c) override {

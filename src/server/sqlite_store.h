@@ -7,7 +7,5 @@
 
 #include "server/store.h"
 
-constexpr int kSchemaVersion = 1;
-
 // Opens (or creates) the database at path. Throws StoreUnavailable when it cannot.
 std::unique_ptr<Store> openSqliteStore(const std::string& path);

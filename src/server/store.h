@@ -13,6 +13,10 @@
 
 #include "teacher/plan_file.h"
 
+// The schema's version, the same in every database the store can live in; each brings an
+// older schema up to it when opened.
+constexpr int kSchemaVersion = 2;
+
 // The database cannot be read or written (read-only folder, full disk, damaged file): the
 // request fails with 503 and nothing that was acknowledged is lost.
 class StoreUnavailable : public std::runtime_error {
@@ -74,6 +78,12 @@ struct Pass {
 
 enum class PassStored { Created, Repeated, Conflict };
 
+// The failed sign-ins of one key (a login or an address) since its last success.
+struct SigninFailures {
+    int count = 0;
+    int64_t last_s = 0;  // the last one, in seconds since the epoch
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -90,6 +100,12 @@ public:
     virtual void addSession(const std::string& tokenHash, const Session& session) = 0;
     virtual std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) = 0;
     virtual void removeSession(const std::string& tokenHash) = 0;
+
+    // Failed sign-ins, kept with the sessions so that every server process counts them alike.
+    // A failure at now_s also forgets the keys whose last failure came before forgetBefore_s.
+    virtual SigninFailures signinFailures(const std::string& key) = 0;
+    virtual void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) = 0;
+    virtual void signinSucceeded(const std::string& key) = 0;
 
     // Classes. False when the id or the code is taken.
     virtual bool addClass(const SchoolClass& schoolClass) = 0;

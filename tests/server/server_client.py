@@ -1,5 +1,6 @@
 """A client of korvex-server for the tests: starts the real program on a free loopback port
-with a data folder of its own, and talks HTTP to it as a browser or a script would."""
+with a data folder of its own (or, with KORVEX_TEST_STORE=postgresql, a new database of its own
+in the test fixture's PostgreSQL cluster), and talks HTTP to it as a browser or a script would."""
 
 import http.client
 import json
@@ -9,6 +10,12 @@ import subprocess
 import tempfile
 import time
 
+import postgresql_cluster
+
+
+def on_postgresql():
+    return os.environ.get("KORVEX_TEST_STORE") == "postgresql"
+
 
 def free_port():
     with socket.socket() as s:
@@ -17,10 +24,16 @@ def free_port():
 
 
 class Server:
-    def __init__(self, binary, data=None, site=None, extra=()):
+    def __init__(self, binary, data=None, site=None, extra=(), database=None, environment=None):
         self.binary = binary
         self.scratch = tempfile.TemporaryDirectory(prefix="korvex-server-test-")
         self.data = data or os.path.join(self.scratch.name, "data")
+        self.database = database
+        self.environment = environment
+        if database is None and data is None and on_postgresql():
+            cluster = postgresql_cluster.shared()
+            self.database = cluster.new_database()
+            self.environment = cluster.environment()
         self.site = site
         self.extra = list(extra)
         self.port = free_port()
@@ -28,20 +41,23 @@ class Server:
         self.process = None
         self.log_path = os.path.join(self.scratch.name, "log")
 
+    def store_args(self):
+        return ["--database", self.database] if self.database else ["--data", self.data]
+
     def command(self, *args, stdin=""):
-        return subprocess.run([self.binary, "--data", self.data, *args], input=stdin, text=True,
-                              capture_output=True, timeout=60)
+        return subprocess.run([self.binary, *self.store_args(), *args], input=stdin, text=True,
+                              capture_output=True, timeout=60, env=self.environment)
 
     def add_teacher(self, login, password):
         done = self.command("add-teacher", login, stdin=password + "\n")
         assert done.returncode == 0, done.stderr
 
     def start(self):
-        args = [self.binary, "--data", self.data, "--listen", f"127.0.0.1:{self.port}", *self.extra]
+        args = [self.binary, *self.store_args(), "--listen", f"127.0.0.1:{self.port}", *self.extra]
         if self.site:
             args += ["--site", self.site]
         self.log = open(self.log_path, "ab")
-        self.process = subprocess.Popen(args, stderr=self.log, stdout=subprocess.DEVNULL)
+        self.process = subprocess.Popen(args, stderr=self.log, stdout=subprocess.DEVNULL, env=self.environment)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
             try:

@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from server_client import Server, pass_body, plan_numbers
+from server_client import Server, on_postgresql, pass_body, plan_numbers
 
 BINARY = sys.argv.pop(1) if len(sys.argv) > 1 else "build/korvex-server"
 PUPILS = 200
@@ -78,7 +78,7 @@ class KillNine(unittest.TestCase):
             got = teacher.request("GET", f"/api/v1/assignments/{assignment['id']}/results").json()
             self.assertEqual(len(got["passes"]), len(sent))
             check = subprocess.run(["sqlite3", os.path.join(server.data, "korvex-server.db"), "PRAGMA integrity_check"],
-                                   capture_output=True, text=True) if _have("sqlite3") else None
+                                   capture_output=True, text=True) if _have("sqlite3") and not server.database else None
             if check:
                 self.assertEqual(check.stdout.strip(), "ok")
         finally:
@@ -89,6 +89,7 @@ def _have(tool):
     return any(os.access(os.path.join(d, tool), os.X_OK) for d in os.environ.get("PATH", "").split(":"))
 
 
+@unittest.skipIf(on_postgresql(), "a data folder is SQLite's")
 class UnwritableFolder(unittest.TestCase):
     def test_a_database_that_cannot_be_opened_answers_503_with_one_log_line(self):
         server = Server(BINARY)

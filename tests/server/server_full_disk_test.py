@@ -52,11 +52,11 @@ def main():
             got = pupil.request("POST", url, pass_body(f"before-full-{n}", rows))
             assert got.status == 201, got.body
             acknowledged.add(got.json()["id"])
-        with open(os.path.join(disk, "filler"), "wb") as filler:
+        # Unbuffered: what a write could not put on the disk is not flushed again at close.
+        with open(os.path.join(disk, "filler"), "wb", buffering=0) as filler:
             try:
                 while True:
                     filler.write(b"\0" * 65536)
-                    filler.flush()
             except OSError:
                 pass
         statuses = []
