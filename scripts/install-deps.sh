@@ -5,7 +5,8 @@
 #   run       building and running the desktop program
 #   test      every test: the unit tests, the sanitizer and fuzz builds, the window under Xvfb,
 #             the browser tests (Chromium, Firefox ESR, their sound through PulseAudio), the
-#             package test, the results file in a spreadsheet
+#             package test, the results file in a spreadsheet, the class server on SQLite
+#             and on a throwaway PostgreSQL cluster of the tests' own
 #   web       the browser version (Emscripten)
 #   package   the Debian package and its checks
 #   server    building and running the class server (korvex-server) and the page it serves
@@ -14,7 +15,8 @@ set -euo pipefail
 build=(build-essential cmake pkg-config zlib1g-dev libpng-dev libsdl2-dev)
 web=(emscripten nodejs)
 package=(dpkg-dev lintian desktop-file-utils appstream)
-server=(libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libkainjow-mustache-dev)
+server=(libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libkainjow-mustache-dev
+  libpq-dev)
 declare -A why=(
   [run]="to build and run the desktop program"
   [test]="to build korvex and run its tests"
@@ -31,7 +33,7 @@ for purpose in "$@"; do
       packages+=("${build[@]}" "${web[@]}" "${package[@]}" "${server[@]}"
         libgtest-dev clang libclang-rt-dev
         xvfb xdotool x11-apps imagemagick sox
-        chromium firefox-esr pulseaudio libreoffice-calc-nogui openssl sqlite3)
+        chromium firefox-esr pulseaudio libreoffice-calc-nogui openssl sqlite3 postgresql)
       # The browser tests' driver (puppeteer-core) comes from npm; a Node.js of another
       # origin that has npm already does.
       command -v npm >/dev/null || packages+=(npm) ;;

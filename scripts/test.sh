@@ -6,6 +6,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# The class server's tests run on SQLite and on a PostgreSQL cluster they start themselves;
+# here a PostgreSQL test that cannot run fails instead of being skipped.
+export KORVEX_REQUIRE_POSTGRESQL=1
 "$root/scripts/install-deps.sh" test
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_TESTS=ON >/dev/null
