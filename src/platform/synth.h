@@ -1,5 +1,5 @@
 #pragma once
-// The square-wave synthesiser both front ends play the speaker's tones with. Tones are given
+// The square-wave synthesiser every front end plays the speaker's tones with. Tones are given
 // in samples, so each starts and ends on the exact sample asked for; a tone that begins where
 // the one before it ended continues its wave without a gap (the phase runs on, only its speed
 // changes); edges are softened by a short ramp, so there are no clicks.
