@@ -149,9 +149,13 @@ RunResult pupilsRun(const Server& s, const Teacher& t, const std::string& assign
         pupils.emplace_back([&, n] {
             httplib::Client c("127.0.0.1", s.port);
             c.set_read_timeout(30, 0);
+            // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             auto joined = c.Post("/api/v1/join", {{"Origin", s.origin}},
                                  json{{"code", t.classCode}, {"pupil", "P" + std::to_string(run) + "-" + std::to_string(n)}}.dump(),
                                  "application/json");
+#pragma GCC diagnostic pop
             const std::string cookie = joined && joined->status == 200 ? cookieOf(joined) : "";
             if (cookie.empty()) ++errors;
             ready.arrive_and_wait();
