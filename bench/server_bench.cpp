@@ -170,9 +170,13 @@ RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const 
             const Server& s = servers[random() % servers.size()];
             httplib::Client j("127.0.0.1", joining.port);
             j.set_read_timeout(30, 0);
+            // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             auto joined = j.Post("/api/v1/join", {{"Origin", joining.origin}},
                                  json{{"code", t.classCode}, {"pupil", "P" + std::to_string(run) + "-" + std::to_string(n)}}.dump(),
                                  "application/json");
+#pragma GCC diagnostic pop
             const std::string cookie = joined && joined->status == 200 ? cookieOf(joined) : "";
             if (cookie.empty()) {
                 if (std::getenv("KORVEX_BENCH_DEBUG"))

@@ -9,23 +9,14 @@ if(NOT TARGET SDL2::SDL2)
   add_library(SDL2::SDL2 ALIAS PkgConfig::SDL2)
 endif()
 
-file(GLOB KORVEX_DESKTOP_LIBRARY_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/desktop/*.cpp)
-add_library(korvex_desktop STATIC ${KORVEX_DESKTOP_LIBRARY_SOURCES})
-target_compile_options(korvex_desktop PRIVATE -Wall -Wextra)
-target_link_libraries(korvex_desktop PUBLIC korvex_headless korvex_frontend PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
-
-# The program takes its desktop sources from the library rather than compiling them again.
-get_target_property(korvex_program_sources korvex SOURCES)
-list(FILTER korvex_program_sources EXCLUDE REGEX "/src/desktop/")
-set_property(TARGET korvex PROPERTY SOURCES ${korvex_program_sources})
-target_link_libraries(korvex PRIVATE korvex_desktop)
+korvex_layer(korvex_desktop desktop korvex_frontend korvex_platform Threads::Threads)
+target_link_libraries(korvex_desktop PRIVATE SDL2::SDL2 ${CMAKE_DL_LIBS})
 
 if(KORVEX_BENCH)
   # The benchmark of the desktop front end (not a test; see README.md).
   find_package(X11 REQUIRED)
   add_executable(korvex_bench ${CMAKE_SOURCE_DIR}/bench/desktop_bench.cpp ${CMAKE_SOURCE_DIR}/bench/program_runs.cpp)
-  target_compile_options(korvex_bench PRIVATE -Wall -Wextra)
-  target_link_libraries(korvex_bench PRIVATE korvex_desktop X11::X11)
+  target_link_libraries(korvex_bench PRIVATE korvex_app korvex_desktop X11::X11 korvex_warnings)
   add_dependencies(korvex_bench korvex)
   target_compile_definitions(korvex_bench PRIVATE KORVEX_BINARY="$<TARGET_FILE:korvex>")
 endif()

@@ -3,27 +3,18 @@
 include(GNUInstallDirs)
 find_package(PNG REQUIRED)
 
-# Where the program looks for its pictures beside its executable (src/app/data_directories.cpp).
-file(RELATIVE_PATH KORVEX_DATA_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/korvex")
-target_sources(korvex_headless PRIVATE src/app/data_directories.cpp)
-set_source_files_properties(src/app/data_directories.cpp PROPERTIES
-  COMPILE_DEFINITIONS "KORVEX_DATA_FROM_BINARY=\"${KORVEX_DATA_FROM_BINARY}\"")
-
 # The drawings of the pictures and the image-file and PNG conversions the tools share.
 file(GLOB KORVEX_PICTURE_SOURCES CONFIGURE_DEPENDS pictures/*.cpp)
 add_library(korvex_pictures STATIC ${KORVEX_PICTURE_SOURCES}
   tools/image_file.cpp tools/png_convert.cpp tools/image_tool.cpp)
 target_include_directories(korvex_pictures PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(korvex_pictures PRIVATE -Wall -Wextra)
-target_link_libraries(korvex_pictures PUBLIC korvex_headless PNG::PNG)
+target_link_libraries(korvex_pictures PUBLIC korvex_headless PNG::PNG PRIVATE korvex_warnings)
 
 add_executable(korvex-pictures tools/korvex_pictures.cpp)
-target_compile_options(korvex-pictures PRIVATE -Wall -Wextra)
-target_link_libraries(korvex-pictures PRIVATE korvex_pictures)
+target_link_libraries(korvex-pictures PRIVATE korvex_pictures korvex_warnings)
 
 add_executable(korvex-image tools/korvex_image.cpp)
-target_compile_options(korvex-image PRIVATE -Wall -Wextra)
-target_link_libraries(korvex-image PRIVATE korvex_pictures)
+target_link_libraries(korvex-image PRIVATE korvex_pictures korvex_warnings)
 
 # The 35 image files, in the data folder beside the program, where it finds them; and the
 # icon, drawn from the mascot, in four sizes.

@@ -15,25 +15,24 @@ find_path(KORVEX_MUSTACHE_INCLUDE kainjow/mustache.hpp REQUIRED)
 file(GLOB KORVEX_SERVER_SOURCES CONFIGURE_DEPENDS src/server/*.cpp)
 list(FILTER KORVEX_SERVER_SOURCES EXCLUDE REGEX "/src/server/server_main\\.cpp$")
 add_library(korvex_server_core STATIC ${KORVEX_SERVER_SOURCES})
-target_compile_options(korvex_server_core PRIVATE -Wall -Wextra)
 target_include_directories(korvex_server_core SYSTEM PUBLIC ${KORVEX_MUSTACHE_INCLUDE})
-target_link_libraries(korvex_server_core PUBLIC korvex_logic PkgConfig::KORVEX_HTTPLIB PkgConfig::KORVEX_SODIUM
-  PkgConfig::KORVEX_PQ SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads)
+target_link_libraries(korvex_server_core PUBLIC korvex_teacher korvex_platform PkgConfig::KORVEX_HTTPLIB
+  PkgConfig::KORVEX_SODIUM PkgConfig::KORVEX_PQ SQLite::SQLite3 nlohmann_json::nlohmann_json Threads::Threads
+  PRIVATE korvex_warnings)
 
 include(GNUInstallDirs)
 add_executable(korvex-server src/server/server_main.cpp)
-target_compile_options(korvex-server PRIVATE -Wall -Wextra)
 # The korvex site: where a package installs it, else the one scripts/web.sh builds here.
 target_compile_definitions(korvex-server PRIVATE KORVEX_VERSION="${PROJECT_VERSION}"
   KORVEX_SERVER_SITE_DIRS="${CMAKE_INSTALL_FULL_DATADIR}/korvex/site:${CMAKE_SOURCE_DIR}/build-web/site")
-target_link_libraries(korvex-server PRIVATE korvex_server_core)
+target_link_libraries(korvex-server PRIVATE korvex_server_core korvex_warnings)
 install(TARGETS korvex-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The class server's benchmark (not a test; see README.md).
 if(KORVEX_BENCH)
   add_executable(korvex_server_bench ${CMAKE_SOURCE_DIR}/bench/server_bench.cpp)
-  target_compile_options(korvex_server_bench PRIVATE -Wall -Wextra)
   add_dependencies(korvex_server_bench korvex-server)
   target_compile_definitions(korvex_server_bench PRIVATE KORVEX_SERVER_BINARY="$<TARGET_FILE:korvex-server>")
-  target_link_libraries(korvex_server_bench PRIVATE PkgConfig::KORVEX_HTTPLIB nlohmann_json::nlohmann_json Threads::Threads)
+  target_link_libraries(korvex_server_bench PRIVATE PkgConfig::KORVEX_HTTPLIB nlohmann_json::nlohmann_json Threads::Threads
+    korvex_warnings)
 endif()

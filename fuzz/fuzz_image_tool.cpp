@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
+#include "headless/png.h"
 #include "pictures/slots.h"
-#include "platform/png.h"
-#include "shell/program_state.h"
+#include "platform/program_state.h"
 #include "tools/image_file.h"
 #include "tools/png_convert.h"
 

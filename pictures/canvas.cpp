@@ -223,7 +223,9 @@ int hexColour(char c) {
     return -1;
 }
 
-void sprite(Context& ctx, int x, int y, std::string_view rows, int sx, int sy, int only) {
+}  // namespace
+
+void drawSpriteIn(Context& ctx, int x, int y, std::string_view rows, int colour, int sx, int sy) {
     int row = 0, col = 0;
     for (char ch : rows) {
         if (ch == '\n') {
@@ -231,24 +233,7 @@ void sprite(Context& ctx, int x, int y, std::string_view rows, int sx, int sy, i
             col = 0;
             continue;
         }
-        const int c = hexColour(ch);
-        if (c >= 0) fillBox(ctx, x + col * sx, y + row * sy, x + col * sx + sx - 1, y + row * sy + sy - 1, only >= 0 ? only : c);
+        if (hexColour(ch) >= 0) fillBox(ctx, x + col * sx, y + row * sy, x + col * sx + sx - 1, y + row * sy + sy - 1, colour);
         ++col;
     }
-}
-
-}  // namespace
-
-void drawSprite(Context& ctx, int x, int y, std::string_view rows, int sx, int sy) {
-    sprite(ctx, x, y, rows, sx, sy, -1);
-}
-
-void drawSpriteIn(Context& ctx, int x, int y, std::string_view rows, int colour, int sx, int sy) {
-    sprite(ctx, x, y, rows, sx, sy, colour);
-}
-
-void recolour(Context& ctx, int x1, int y1, int x2, int y2, int from, int to) {
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if (pixelAt(ctx, x, y) == from) setPixel(ctx, x, y, to);
 }

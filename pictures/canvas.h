@@ -65,11 +65,6 @@ void outlineOnly(Context& ctx, const View& view, const Shape& shape, int colour,
 void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int sx = 1, int sy = 1, bool bold = false);
 int textWidth(std::string_view utf8, int sx = 1, bool bold = false);
 
-// A pixel-art sprite: rows of characters, a hexadecimal digit being a colour and any other
-// character (". ") transparent; each sprite pixel sx wide and sy tall.
-void drawSprite(Context& ctx, int x, int y, std::string_view rows, int sx = 1, int sy = 1);
-// The same with every opaque pixel in one colour.
+// A pixel-art sprite in one colour: rows of characters, a hexadecimal digit being an opaque
+// pixel and any other character (". ") transparent; each sprite pixel sx wide and sy tall.
 void drawSpriteIn(Context& ctx, int x, int y, std::string_view rows, int colour, int sx = 1, int sy = 1);
-
-// Replaces every pixel of colour from by colour to inside the rectangle (inclusive).
-void recolour(Context& ctx, int x1, int y1, int x2, int y2, int from, int to);

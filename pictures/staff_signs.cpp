@@ -1,7 +1,5 @@
 #include "pictures/staff_signs.h"
 
-#include <cmath>
-
 #include "pictures/canvas.h"
 #include "pictures/digits.h"
 
@@ -23,7 +21,6 @@ constexpr ClefPoint kClef[] = {
 };
 constexpr double kFootBlobR = 0.26;  // the round knob at the end of the foot
 constexpr double kClefLeft = -1.05;  // leftmost u of the clef, its curl's outer edge
-constexpr double kClefRight = 1.00;
 
 View clefView(double left, double gLineY, double spacing) {
     View view;
@@ -34,11 +31,6 @@ View clefView(double left, double gLineY, double spacing) {
 }
 
 }  // namespace
-
-int trebleClefWidth(double spacing) {
-    const View view = clefView(0, 0, spacing);
-    return static_cast<int>(std::ceil((kClefRight - kClefLeft) * view.scale));
-}
 
 void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, int colour, double tail) {
     drawTrebleClef(ctx, left, gLineY, spacing, colour, tail, 1.0);

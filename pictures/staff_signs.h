@@ -9,8 +9,6 @@
 void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, int colour, double tail = 1.55);
 // The same a little smaller than the staff asks for: scale 1 is the staff's own size.
 void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, int colour, double tail, double scale);
-// The clef's width in pixels for that spacing.
-int trebleClefWidth(double spacing);
 
 // The time signature beats/4 on a staff of 10-pixel spaces whose top line is at topLineY,
 // its left edge at x.

@@ -4,7 +4,7 @@
 # http://127.0.0.1:8000/ (or port N). A first run installs Emscripten (about 40 packages) and
 # builds in about two minutes.
 # KORVEX_WEB_BUILD names another build folder; KORVEX_PICTURES_DIR a folder already holding the
-# 29 pictures (else a native build in <build>/native draws them); KORVEX_NO_INSTALL=1 installs
+# 35 pictures (else a native build in <build>/native draws them); KORVEX_NO_INSTALL=1 installs
 # nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

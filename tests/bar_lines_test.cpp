@@ -322,7 +322,11 @@ TEST_P(BarPlaceEdges, TrialLineShowsAtTheNearestPlaceUpToTheEdgesOfItsReach) {
     for (size_t p = 0; p < probes.size(); ++p) {
         const auto [px, py] = probes[p];
         const int expected = placeNear(layout, px, py);
+        // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         const Page& page = run.shot("p" + std::to_string(p));
+#pragma GCC diagnostic pop
         bool asExpected = true;
         for (int y = 0; y < kScreenHeight && asExpected; ++y)
             for (int x = 0; x < kScreenWidth; ++x) {

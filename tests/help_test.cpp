@@ -58,7 +58,11 @@ TEST_P(HelpTextTest, LinesFromRowTwo) {
     const Page& page = help.shot(0);
     int row = 2;
     for (const char* line : c.lines) {
+        // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         EXPECT_EQ(cells(page, row, 2, 78), " " + padded(line, 77)) << "row " << row;
+#pragma GCC diagnostic pop
         ++row;
     }
     EXPECT_EQ(pixelAt(*help.ctx, 8, 14 * (row - 1) + 7), 7);

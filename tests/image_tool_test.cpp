@@ -13,11 +13,11 @@
 #include <unistd.h>
 
 #include "app/data_directories.h"
+#include "headless/png.h"
 #include "headless/runner.h"
 #include "pictures/slots.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
-#include "platform/png.h"
 #include "test_support.h"
 #include "tools/image_file.h"
 #include "tools/image_tool.h"

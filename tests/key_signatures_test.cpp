@@ -412,8 +412,12 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
         for (int row = 1; row <= 15; ++row) {
             const size_t r = static_cast<size_t>(row);
             const auto& names = kEnglishKeyNames.names;
+            // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + std::string(names[p.lists.major[r] - 1][0]) + " ") << shot.name;
             EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + std::string(names[p.lists.minor[r] - 1][1]) + " ") << shot.name;
+#pragma GCC diagnostic pop
         }
     }
 }

@@ -426,9 +426,13 @@ TEST_P(NoteRecognitionStaffClick, AnswersTheNoteOfItsColumn) {
     EXPECT_EQ(boxColour(page, 2), 0);  // the next box waits
 }
 
+// GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 INSTANTIATE_TEST_SUITE_P(ColumnEdges, NoteRecognitionStaffClick, testing::ValuesIn(staffClickCases()),
                          [](const testing::TestParamInfo<StaffClickCase>& info) {
                              return "x" + std::to_string(info.param.x) + "_y" + std::to_string(info.param.y);
                          });
+#pragma GCC diagnostic pop
 
 }  // namespace

@@ -209,8 +209,12 @@ TEST(PitchContourExercise, InversionForOneSecondThenScoreAndNewBoxes) {
         }
         EXPECT_EQ(invertedBoxes, 1);
         EXPECT_TRUE(changed);
+        // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
         EXPECT_EQ(cellText(scene.device.texts.at(0).rows, 1, 50, 5).find('/'), std::string::npos);
         EXPECT_EQ(cellText(scene.device.texts.at(1).rows, 1, 50, 5),
+#pragma GCC diagnostic pop
                   " " + std::to_string(scene.ctx->state.correctCount) + "/1 ");
     }
 }

@@ -148,7 +148,11 @@ std::string plainNumber(int v) {
 // "0000007", "-0005", "+0003" (a sign before the zeros).
 std::string zeroPaddedNumber(int v) {
     const std::string digits = std::to_string(v < 0 ? -v : v);
+    // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     return (v < 0 ? "-" : v % 2 ? "+" : "") + std::string(7 - digits.size(), '0') + digits;
+#pragma GCC diagnostic pop
 }
 
 // An empty item ended by a comma, read as 0, where the plan holds a 0.

@@ -88,7 +88,11 @@ TEST(Texts, FittedToCellsCountsCharactersNotBytes) {
 
 TEST(GermanTexts, NoteNamesUseH) {
     const char* const names[] = {"C", "D", "E", "F", "G", "A", "H", "C", "D", "E"};
+    // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     for (int j = 0; j < 10; ++j) EXPECT_EQ(kGermanTexts.noteNames[static_cast<size_t>(j)].text, " " + std::string(names[j]) + " ");
+#pragma GCC diagnostic pop
     EXPECT_EQ(kGermanTexts.listeningLegend.text, " C   D   E   F   G   A   H   C   D   E  ");
 }
 

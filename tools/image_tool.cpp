@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "headless/png.h"
 #include "pictures/slots.h"
 #include "platform/files.h"
-#include "platform/png.h"
 #include "tools/image_file.h"
 #include "tools/png_convert.h"
 

@@ -10,12 +10,13 @@
 
 #include <png.h>
 
+#include "headless/png.h"
 #include "pictures/icon.h"
 #include "pictures/picture_set.h"
 #include "pictures/slots.h"
 #include "platform/files.h"
 #include "platform/images.h"
-#include "platform/png.h"
+#include "platform/page_colours.h"
 #include "tools/image_file.h"
 
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ bool writeIcon(const fs::path& path, int size) {
     const std::vector<int> icon = drawIcon(size);
     std::vector<uint8_t> rgba;
     for (int p : icon) {
-        const Rgb c = kEgaPalette[p < 0 ? 0 : p];
+        const PageColour c = kPageColours[p < 0 ? 0 : p];
         rgba.insert(rgba.end(), {c.r, c.g, c.b, static_cast<uint8_t>(p < 0 ? 0 : 255)});
     }
     png_image image{};

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "platform/png.h"
+#include "platform/page_colours.h"
 
 PngPicture readPng(const std::vector<uint8_t>& bytes, int maxWidth, int maxHeight) {
     PngPicture out;
@@ -35,7 +35,7 @@ int nearestColour(uint8_t r, uint8_t g, uint8_t b) {
     int best = 0;
     long bestDistance = -1;
     for (int i = 0; i < 16; ++i) {
-        const long dr = r - kEgaPalette[i].r, dg = g - kEgaPalette[i].g, db = b - kEgaPalette[i].b;
+        const long dr = r - kPageColours[i].r, dg = g - kPageColours[i].g, db = b - kPageColours[i].b;
         const long d = dr * dr + dg * dg + db * db;
         if (bestDistance < 0 || d < bestDistance) {
             best = i;
@@ -50,7 +50,7 @@ IndexedImage indexedFromRgba(const PngPicture& picture, int backgroundColour) {
     out.width = picture.width;
     out.height = picture.height;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);
-    const Rgb bg = kEgaPalette[backgroundColour & 15];
+    const PageColour bg = kPageColours[backgroundColour & 15];
     auto blend = [](int c, int a, int under) { return static_cast<uint8_t>((c * a + under * (255 - a) + 127) / 255); };
     for (size_t i = 0; i < out.pixels.size() && 4 * i + 3 < picture.rgba.size(); ++i) {
         const uint8_t* p = &picture.rgba[4 * i];

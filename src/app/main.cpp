@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop_main.h"
 #include "app/headless_main.h"
-#include "desktop/desktop_main.h"
 
 int main(int argc, char** argv) {
     CommandLine cl;

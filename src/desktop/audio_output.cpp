@@ -68,7 +68,6 @@ bool AudioOutput::openDevice() {
         schedule_ = std::make_unique<ToneSchedule>(rate_hz_, block_, latency, kLevel);
         schedule_->chooseVoice(voice_);
     }
-    ++starts_;
     schedule_->deviceStarted(openedAt);
     // A device opened for nothing (at the start) runs as long as after a sound.
     notBefore_s_ = openedAt + kStopAfterSilence_s;
@@ -99,11 +98,6 @@ int AudioOutput::clockRestarts() const {
 bool AudioOutput::deviceOpen() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return device_ != 0;
-}
-
-int AudioOutput::deviceStarts() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return starts_;
 }
 
 void AudioOutput::callback(void* self, uint8_t* stream, int bytes) {

@@ -38,9 +38,8 @@ public:
     int sampleRate_hz() const { return rate_hz_; }
     // How often the audio clock started afresh after the device stalled.
     int clockRestarts() const;
-    // Whether the device runs now, and how many times it was opened.
+    // Whether the device runs now.
     bool deviceOpen() const;
-    int deviceStarts() const;
 
     void startTone(double start_s, double frequency_hz, double length_s);
     void silence(double at_s);
@@ -62,7 +61,6 @@ private:
     mutable std::mutex mutex_;  // the device and the schedule, between the program and the watch
     std::condition_variable wake_;
     uint32_t device_ = 0;
-    int starts_ = 0;
     double notBefore_s_ = 0;  // the device is not closed before this program time
     bool ending_ = false;
     Voice voice_ = Voice::Square;

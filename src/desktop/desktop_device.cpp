@@ -15,7 +15,7 @@
 
 #include "desktop/compose_cache.h"
 #include "frontend/screen_frame.h"
-#include "platform/png.h"
+#include "platform/page_colours.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ using frontend::kArrowHeight;
 using frontend::kArrowWidth;
 const std::array<uint32_t, kArrowWidth * kArrowHeight> kArrow = frontend::arrowPixels();
 
-uint32_t argb(const Rgb& c) {
+uint32_t argb(const PageColour& c) {
     return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
 }
 
@@ -117,7 +117,7 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
         releaseVideo();
         throw DesktopError("cannot draw in the window: " + why);
     }
-    for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = argb(kEgaPalette[static_cast<size_t>(i)]);
+    for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = argb(kPageColours[static_cast<size_t>(i)]);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     updateFrameInterval();

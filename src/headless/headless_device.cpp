@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "headless/output_file.h"
+#include "headless/png.h"
 #include "headless/text_readback.h"
-#include "platform/png.h"
 
 namespace {
 

@@ -7,9 +7,5 @@
 #include <string>
 #include <string_view>
 
-// Why the file could not be written, or empty when it can be (it is a regular writable file or
-// does not exist yet, and its directory takes a new file: this creates and removes one there).
-std::string outputFileProblem(const std::string& path);
-
 // Writes the whole file; returns why it could not, or empty when it is written.
 std::string writeOutputFile(const std::string& path, std::string_view bytes);

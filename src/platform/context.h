@@ -14,10 +14,10 @@
 #include "platform/device.h"
 #include "platform/page.h"
 #include "platform/page_colours.h"
+#include "platform/program_state.h"
 #include "platform/texts.h"
 #include "platform/voice.h"
 #include "platform/wall_clock.h"
-#include "shell/program_state.h"
 
 struct RandomState {
     uint64_t s[4] = {1, 2, 3, 4};

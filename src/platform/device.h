@@ -1,6 +1,6 @@
 #pragma once
 // The device boundary. The program's logic reaches the screen, the pointer, the keyboard,
-// the speaker and the clock only through this interface; each front end (desktop, headless)
+// the speaker and the clock only through this interface; each front end (desktop, headless, web)
 // implements it. Every call is made from the program's one thread.
 
 #include <cstdint>

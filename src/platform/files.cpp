@@ -329,10 +329,6 @@ std::string replaceProblem(const std::string& path) {
     return "";
 }
 
-bool canReplaceFile(const std::string& path) {
-    return resolveTarget(path).problem.empty();
-}
-
 FileReplacement::FileReplacement(const std::string& path, unsigned newFileMode, Durability durability)
     : durability_(durability) {
     const ReplaceTarget target = resolveTarget(path);

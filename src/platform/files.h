@@ -70,9 +70,6 @@ private:
     std::string problem_;
 };
 
-// Whether replaceFile would try to replace the file at path (it is missing, or it is a
-// regular file that grants writing, directly or through the user's own links).
-bool canReplaceFile(const std::string& path);
 // Why replaceFile would refuse the file at path or could not create a file beside it (a new
 // file is created there and removed), or empty when it can be written.
 std::string replaceProblem(const std::string& path);

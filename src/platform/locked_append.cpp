@@ -208,7 +208,11 @@ off_t endAtALineEnd(int fd, off_t size, std::string& lineEnd) {
     if (start < 0) return size;
     if (start > 0 && afterCrLf && !innerReturn) {
         if (byteAt(fd, size - 1) == '\r') {
+            // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
             lineEnd = "\n";
+#pragma GCC diagnostic pop
             return size;
         }
         return ::ftruncate(fd, start) == 0 ? start : size;

@@ -356,7 +356,11 @@ std::vector<Pass> sortedPasses(const Request& req, std::vector<Pass> passes) {
 std::string sortLink(const Request& req, const PageContext& page, const std::string& by) {
     const bool desc = req.get_param_value("sort") == by && req.get_param_value("desc") != "1";
     std::string link = "?sort=" + by + (desc ? "&desc=1" : "");
+    // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
     if (!page.query.empty()) link += "&" + page.query.substr(1);
+#pragma GCC diagnostic pop
     return link;
 }
 

@@ -100,7 +100,3 @@ std::optional<std::string> typedJoinCode(const std::string& typed) {
     if (code.size() != kCodeLength) return std::nullopt;
     return code;
 }
-
-std::string newPassword() {
-    return randomText("ABCDEFGHJKMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789", 16);
-}

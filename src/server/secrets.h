@@ -29,5 +29,3 @@ std::string shownJoinCode(const std::string& code);
 // A code as typed: blanks and "-" dropped, small letters made capital; none when anything else
 // is left or it is not six long.
 std::optional<std::string> typedJoinCode(const std::string& typed);
-// A random password of 16 letters and digits, for a teacher made by a script.
-std::string newPassword();

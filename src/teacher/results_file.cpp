@@ -117,6 +117,12 @@ std::string resultsRecord(const PassRecord& pass) {
 
 namespace {
 
+struct ResultsSave {
+    bool recorded = false;
+    std::string path;    // the results file
+    std::string reason;  // why it was not recorded
+};
+
 ResultsSave appendRecord(Context& ctx, const PassRecord& pass) {
     ResultsSave save;
     const std::string name = resultsFileName(pass.planName);
@@ -143,10 +149,6 @@ PassRecord passOf(const Context& ctx, const TestPlan& plan, const std::vector<Te
 }
 
 }  // namespace
-
-ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
-    return appendRecord(ctx, passOf(ctx, plan, results));
-}
 
 FinishedPass finishedPass(const PassRecord& pass) {
     FinishedPass finished;

@@ -47,26 +47,17 @@ std::string resultsHeader(Language language);
 // points, the total possible points, and the grade (empty where the final screen shows "--").
 std::string resultsRecord(const PassRecord& pass);
 
-struct ResultsSave {
-    bool recorded = false;
-    std::string path;    // the results file
-    std::string reason;  // why it was not recorded
-};
-
-// Appends the pass's record (date from ctx.platform.localTime, pupil from
-// ctx.platform.pupilName) to the results file of ctx.state.testFileName in the current
-// directory, found without regard to case; a new file gets the header in the program's
-// language. A failure is told on stderr with the file and the reason, and counted in
-// ctx.platform.resultsNotRecorded. While another machine
-// holds the file's lock the screen is kept shown, for up to kResultsLockWait_s.
-ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);
-
 // The pass as its front end is handed it: its date, and every row of the plan with the points
 // won of the points possible (0 of 0 for a row that did not run).
 FinishedPass finishedPass(const PassRecord& pass);
 
 // Records the pass of a final screen: hands it to the front end (ctx.platform.passFinished)
-// and appends it to the results file when the test has a file name, both with one date. True
+// and appends it to the results file when the test has a file name, both with one date (from
+// ctx.platform.localTime) and the pupil of ctx.platform.pupilName. The results file is the one
+// of ctx.state.testFileName in the current directory, found without regard to case; a new file
+// gets the header in the program's language. A failure to append is told on stderr with the
+// file and the reason, and counted in ctx.platform.resultsNotRecorded; while another machine
+// holds the file's lock the screen is kept shown, for up to kResultsLockWait_s. True
 // when the pass is somewhere: the front end sent or kept it, or, for a front end that sends no
 // passes on, the results file holds it (or the test has no file name to hold it).
 bool recordPass(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results);

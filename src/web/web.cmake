@@ -6,12 +6,13 @@
 set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 35 picture files KORVEX1.KVX .. KORVEX35.KVX")
 set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
 
-add_executable(korvex_web src/web/web_main.cpp src/web/web_device.cpp src/web/browser.cpp src/web/page_options.cpp
-  src/web/page_exports.cpp src/web/frame_clock.cpp)
-target_compile_options(korvex_web PRIVATE -Wall -Wextra)
-target_link_libraries(korvex_web PRIVATE korvex_frontend korvex_logic)
-set_target_properties(korvex_web PROPERTIES OUTPUT_NAME korvex SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORVEX_SITE_DIR}")
-target_link_options(korvex_web PRIVATE
+# The web front end's calls to the browser; the program is the browser's entry (src/app) with
+# the page's questions, whose exports the linker keeps only when they are the program's own objects.
+target_sources(korvex_web PRIVATE src/web/browser.cpp)
+add_executable(korvex_page src/app/web_main.cpp src/web/page_exports.cpp)
+target_link_libraries(korvex_page PRIVATE korvex_web korvex_warnings)
+set_target_properties(korvex_page PROPERTIES OUTPUT_NAME korvex SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${KORVEX_SITE_DIR}")
+target_link_options(korvex_page PRIVATE
   -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sTOTAL_STACK=1048576
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0 -sINCOMING_MODULE_JS_API=[preRun,print,printErr]
@@ -39,4 +40,4 @@ if(KORVEX_PICTURES_DIR)
   endforeach()
 endif()
 add_custom_target(korvex_site ALL DEPENDS ${KORVEX_SITE_OUTPUTS})
-add_dependencies(korvex_site korvex_web)
+add_dependencies(korvex_site korvex_page)

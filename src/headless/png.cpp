@@ -1,20 +1,8 @@
-#include "platform/png.h"
+#include "headless/png.h"
 
 #include <zlib.h>
 
 #include "platform/page_colours.h"
-
-namespace {
-
-constexpr std::array<Rgb, 16> rgbOf(const std::array<PageColour, 16>& colours) {
-    std::array<Rgb, 16> rgb{};
-    for (size_t i = 0; i < colours.size(); ++i) rgb[i] = {colours[i].r, colours[i].g, colours[i].b};
-    return rgb;
-}
-
-}  // namespace
-
-constinit const std::array<Rgb, 16> kEgaPalette = rgbOf(kPageColours);
 
 namespace {
 
@@ -41,7 +29,7 @@ std::vector<uint8_t> encodeIndexedPng(const uint8_t* pixels, int width, int heig
     header.insert(header.end(), {8, 3, 0, 0, 0});  // 8-bit palette indices
     chunk(out, "IHDR", header);
     std::vector<uint8_t> palette;
-    for (const Rgb& c : kEgaPalette) palette.insert(palette.end(), {c.r, c.g, c.b});
+    for (const PageColour& c : kPageColours) palette.insert(palette.end(), {c.r, c.g, c.b});
     chunk(out, "PLTE", palette);
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(height) * (width + 1));

@@ -1,4 +1,4 @@
-#include "desktop/desktop_main.h"
+#include "app/desktop_main.h"
 
 #include <cmath>
 #include <iostream>

@@ -9,9 +9,4 @@
 
 #include "platform/page.h"
 
-struct Rgb {
-    uint8_t r, g, b;
-};
-extern const std::array<Rgb, 16> kEgaPalette;
-
 std::vector<uint8_t> encodeIndexedPng(const uint8_t* pixels, int width, int height);
