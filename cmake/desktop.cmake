@@ -28,4 +28,8 @@ if(KORVEX_BENCH)
   target_link_libraries(korvex_bench PRIVATE korvex_desktop X11::X11)
   add_dependencies(korvex_bench korvex)
   target_compile_definitions(korvex_bench PRIVATE KORVEX_BINARY="$<TARGET_FILE:korvex>")
+  # Two builds of the program compared at start, in turn (bench/run.sh --compare).
+  add_executable(korvex_start_compare ${CMAKE_SOURCE_DIR}/bench/start_compare.cpp ${CMAKE_SOURCE_DIR}/bench/program_runs.cpp)
+  target_compile_options(korvex_start_compare PRIVATE -Wall -Wextra)
+  target_link_libraries(korvex_start_compare PRIVATE korvex_headless X11::X11)
 endif()
