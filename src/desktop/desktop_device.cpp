@@ -14,6 +14,7 @@
 #endif
 
 #include "desktop/compose_cache.h"
+#include "desktop/page_faults.h"
 #include "frontend/screen_frame.h"
 #include "platform/png.h"
 
@@ -112,11 +113,14 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
         throw DesktopError("cannot open a window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    if (!SDL_GetWindowSurface(window_)) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
         const std::string why = SDL_GetError();
         releaseVideo();
         throw DesktopError("cannot draw in the window: " + why);
     }
+    // Its pages made present at once: cheaper than a fault for each while the first frame is drawn.
+    faultInPages(surface->pixels, static_cast<size_t>(surface->h) * surface->pitch);
     for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = argb(kEgaPalette[static_cast<size_t>(i)]);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
