@@ -72,11 +72,18 @@ frontend::PcKey pcKeyOfSdlKey(int32_t sym) {
     return PcKey::Other;
 }
 
-DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quiet_NaN()) {
+DesktopDevice::DesktopDevice() : DesktopDevice(WindowLater{}) {
+    openWindow();
+}
+
+DesktopDevice::DesktopDevice(WindowLater) : firstFrame_s_(std::numeric_limits<double>::quiet_NaN()) {
 #ifdef __linux__
     // Timed waits end to the microsecond rather than the default 50.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 #endif
+}
+
+void DesktopDevice::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SIGINT and SIGTERM are the program's own (they end it at once); SDL would make them a
     // close of the window.
