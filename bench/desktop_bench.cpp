@@ -586,27 +586,6 @@ double residualLevel_db(const std::vector<int16_t>& s, const Segment& tone, int 
     return r.strongest_db;
 }
 
-// A copy of the program and of the data directory beside it (its pictures), readable by all;
-// the copy's path, or "" if it could not be made.
-std::string copyOfProgram(const std::string& korvex, const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    const std::string copy = folder + "/korvex";
-    fs::copy_file(korvex, copy, fs::copy_options::overwrite_existing, ec);
-    for (const std::string& data : dataDirectoriesBeside(korvex)) {
-        if (ec || !fs::is_directory(data)) continue;
-        fs::copy(data, folder + "/data", fs::copy_options::recursive, ec);
-        break;
-    }
-    if (ec) {
-        std::fprintf(stderr, "korvex_bench: cannot copy the program into %s: %s\n", folder.c_str(), ec.message().c_str());
-        return "";
-    }
-    fs::permissions(folder, fs::perms(0755), ec);
-    return copy;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include "app/data_directories.h"
+
 double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -99,7 +101,8 @@ pid_t spawn(const std::vector<std::string>& argv, const std::string& directory,
 }  // namespace
 
 WatchedRun startWatched(const std::vector<std::string>& argv, const std::string& directory,
-                        const std::vector<std::string>& environment, const Account& account, double timeout_s) {
+                        const std::vector<std::string>& environment, const Account& account, double timeout_s,
+                        double mappings_s) {
     WatchedRun run;
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
@@ -123,14 +126,14 @@ WatchedRun startWatched(const std::vector<std::string>& argv, const std::string&
                 firstMap_s = now;
                 run.window = e.xmap.window;
             }
-            if (now - firstMap_s <= 2.0) ++run.windowsMapped;
+            if (now - firstMap_s <= mappings_s) ++run.windowsMapped;
         }
         if (run.window && run.firstFrame_ms == 0 && showsPicture(d, run.window)) {
             run.firstFrame_ms = (steadySeconds() - exec_s) * 1e3;
             run.firstMap_ms = (firstMap_s - exec_s) * 1e3;
         }
-        // Further mappings are counted for 2 s after the first.
-        if (run.firstFrame_ms > 0 && steadySeconds() - firstMap_s > 2.0) break;
+        // Further mappings are counted for a while after the first.
+        if (run.firstFrame_ms > 0 && steadySeconds() - firstMap_s > mappings_s) break;
         int status = 0;
         if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
             run.problem = "it ended at start";
@@ -147,6 +150,25 @@ WatchedRun startWatched(const std::vector<std::string>& argv, const std::string&
     run.ok = run.firstFrame_ms > 0;
     if (!run.ok) run.problem = run.window ? "its window showed no picture" : "no window";
     return run;
+}
+
+std::string copyOfProgram(const std::string& korvex, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string copy = folder + "/korvex";
+    fs::copy_file(korvex, copy, fs::copy_options::overwrite_existing, ec);
+    for (const std::string& data : dataDirectoriesBeside(korvex)) {
+        if (ec || !fs::is_directory(data)) continue;
+        fs::copy(data, folder + "/data", fs::copy_options::recursive, ec);
+        break;
+    }
+    if (ec) {
+        std::fprintf(stderr, "korvex benchmark: cannot copy the program into %s: %s\n", folder.c_str(), ec.message().c_str());
+        return "";
+    }
+    fs::permissions(folder, fs::perms(0755), ec);
+    return copy;
 }
 
 double processCpuSeconds(pid_t pid) {

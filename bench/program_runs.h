@@ -28,9 +28,15 @@ struct Account {
 
 // Starts argv (argv[0] a path or a name found on PATH) in directory, in the account given, with
 // the environment variables given (NAME=value) added, and waits up to timeout_s for its first
-// window to show a picture.
+// window to show a picture; then counts the mappings of its windows for mappings_s more.
 WatchedRun startWatched(const std::vector<std::string>& argv, const std::string& directory,
-                        const std::vector<std::string>& environment, const Account& account, double timeout_s);
+                        const std::vector<std::string>& environment, const Account& account, double timeout_s,
+                        double mappings_s = 2.0);
+
+// A copy of the program at korvex and of the data directory beside it (its pictures) in folder,
+// readable by all, for an account that cannot reach the build; the copy's path, or "" if it
+// could not be made (the reason printed).
+std::string copyOfProgram(const std::string& korvex, const std::string& folder);
 
 // CPU time of all threads of a process, seconds.
 double processCpuSeconds(pid_t pid);

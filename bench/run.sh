@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The desktop benchmark, as the README's table was made:
 #   bench/run.sh [BUILD-DIRECTORY [RUNS]]        (default: build, 5 runs)
+#   bench/run.sh --compare KORVEX-A KORVEX-B [PAIRS] [BUILD-DIRECTORY]
+#                                                (two builds' start-up, in turn: korvex_start_compare)
 # Installs GNU Solfege from Debian when it is missing (the peer measured beside korvex), starts
 # a private Xvfb (1280x1024, 24 bits) and runs korvex_bench in it, then korvex_audio_bench
 # (quiet, then under a load of its own) when it is built. Run as root, it has the programs
@@ -10,15 +12,23 @@
 # loaded afresh for Solfege's OpenGL, for one), as no desktop session does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
-runs=${2:-5}
-bench=$build/korvex_bench
-[ -x "$bench" ] || { echo "no $bench: cmake --build $build --target korvex_bench" >&2; exit 2; }
+compare=()
+if [ "${1:-}" = "--compare" ]; then
+  [ $# -ge 3 ] || { echo "usage: bench/run.sh --compare KORVEX-A KORVEX-B [PAIRS] [BUILD-DIRECTORY]" >&2; exit 2; }
+  compare=("$2" "$3" "${4:-30}")
+  build=${5:-$here/build}
+  bench=$build/korvex_start_compare
+else
+  build=${1:-$here/build}
+  runs=${2:-5}
+  bench=$build/korvex_bench
+fi
+[ -x "$bench" ] || { echo "no $bench: cmake --build $build --target $(basename "$bench")" >&2; exit 2; }
 
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
-if ! command -v solfege >/dev/null; then
+if [ ${#compare[@]} -eq 0 ] && ! command -v solfege >/dev/null; then
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
@@ -60,8 +70,16 @@ if command -v dbus-daemon >/dev/null; then
   fi
 fi
 date -u '+%Y-%m-%d %H:%M UTC'
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ ${#compare[@]} -gt 0 ]; then
+  echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, ${bus_pid:+a session bus, }SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
+  "$bench" "${compare[@]}"
+  echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit
+fi
 echo "$(. /etc/os-release && echo "$PRETTY_NAME"), Xvfb $DISPLAY 1280x1024x24 -noreset, ${bus_pid:+a session bus, }GNU Solfege $(dpkg-query -W -f='${Version}' solfege), SDL2 $(dpkg-query -W -f='${Version}' libsdl2-2.0-0 2>/dev/null || echo '?')"
 "$bench" "$build/korvex" "$runs"
+echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -x "$build/korvex_audio_bench" ]; then
   echo
   "$build/korvex_audio_bench" "$runs"

@@ -19,4 +19,7 @@ if(KORVEX_BENCH)
   target_link_libraries(korvex_bench PRIVATE korvex_app korvex_desktop X11::X11 korvex_warnings)
   add_dependencies(korvex_bench korvex)
   target_compile_definitions(korvex_bench PRIVATE KORVEX_BINARY="$<TARGET_FILE:korvex>")
+  # Two builds of the program compared at start, in turn (bench/run.sh --compare).
+  add_executable(korvex_start_compare ${CMAKE_SOURCE_DIR}/bench/start_compare.cpp ${CMAKE_SOURCE_DIR}/bench/program_runs.cpp)
+  target_link_libraries(korvex_start_compare PRIVATE korvex_app X11::X11 korvex_warnings)
 endif()

@@ -1,6 +1,8 @@
 // The desktop front end's parts that need no window: the audio clock, the picture's place in
 // the window, the keys and the keyboard buffer, the mouse buttons, the program clock.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 
 #include "desktop/compose_cache.h"
 #include "desktop/desktop_device.h"
+#include "desktop/page_faults.h"
 #include "frontend/audio_clock.h"
 #include "frontend/frame_geometry.h"
 #include "frontend/pc_keyboard.h"
@@ -301,6 +304,35 @@ TEST(ScaleTaps, ASmallWindowTakesTheNearestPixel) {
         ASSERT_EQ(taps[i].weightB, 0);
         ASSERT_EQ(taps[i].a, 2 * i + 1);
     }
+}
+
+// The window surface's memory made present before the first frame: every page of the range
+// given (from the page its first byte is in), the bytes already written kept, the rest zero.
+TEST(SurfacePages, AreMadePresentWithTheirContentsKept) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = 64;
+    // Shared memory, as the window system's surface is.
+    auto* memory = static_cast<uint8_t*>(mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(memory, MAP_FAILED);
+    for (size_t i = 0; i < page; ++i) memory[3 * page + i] = static_cast<uint8_t>(i * 7 + 1);  // page 3 written
+    auto residentPages = [&] {
+        std::vector<unsigned char> resident(pages);
+        EXPECT_EQ(mincore(memory, pages * page, resident.data()), 0);
+        size_t n = 0;
+        for (unsigned char r : resident) n += r & 1;
+        return n;
+    };
+    ASSERT_EQ(residentPages(), 1u);
+    // From the middle of page 2 to the middle of the last page.
+    const bool done = faultInPages(memory + 2 * page + 100, (pages - 3) * page);
+    if (!done) {
+        munmap(memory, pages * page);
+        GTEST_SKIP() << "this kernel cannot make pages present in one call";
+    }
+    EXPECT_EQ(residentPages(), pages - 2);  // pages 0 and 1 stay as they were
+    for (size_t i = 0; i < page; ++i) ASSERT_EQ(memory[3 * page + i], static_cast<uint8_t>(i * 7 + 1)) << i;
+    for (size_t i = 4 * page; i < pages * page; ++i) ASSERT_EQ(memory[i], 0) << i;
+    munmap(memory, pages * page);
 }
 
 // --- Keyboard and mouse -------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #endif
 
 #include "desktop/compose_cache.h"
+#include "desktop/page_faults.h"
 #include "frontend/screen_frame.h"
 #include "platform/page_colours.h"
 
@@ -71,11 +72,18 @@ frontend::PcKey pcKeyOfSdlKey(int32_t sym) {
     return PcKey::Other;
 }
 
-DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quiet_NaN()) {
+DesktopDevice::DesktopDevice() : DesktopDevice(WindowLater{}) {
+    openWindow();
+}
+
+DesktopDevice::DesktopDevice(WindowLater) : firstFrame_s_(std::numeric_limits<double>::quiet_NaN()) {
 #ifdef __linux__
     // Timed waits end to the microsecond rather than the default 50.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
 #endif
+}
+
+void DesktopDevice::openWindow() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SIGINT and SIGTERM are the program's own (they end it at once); SDL would make them a
     // close of the window.
@@ -112,11 +120,14 @@ DesktopDevice::DesktopDevice() : firstFrame_s_(std::numeric_limits<double>::quie
         throw DesktopError("cannot open a window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    if (!SDL_GetWindowSurface(window_)) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
         const std::string why = SDL_GetError();
         releaseVideo();
         throw DesktopError("cannot draw in the window: " + why);
     }
+    // Its pages made present at once: cheaper than a fault for each while the first frame is drawn.
+    faultInPages(surface->pixels, static_cast<size_t>(surface->h) * surface->pitch);
     for (int i = 0; i < 16; ++i) colours_[static_cast<size_t>(i)] = argb(kPageColours[static_cast<size_t>(i)]);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();

@@ -37,6 +37,12 @@ struct DesktopError : std::runtime_error {
 class DesktopDevice : public Device {
 public:
     DesktopDevice();  // throws DesktopError when there is no window to be had
+    // A device whose window openWindow() opens. Until it has, the device takes only showPage,
+    // setPointerVisible and clockSeconds, which need no window, and they may come meanwhile
+    // from one other thread (as the title page is drawn while the window opens).
+    struct WindowLater {};
+    explicit DesktopDevice(WindowLater);
+    void openWindow();  // throws DesktopError when there is no window to be had
     ~DesktopDevice() override;
     DesktopDevice(const DesktopDevice&) = delete;
     DesktopDevice& operator=(const DesktopDevice&) = delete;

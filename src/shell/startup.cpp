@@ -133,6 +133,14 @@ void mainDispatch(Context& ctx) {
 int runProgram(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     try {
         startUp(ctx, commandTail, seed_or_nan);
+    } catch (const ProgramEnd& end) {
+        return end.exitStatus;
+    }
+    return runStartedProgram(ctx);
+}
+
+int runStartedProgram(Context& ctx) {
+    try {
         waitForTitleClick(ctx);
         mainDispatch(ctx);
         clearScreen(ctx);

@@ -27,3 +27,5 @@ void mainDispatch(Context& ctx);
 
 // The whole program: start-up, title, dispatch, end. Returns the exit status.
 int runProgram(Context& ctx, std::string_view commandTail, double seed_or_nan);
+// The program once startUp is done: title, dispatch, end. Returns the exit status.
+int runStartedProgram(Context& ctx);
