@@ -17,6 +17,7 @@
 // three runs of 2,000 pupils who join through one process chosen at random and post one pass at
 // once through another; per setting passes/s, p50/p99/max latency and errors (min, median, max
 // over the runs), then the ratio of 3 processes on PostgreSQL to one on SQLite in passes/s.
+// KORVEX_BENCH_DEBUG=1 prints every failed request's answer on stderr.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
