@@ -378,6 +378,26 @@ TEST_P(StoreTest, TheWholeDataMovesToAnotherDatabaseAndBack) {
     EXPECT_EQ(countStore(*store), counts);
 }
 
+// A file exported before schools: its teachers go into one school, as the schema's upgrade does.
+TEST(ServerStoreTransfer, AFileWithoutSchoolsPutsItsTeachersIntoOne) {
+    TempDir dir;
+    std::stringstream file(
+        "{\"korvex-server export\":1,\"schema\":2}\n"
+        "{\"teacher\":{\"login\":\"alice\",\"password_hash\":\"$argon2id$x\"}}\n"
+        "{\"class\":{\"id\":\"class-0001\",\"teacher\":\"alice\",\"name\":\"4e B\",\"code\":\"K7MQ2X\",\"created\":1}}\n"
+        "{\"teacher\":{\"login\":\"bob\",\"password_hash\":\"$argon2id$y\"}}\n"
+        "{\"end\":{\"teachers\":2,\"classes\":1,\"pupils\":0,\"assignments\":0,\"passes\":0}}\n");
+    const std::unique_ptr<Store> to = openSqliteStore(dir.file("to.db"));
+    EXPECT_EQ(importStore(file, *to), (StoreCounts{2, 1, 0, 0, 0}));
+    ASSERT_EQ(to->schools().size(), 1u);
+    const School only = to->schools()[0];
+    EXPECT_EQ(only.name, "school");
+    for (const char* login : {"alice", "bob"}) {
+        EXPECT_EQ(to->teacherByLogin(login)->schoolId, only.id) << login;
+        EXPECT_EQ(to->teacherByLogin(login)->role, Role::Teacher) << login;
+    }
+}
+
 TEST(ServerStoreTransfer, AFileCutShortOrWrongIsRefused) {
     TempDir dir;
     const std::unique_ptr<Store> from = openSqliteStore(dir.file("from.db"));
