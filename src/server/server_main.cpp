@@ -32,7 +32,6 @@
 namespace {
 
 constexpr const char* kDatabaseName = "korvex-server.db";
-constexpr size_t kShortestPassword = 8;
 
 // Makes the folder and any missing parent, each 0700.
 bool makeDataDir(const std::string& dir) {

@@ -74,8 +74,6 @@ std::vector<SchoolClass> visibleClasses(App& app, const TeacherCaller& caller) {
 
 namespace {
 
-constexpr size_t kShortestPassword = 8;
-
 // The password's hash; "" when it is too short or too long, or memory is short.
 std::string hashOf(App& app, const std::string& password) {
     if (password.size() < kShortestPassword || password.size() > kPasswordBytes) return "";
