@@ -74,6 +74,15 @@ install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex.6.gz" DESTINATION ${CMAKE_INST
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-image.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(KORVEX_SERVER)
   install(FILES "${KORVEX_PACKAGE_FILES_DIR}/korvex-server.8.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+  # The class server's service, installed but not enabled: its unit where Debian 12 keeps the
+  # packages' units, its options in /etc/default (a conffile), and its system user, made by the
+  # postinst from the sysusers.d file.
+  install(FILES "${KORVEX_PACKAGING_DIR}/korvex-server.service" DESTINATION /lib/systemd/system)
+  install(FILES "${KORVEX_PACKAGING_DIR}/korvex-server.default" DESTINATION /etc/default RENAME korvex-server)
+  install(FILES "${KORVEX_PACKAGING_DIR}/korvex-server.sysusers" DESTINATION lib/sysusers.d
+    RENAME korvex-server.conf)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${KORVEX_PACKAGING_DIR}/postinst;${KORVEX_PACKAGING_DIR}/conffiles")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd | systemd-standalone-sysusers")
 endif()
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

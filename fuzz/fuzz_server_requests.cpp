@@ -68,7 +68,8 @@ struct World {
     World() {
         REQUIRE(startSecrets());
         app.now_s = [] { return int64_t{1800000000}; };
-        store->addTeacher("teacher", passwordHash("teacher-password"));
+        store->addSchool("school");
+        store->addTeacher("teacher", passwordHash("teacher-password"), store->schoolNamed("school")->id, Role::Teacher);
         const int64_t teacher = store->teacherByLogin("teacher")->id;
         store->addSession(tokenHash("FUZZTEACHERTOKEN"), Session{teacher, "", app.now_s()});
         store->addClass({"classfuzz0000001", teacher, "Class", "K7MQ2X", 1});

@@ -5,7 +5,7 @@
 set -eu
 build=$1
 program=$2
-for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
+for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli systemd-sysusers; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
 done
 fail() { echo "$*"; exit 1; }
@@ -47,6 +47,9 @@ cat >>"$scratch/expected" <<'LIST'
 /usr/share/man/man6/korvex.6.gz
 /usr/share/man/man1/korvex-image.1.gz
 /usr/share/man/man8/korvex-server.8.gz
+/lib/systemd/system/korvex-server.service
+/etc/default/korvex-server
+/usr/lib/sysusers.d/korvex-server.conf
 /usr/share/metainfo/org.korvex.korvex.metainfo.xml
 /usr/share/doc/korvex/copyright
 /usr/share/doc/korvex/changelog.gz
@@ -60,7 +63,7 @@ root="$scratch/root"
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 : >"$root/var/lib/dpkg/status"
 : >"$root/var/lib/dpkg/available"
-dpkg --root="$root" --log="$scratch/dpkg.log" --force-not-root --force-depends -i "$deb" >"$scratch/dpkg.out" 2>&1 ||
+dpkg --root="$root" --log="$scratch/dpkg.log" --force-not-root --force-depends --force-script-chrootless -i "$deb" >"$scratch/dpkg.out" 2>&1 ||
   { cat "$scratch/dpkg.out"; fail "dpkg could not install the package"; }
 dpkg-query --admindir="$root/var/lib/dpkg" -W -f='${Status}\n' korvex | grep -qx 'install ok installed' ||
   fail "dpkg does not have korvex installed in the scratch root"
@@ -78,6 +81,29 @@ cmp "$scratch/run/title.png" "$scratch/build-run/title.png" ||
 
 [ "$("$root/usr/bin/korvex-server" --version)" = "korvex-server $version" ] ||
   fail "the installed korvex-server is not version $version"
+
+# The class server's service: installed, its options a conffile, and not enabled; its system
+# user made by the postinst (in the scratch root's own passwd).
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/default/korvex-server ||
+  fail "/etc/default/korvex-server is not a conffile"
+[ -z "$(find "$root/etc" -path '*/systemd/system/*.wants/*' 2>/dev/null)" ] ||
+  fail "the package enables a service: $(find "$root/etc" -path '*/systemd/system/*.wants/*')"
+grep -q '^korvex-server:' "$root/etc/passwd" || fail "the postinst made no user korvex-server"
+unit="$root/lib/systemd/system/korvex-server.service"
+for setting in User=korvex-server StateDirectory=korvex-server ProtectSystem=strict ProtectHome=yes \
+               NoNewPrivileges=yes PrivateTmp=yes PrivateDevices=yes EnvironmentFile=/etc/default/korvex-server \
+               'RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6'; do
+  grep -qx "$setting" "$unit" || fail "the unit lacks $setting"
+done
+if command -v systemd-analyze >/dev/null; then
+  # Its ExecStart names the installed program, which verify finds at that path; its manual
+  # page is the scratch root's, not this system's.
+  sed "s|/usr/bin/korvex-server|$root/usr/bin/korvex-server|; s|^EnvironmentFile=|EnvironmentFile=$root|" "$unit" \
+    >"$scratch/korvex-server.service"
+  systemd-analyze verify --man=no "$scratch/korvex-server.service" >"$scratch/verify.log" 2>&1 ||
+    { cat "$scratch/verify.log"; fail "systemd-analyze verify refuses the unit"; }
+  ! grep -i korvex-server.service "$scratch/verify.log" || fail "systemd-analyze verify warns about the unit"
+fi
 
 desktop-file-validate "$root/usr/share/applications/korvex.desktop" || fail "desktop-file-validate failed"
 # German, Spanish, Italian and Dutch desktops show the entry's name, kind and description in

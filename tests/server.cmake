@@ -46,3 +46,5 @@ add_test(NAME ServerTransferOnPostgreSQL
   COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/tests/server/server_transfer_test.py" "$<TARGET_FILE:korvex-server>")
 set_tests_properties(ServerTransferOnPostgreSQL PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 FIXTURES_REQUIRED postgresql
   ENVIRONMENT "KORVEX_TEST_POSTGRESQL_STATE=${KORVEX_POSTGRESQL_STATE}")
+# Two schools with their administrators: who may do what, and the administrator's pages.
+korvex_server_test(ServerSchools server_schools_test.py 600)

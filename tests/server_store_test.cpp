@@ -85,8 +85,26 @@ struct StoreTest : ::testing::TestWithParam<Database> {
         sqlite3_close(db);
     }
 
+    // The school of the tests' teachers, made once.
+    int64_t school() {
+        if (!store->schoolNamed("Nord")) EXPECT_TRUE(store->addSchool("Nord"));
+        return store->schoolNamed("Nord")->id;
+    }
+
+    // The database's schema as version 2 left it, before schools, with the same teachers.
+    void backToVersion2() {
+        if (GetParam() == Database::PostgreSQL) {
+            sql("ALTER TABLE teachers DROP COLUMN role; ALTER TABLE teachers DROP COLUMN school_id; DROP TABLE schools");
+        } else {
+            sql("CREATE TABLE old(id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL);"
+                "INSERT INTO old SELECT id, login, password_hash FROM teachers; DROP TABLE teachers;"
+                "ALTER TABLE old RENAME TO teachers; DROP TABLE schools");
+        }
+        sql(GetParam() == Database::SQLite ? "PRAGMA user_version = 2" : "UPDATE korvex_schema SET version = 2");
+    }
+
     Assignment assignment() {
-        EXPECT_TRUE(store->addTeacher("alice", "$argon2id$x"));
+        EXPECT_TRUE(store->addTeacher("alice", "$argon2id$x", school(), Role::Teacher));
         const int64_t teacher = store->teacherByLogin("alice")->id;
         EXPECT_TRUE(store->addClass({"class-0001", teacher, "4e B", "K7MQ2X", 1}));
         TestPlan plan;
@@ -199,7 +217,8 @@ TEST_P(StoreTest, RemovingATeacherRemovesTheirClassesAndSessions) {
 }
 
 TEST_F(StoreFixture, ABackupIsACompleteDatabase) {
-    ASSERT_TRUE(store->addTeacher("alice", "$argon2id$x"));
+    ASSERT_TRUE(store->addSchool("Nord"));
+    ASSERT_TRUE(store->addTeacher("alice", "$argon2id$x", store->schoolNamed("Nord")->id, Role::Teacher));
     ASSERT_TRUE(store->addClass({"class-0001", store->teacherByLogin("alice")->id, "4e B", "K7MQ2X", 1}));
     TestPlan plan;
     plan.rows[0] = {1, 1, 10, 2};
@@ -239,7 +258,8 @@ TEST_P(StoreTest, SigninFailuresAreCountedPerKeyAndForgottenAfterADay) {
 TEST_P(StoreTest, AnOlderSchemaIsBroughtUpToDate) {
     const Assignment a = assignment();
     store.reset();
-    // The schema of version 1 had no sign-in failures.
+    // The schema of version 1 had no sign-in failures (nor schools).
+    backToVersion2();
     sql("DROP TABLE signin_failures");
     sql(GetParam() == Database::SQLite ? "PRAGMA user_version = 1" : "UPDATE korvex_schema SET version = 1");
     store = opened();
@@ -247,6 +267,44 @@ TEST_P(StoreTest, AnOlderSchemaIsBroughtUpToDate) {
     EXPECT_EQ(store->signinFailures("login alice").count, 1);
     EXPECT_EQ(store->findAssignment(a.id)->name, "Rythmes");
     EXPECT_EQ(opened()->signinFailures("login alice").count, 1);
+}
+
+// Version 2 had no schools: its teachers go into one, "school", and keep their classes.
+TEST_P(StoreTest, TeachersOfASchemaWithoutSchoolsGoIntoOneSchool) {
+    const Assignment a = assignment();
+    ASSERT_TRUE(store->addTeacher("bob", "$argon2id$y", school(), Role::Teacher));
+    store.reset();
+    backToVersion2();
+    store = opened();
+    ASSERT_EQ(store->schools().size(), 1u);
+    const School only = store->schools()[0];
+    EXPECT_EQ(only.name, "school");
+    for (const char* login : {"alice", "bob"}) {
+        EXPECT_EQ(store->teacherByLogin(login)->schoolId, only.id) << login;
+        EXPECT_EQ(store->teacherByLogin(login)->role, Role::Teacher) << login;
+    }
+    EXPECT_EQ(store->teachersOf(only.id).size(), 2u);
+    EXPECT_EQ(store->classesOf(store->teacherByLogin("alice")->id).at(0).id, a.classId);
+}
+
+TEST_P(StoreTest, EveryAccountBelongsToAKnownSchool) {
+    ASSERT_TRUE(store->addSchool("Nord"));
+    ASSERT_TRUE(store->addSchool("Sud"));
+    EXPECT_FALSE(store->addSchool("Nord"));
+    const int64_t nord = store->schoolNamed("Nord")->id, sud = store->schoolNamed("Sud")->id;
+    EXPECT_TRUE(store->addTeacher("zoe", "$h", nord, Role::Teacher));
+    EXPECT_TRUE(store->addTeacher("amy", "$h", nord, Role::Administrator));
+    EXPECT_TRUE(store->addTeacher("bob", "$h", sud, Role::Teacher));
+    EXPECT_FALSE(store->addTeacher("zoe", "$h", sud, Role::Teacher));       // one login across the service
+    EXPECT_FALSE(store->addTeacher("eve", "$h", nord + sud + 7, Role::Teacher));  // no such school
+    EXPECT_FALSE(store->teacherByLogin("eve"));
+    std::vector<std::string> logins;
+    for (const Teacher& t : store->teachersOf(nord)) logins.push_back(t.login);
+    EXPECT_EQ(logins, (std::vector<std::string>{"amy", "zoe"}));
+    EXPECT_EQ(store->teacherById(store->teacherByLogin("amy")->id)->role, Role::Administrator);
+    std::vector<std::string> names;
+    for (const School& school : store->schools()) names.push_back(school.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Nord", "Sud"}));
 }
 
 TEST_P(StoreTest, ADatabaseOfANewerSchemaIsRefusedAndNotTouched) {
@@ -265,7 +323,8 @@ TEST_P(StoreTest, ADatabaseOfANewerSchemaIsRefusedAndNotTouched) {
 // same passes, in the same order, with the same pupils' names.
 TEST_P(StoreTest, TheWholeDataMovesToAnotherDatabaseAndBack) {
     const Assignment a = assignment();
-    ASSERT_TRUE(store->addTeacher("bob", "$argon2id$y"));
+    ASSERT_TRUE(store->addSchool("Sud"));
+    ASSERT_TRUE(store->addTeacher("bob", "$argon2id$y", store->schoolNamed("Sud")->id, Role::Administrator));
     ASSERT_TRUE(store->addClass({"class-0002", store->teacherByLogin("bob")->id, "5e \"A\" <b>", "Q2XK7M", 3}));
     for (int n = 0; n < 30; ++n) {
         const Pupil pupil = store->pupilNamed(a.classId, n % 3 ? "Léa " + std::to_string(n % 7) : "O'Brien; --", "p-" + std::to_string(n));
@@ -304,6 +363,9 @@ TEST_P(StoreTest, TheWholeDataMovesToAnotherDatabaseAndBack) {
     }
     EXPECT_EQ(other->classesOf(other->teacherByLogin("bob")->id).at(0).name, "5e \"A\" <b>");
     EXPECT_EQ(other->teacherByLogin("bob")->passwordHash, "$argon2id$y");
+    EXPECT_EQ(other->teacherByLogin("bob")->role, Role::Administrator);
+    EXPECT_EQ(other->teacherByLogin("bob")->schoolId, other->schoolNamed("Sud")->id);
+    EXPECT_EQ(other->teacherByLogin("alice")->schoolId, other->schoolNamed("Nord")->id);
     // A resent pass is still recognised there.
     Pass again = before[5];
     again.id = "s-new";
@@ -316,10 +378,31 @@ TEST_P(StoreTest, TheWholeDataMovesToAnotherDatabaseAndBack) {
     EXPECT_EQ(countStore(*store), counts);
 }
 
+// A file exported before schools: its teachers go into one school, as the schema's upgrade does.
+TEST(ServerStoreTransfer, AFileWithoutSchoolsPutsItsTeachersIntoOne) {
+    TempDir dir;
+    std::stringstream file(
+        "{\"korvex-server export\":1,\"schema\":2}\n"
+        "{\"teacher\":{\"login\":\"alice\",\"password_hash\":\"$argon2id$x\"}}\n"
+        "{\"class\":{\"id\":\"class-0001\",\"teacher\":\"alice\",\"name\":\"4e B\",\"code\":\"K7MQ2X\",\"created\":1}}\n"
+        "{\"teacher\":{\"login\":\"bob\",\"password_hash\":\"$argon2id$y\"}}\n"
+        "{\"end\":{\"teachers\":2,\"classes\":1,\"pupils\":0,\"assignments\":0,\"passes\":0}}\n");
+    const std::unique_ptr<Store> to = openSqliteStore(dir.file("to.db"));
+    EXPECT_EQ(importStore(file, *to), (StoreCounts{2, 1, 0, 0, 0}));
+    ASSERT_EQ(to->schools().size(), 1u);
+    const School only = to->schools()[0];
+    EXPECT_EQ(only.name, "school");
+    for (const char* login : {"alice", "bob"}) {
+        EXPECT_EQ(to->teacherByLogin(login)->schoolId, only.id) << login;
+        EXPECT_EQ(to->teacherByLogin(login)->role, Role::Teacher) << login;
+    }
+}
+
 TEST(ServerStoreTransfer, AFileCutShortOrWrongIsRefused) {
     TempDir dir;
     const std::unique_ptr<Store> from = openSqliteStore(dir.file("from.db"));
-    ASSERT_TRUE(from->addTeacher("alice", "$argon2id$x"));
+    ASSERT_TRUE(from->addSchool("Nord"));
+    ASSERT_TRUE(from->addTeacher("alice", "$argon2id$x", from->schoolNamed("Nord")->id, Role::Teacher));
     ASSERT_TRUE(from->addClass({"class-0001", from->teacherByLogin("alice")->id, "4e B", "K7MQ2X", 1}));
     std::stringstream file;
     exportStore(*from, file);

@@ -53,24 +53,35 @@ std::optional<TeacherCaller> teacherFor(App& app, const Request& req, Response& 
     return teacher;
 }
 
-std::optional<SchoolClass> ownClass(App& app, const TeacherCaller& teacher, const std::string& id, Response& res) {
+// A class the caller reaches: for a change, their own; else 404 (403 for an administrator
+// who may only read it).
+std::optional<SchoolClass> reachedClass(App& app, const TeacherCaller& teacher, const std::string& id, bool changes,
+                                        Response& res) {
     std::optional<SchoolClass> c = app.store.findClass(id);
-    if (!c || c->teacherId != teacher.teacherId) {
+    const Reach reach = c ? classReach(app, teacher, *c) : Reach::None;
+    if (reach == Reach::None) {
         sendError(res, 404, "no such class");
+        return std::nullopt;
+    }
+    if (changes && reach != Reach::Change) {
+        sendError(res, 403, "an administrator reads the school's classes and changes none");
         return std::nullopt;
     }
     return c;
 }
 
-std::optional<Assignment> ownAssignment(App& app, const TeacherCaller& teacher, const std::string& id,
-                                        Response& res) {
+std::optional<Assignment> reachedAssignment(App& app, const TeacherCaller& teacher, const std::string& id,
+                                            bool changes, Response& res) {
     std::optional<Assignment> a = app.store.findAssignment(id);
-    if (a) {
-        const std::optional<SchoolClass> c = app.store.findClass(a->classId);
-        if (c && c->teacherId == teacher.teacherId) return a;
+    if (!a) {
+        sendError(res, 404, "no such assignment");
+        return std::nullopt;
     }
-    sendError(res, 404, "no such assignment");
-    return std::nullopt;
+    if (!reachedClass(app, teacher, a->classId, changes, res)) {
+        if (res.status == 404) sendError(res, 404, "no such assignment");
+        return std::nullopt;
+    }
+    return a;
 }
 
 json planJson(const TestPlan& plan) {
@@ -117,13 +128,14 @@ void listClasses(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, false);
     if (!teacher) return;
     json list = json::array();
-    for (const SchoolClass& c : app.store.classesOf(teacher->teacherId)) list.push_back(classJson(c));
+    for (const SchoolClass& c : visibleClasses(app, *teacher)) list.push_back(classJson(c));
     sendJson(res, 200, json{{"classes", list}}.dump());
 }
 
 void newClass(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, true);
     if (!teacher) return;
+    if (teacher->role != Role::Teacher) return sendError(res, 403, "an administrator's account has no classes");
     const std::optional<json> body = jsonBody(req, res);
     if (!body) return;
     const std::optional<std::string> name = textField(*body, "name", kClassNameChars, res);
@@ -136,7 +148,7 @@ void newClass(App& app, const Request& req, Response& res) {
 void showClass(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, false);
     if (!teacher) return;
-    const auto c = ownClass(app, *teacher, req.matches[1], res);
+    const auto c = reachedClass(app, *teacher, req.matches[1], false, res);
     if (!c) return;
     json pupils = json::array(), assignments = json::array();
     for (const Pupil& p : app.store.pupilsOf(c->id)) pupils.push_back({{"id", p.id}, {"name", p.name}});
@@ -150,7 +162,7 @@ void showClass(App& app, const Request& req, Response& res) {
 void newAssignment(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, true);
     if (!teacher) return;
-    const auto c = ownClass(app, *teacher, req.matches[1], res);
+    const auto c = reachedClass(app, *teacher, req.matches[1], true, res);
     if (!c) return;
     const std::optional<json> body = jsonBody(req, res);
     if (!body) return;
@@ -174,7 +186,7 @@ void newAssignment(App& app, const Request& req, Response& res) {
 void results(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, false);
     if (!teacher) return;
-    const auto a = ownAssignment(app, *teacher, req.matches[1], res);
+    const auto a = reachedAssignment(app, *teacher, req.matches[1], false, res);
     if (!a) return;
     sendJson(res, 200, resultsJson(*a, app.store.passesOf(a->id)));
 }
@@ -182,7 +194,7 @@ void results(App& app, const Request& req, Response& res) {
 void resultsCsv(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, false);
     if (!teacher) return;
-    const auto a = ownAssignment(app, *teacher, req.matches[1], res);
+    const auto a = reachedAssignment(app, *teacher, req.matches[1], false, res);
     if (!a) return;
     sendCsv(res, *a, app.store.passesOf(a->id), requestLanguage(req));
 }
@@ -190,21 +202,24 @@ void resultsCsv(App& app, const Request& req, Response& res) {
 void removePass(App& app, const Request& req, Response& res) {
     const auto teacher = teacherFor(app, req, res, true);
     if (!teacher) return;
-    const auto a = ownAssignment(app, *teacher, req.matches[1], res);
+    const auto a = reachedAssignment(app, *teacher, req.matches[1], true, res);
     if (!a) return;
     if (!app.store.removePass(a->id, req.matches[2])) return sendError(res, 404, "no such pass");
     res.status = 204;
 }
 
-// The teacher's own pupil, else 404.
+// The teacher's own pupil, else 404 (403 for the school's administrator).
 std::optional<Pupil> ownPupil(App& app, const TeacherCaller& teacher, const std::string& id, Response& res) {
     std::optional<Pupil> p = app.store.findPupil(id);
-    if (p) {
-        const std::optional<SchoolClass> c = app.store.findClass(p->classId);
-        if (c && c->teacherId == teacher.teacherId) return p;
+    if (!p) {
+        sendError(res, 404, "no such pupil");
+        return std::nullopt;
     }
-    sendError(res, 404, "no such pupil");
-    return std::nullopt;
+    if (!reachedClass(app, teacher, p->classId, true, res)) {
+        if (res.status == 404) sendError(res, 404, "no such pupil");
+        return std::nullopt;
+    }
+    return p;
 }
 
 void renamePupil(App& app, const Request& req, Response& res) {
@@ -279,7 +294,7 @@ std::optional<Assignment> reachableAssignment(App& app, const Request& req, Resp
     } else if (const std::optional<TeacherCaller> teacher = teacherOf(app, req)) {
         if (a) {
             const std::optional<SchoolClass> c = app.store.findClass(a->classId);
-            if (c && c->teacherId == teacher->teacherId) return a;
+            if (c && classReach(app, *teacher, *c) != Reach::None) return a;
         }
     } else {
         sendError(res, 401, "join the class first");

@@ -47,7 +47,9 @@ std::optional<TeacherCaller> teacherOf(App& app, const httplib::Request& req) {
     if (!token || token->size() > 64) return std::nullopt;
     const std::optional<Session> session = app.store.findSession(tokenHash(*token), app.now_s(), kTeacherIdle_s);
     if (!session || session->teacherId == 0) return std::nullopt;
-    return TeacherCaller{session->teacherId, *token};
+    const std::optional<Teacher> account = app.store.teacherById(session->teacherId);
+    if (!account) return std::nullopt;
+    return TeacherCaller{account->id, *token, account->schoolId, account->role};
 }
 
 std::optional<PupilCaller> pupilOf(App& app, const httplib::Request& req) {

@@ -39,10 +39,12 @@ struct App {
     bool unavailableTold = false;  // the database's failure was told on stderr
 };
 
-// Who a request comes from, by its cookie.
+// Who a request comes from, by its cookie: a teacher or a school's administrator.
 struct TeacherCaller {
     int64_t teacherId = 0;
     std::string token;
+    int64_t schoolId = 0;
+    Role role = Role::Teacher;
 };
 struct PupilCaller {
     Pupil pupil;

@@ -55,7 +55,9 @@ inline constexpr const char* kClass = R"(<p><a href="/teacher{{q}}">← {{t.back
 {{#assignments}}<tr><td>{{name}}</td><td><a href="{{link}}"><code>{{origin}}{{link}}</code></a></td><td><a href="/teacher/assignments/{{id}}{{q}}">{{t.results}}</a> ({{passes}})</td></tr>
 {{/assignments}}</tbody></table>{{/hasAssignments}}
 <h2>{{t.pupils}}</h2>
-<ul class="pupils">{{#pupils}}<li><form method="post" action="/teacher/pupils/{{id}}/rename{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><input name="name" value="{{name}}" maxlength="40" required> <button>{{t.rename}}</button></form>
+{{^canChange}}<ul class="pupils">{{#pupils}}<li>{{name}}</li>
+{{/pupils}}</ul>{{/canChange}}
+{{#canChange}}<ul class="pupils">{{#pupils}}<li><form method="post" action="/teacher/pupils/{{id}}/rename{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><input name="name" value="{{name}}" maxlength="40" required> <button>{{t.rename}}</button></form>
 {{#hasOthers}}<form method="post" action="/teacher/pupils/{{id}}/merge{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><select name="into">{{#others}}<option value="{{id}}">{{name}}</option>{{/others}}</select> <button>{{t.mergeInto}}</button></form>{{/hasOthers}}</li>
 {{/pupils}}</ul>
 <h2>{{t.newAssignment}}</h2>
@@ -78,6 +80,7 @@ inline constexpr const char* kClass = R"(<p><a href="/teacher{{q}}">← {{t.back
 <input type="file" name="file" accept=".mas,.MAS" required>
 <button>{{t.fromFileButton}}</button>
 </form>
+{{/canChange}}
 )";
 
 inline constexpr const char* kResults = R"(<p><a href="/teacher/classes/{{classId}}{{q}}">← {{className}}</a></p>
@@ -95,7 +98,7 @@ inline constexpr const char* kResults = R"(<p><a href="/teacher/classes/{{classI
 {{/pupils}}</tbody></table>
 <h2>{{t.results}}</h2>
 <table class="passes"><thead><tr><th><a href="{{sortPupil}}">{{t.pupil}}</a></th><th><a href="{{sortDate}}">{{t.date}}</a></th>{{#columns}}<th>{{label}}</th>{{/columns}}<th>{{t.total}}</th><th><a href="{{sortGrade}}">{{t.grade}}</a></th><th></th></tr></thead><tbody>
-{{#passes}}<tr><td>{{pupil}}<td>{{date}}{{#cells}}<td>{{text}}{{/cells}}<td>{{total}}<td class="grade">{{grade}}<td><a href="{{assignmentId}}/passes/{{id}}/remove{{q}}">{{t.remove}}</a>
+{{#passes}}<tr><td>{{pupil}}<td>{{date}}{{#cells}}<td>{{text}}{{/cells}}<td>{{total}}<td class="grade">{{grade}}<td>{{#canChange}}<a href="{{assignmentId}}/passes/{{id}}/remove{{q}}">{{t.remove}}</a>{{/canChange}}
 {{/passes}}</tbody></table>
 {{/hasPasses}}
 )";
@@ -114,6 +117,36 @@ inline constexpr const char* kRemove = R"(<h1>{{t.removeQuestion}}</h1>
 <input type="hidden" name="form_token" value="{{formToken}}">
 <button class="danger">{{t.removeButton}}</button>
 <a href="/teacher/assignments/{{assignmentId}}{{q}}">{{t.cancel}}</a>
+</form>
+)";
+
+inline constexpr const char* kSchool = R"(<h1>{{t.school}}: {{schoolName}}</h1>
+<h2>{{t.teachers}}</h2>
+{{^teachers}}<p>{{t.noTeachers}}</p>{{/teachers}}
+{{#hasTeachers}}<table><thead><tr><th>{{t.login}}</th><th>{{t.classesCount}}</th><th>{{t.newPassword}}</th><th></th></tr></thead><tbody>
+{{#teachers}}<tr><td>{{login}}</td><td>{{classes}}</td><td><form method="post" action="/teacher/teachers/{{id}}/password{{q}}" class="inline"><input type="hidden" name="form_token" value="{{formToken}}"><input name="password" type="password" autocomplete="new-password" required minlength="8" maxlength="1024"> <button>{{t.resetPassword}}</button></form></td><td><a href="/teacher/teachers/{{id}}/remove{{q}}">{{t.remove}}</a></td></tr>
+{{/teachers}}</tbody></table>{{/hasTeachers}}
+<h2>{{t.addTeacher}}</h2>
+<form method="post" action="/teacher/teachers{{q}}" class="inline">
+<input type="hidden" name="form_token" value="{{formToken}}">
+<label>{{t.login}} <input name="login" required maxlength="64" autocomplete="off"></label>
+<label>{{t.password}} <input name="password" type="password" autocomplete="new-password" required minlength="8" maxlength="1024"></label>
+<button>{{t.make}}</button>
+</form>
+<h2>{{t.schoolClasses}}</h2>
+{{^classes}}<p>{{t.noClasses}}</p>{{/classes}}
+{{#hasClasses}}<table><thead><tr><th>{{t.teacher}}</th><th>{{t.className}}</th><th>{{t.joinCode}}</th><th>{{t.assignments}}</th></tr></thead><tbody>
+{{#classes}}<tr><td>{{teacher}}</td><td><a href="/teacher/classes/{{id}}{{q}}">{{name}}</a></td><td class="code">{{code}}</td><td>{{assignments}}</td></tr>
+{{/classes}}</tbody></table>{{/hasClasses}}
+)";
+
+inline constexpr const char* kRemoveTeacher = R"(<h1>{{t.removeTeacherQuestion}}</h1>
+<p>{{login}} — {{t.classesCount}}: {{classes}}</p>
+<p>{{t.removeTeacherWarning}}</p>
+<form method="post" action="/teacher/teachers/{{id}}/remove{{q}}" class="inline">
+<input type="hidden" name="form_token" value="{{formToken}}">
+<button class="danger">{{t.removeTeacherButton}}</button>
+<a href="/teacher{{q}}">{{t.cancel}}</a>
 </form>
 )";
 

@@ -21,7 +21,16 @@ constexpr PageTexts kFrench = {
     .notFound = "Cette page n'existe pas.", .badText = "Le nom doit avoir de 1 à 80 caractères, sans caractère de contrôle.",
     .badForm = "Ce formulaire ne vient pas de ce serveur.", .unavailable = "La base de données est indisponible.",
     .passesCount = "Passages", .rename = "Renommer", .mergeInto = "Fusionner avec",
-    .nameTaken = "Un autre élève de la classe porte ce nom."};
+    .nameTaken = "Un autre élève de la classe porte ce nom.",
+    .school = "École", .teachers = "Enseignants", .teacher = "Enseignant", .noTeachers = "Aucun enseignant pour l'instant.",
+    .addTeacher = "Nouvel enseignant", .newPassword = "Nouveau mot de passe", .resetPassword = "Changer le mot de passe",
+    .schoolClasses = "Classes de l'école", .removeTeacherQuestion = "Retirer cet enseignant ?",
+    .removeTeacherButton = "Retirer l'enseignant",
+    .removeTeacherWarning = "Ses classes, leurs tests donnés et tous leurs résultats seront retirés avec lui.",
+    .badLogin = "L'identifiant doit avoir de 1 à 64 caractères, sans caractère de contrôle ni blanc au début ou à la fin.",
+    .badPassword = "Le mot de passe doit avoir de 8 à 1024 octets.",
+    .loginTaken = "Cet identifiant est déjà pris.",
+    .readOnly = "L'administrateur de l'école consulte ses classes sans les modifier.", .classesCount = "Classes"};
 
 constexpr PageTexts kEnglish = {
     .htmlLang = "en", .title = "korvex — classes", .signIn = "Sign in", .login = "Login", .password = "Password",
@@ -40,7 +49,16 @@ constexpr PageTexts kEnglish = {
     .notFound = "This page does not exist.", .badText = "The name must have 1 to 80 characters, no control character.",
     .badForm = "This form does not come from this server.", .unavailable = "The database is unavailable.",
     .passesCount = "Passes", .rename = "Rename", .mergeInto = "Merge into",
-    .nameTaken = "Another pupil of the class has this name."};
+    .nameTaken = "Another pupil of the class has this name.",
+    .school = "School", .teachers = "Teachers", .teacher = "Teacher", .noTeachers = "No teacher yet.",
+    .addTeacher = "New teacher", .newPassword = "New password", .resetPassword = "Change the password",
+    .schoolClasses = "The school's classes", .removeTeacherQuestion = "Remove this teacher?",
+    .removeTeacherButton = "Remove the teacher",
+    .removeTeacherWarning = "Their classes, the assignments handed to them and all their results go with them.",
+    .badLogin = "The login must have 1 to 64 characters, no control character and no blank at either end.",
+    .badPassword = "The password must have 8 to 1024 bytes.",
+    .loginTaken = "This login is taken.",
+    .readOnly = "The school's administrator reads its classes and changes none.", .classesCount = "Classes"};
 
 constexpr PageTexts kGerman = {
     .htmlLang = "de", .title = "korvex — Klassen", .signIn = "Anmelden", .login = "Benutzername",
@@ -61,7 +79,16 @@ constexpr PageTexts kGerman = {
     .badText = "Der Name muss 1 bis 80 Zeichen ohne Steuerzeichen haben.",
     .badForm = "Dieses Formular kommt nicht von diesem Server.", .unavailable = "Die Datenbank ist nicht verfügbar.",
     .passesCount = "Durchgänge", .rename = "Umbenennen", .mergeInto = "Zusammenführen mit",
-    .nameTaken = "Ein anderer Schüler der Klasse hat diesen Namen."};
+    .nameTaken = "Ein anderer Schüler der Klasse hat diesen Namen.",
+    .school = "Schule", .teachers = "Lehrkräfte", .teacher = "Lehrkraft", .noTeachers = "Noch keine Lehrkraft.",
+    .addTeacher = "Neue Lehrkraft", .newPassword = "Neues Passwort", .resetPassword = "Passwort ändern",
+    .schoolClasses = "Klassen der Schule", .removeTeacherQuestion = "Diese Lehrkraft entfernen?",
+    .removeTeacherButton = "Lehrkraft entfernen",
+    .removeTeacherWarning = "Ihre Klassen, deren Aufgaben und alle Ergebnisse werden mit entfernt.",
+    .badLogin = "Der Benutzername muss 1 bis 64 Zeichen ohne Steuerzeichen und ohne Leerzeichen am Anfang oder Ende haben.",
+    .badPassword = "Das Passwort muss 8 bis 1024 Bytes haben.",
+    .loginTaken = "Dieser Benutzername ist schon vergeben.",
+    .readOnly = "Die Verwaltung der Schule liest ihre Klassen und ändert keine.", .classesCount = "Klassen"};
 
 constexpr PageTexts kSpanish = {
     .htmlLang = "es", .title = "korvex — clases", .signIn = "Iniciar sesión", .login = "Usuario",

@@ -12,6 +12,8 @@ struct PageTexts {
         fromFileButton, badPlan, link, results, noPasses, date, pupil, points, total, grade, first, last, best,
         downloadCsv, remove, removeQuestion, removeButton, cancel, gradesDistribution, meanShare, gradesOverTime,
         back, notFound, badText, badForm, unavailable, passesCount, rename, mergeInto, nameTaken;
+    std::string_view school, teachers, teacher, noTeachers, addTeacher, newPassword, resetPassword, schoolClasses,
+        removeTeacherQuestion, removeTeacherButton, removeTeacherWarning, badLogin, badPassword, loginTaken, readOnly, classesCount;
 };
 
 const PageTexts& pageTextsOf(Language language);

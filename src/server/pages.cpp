@@ -43,7 +43,11 @@ Data textsData(const PageTexts& t) {
         {"remove", t.remove}, {"removeQuestion", t.removeQuestion}, {"removeButton", t.removeButton},
         {"cancel", t.cancel}, {"gradesDistribution", t.gradesDistribution}, {"meanShare", t.meanShare},
         {"gradesOverTime", t.gradesOverTime}, {"back", t.back}, {"passesCount", t.passesCount},
-        {"rename", t.rename}, {"mergeInto", t.mergeInto}};
+        {"rename", t.rename}, {"mergeInto", t.mergeInto}, {"school", t.school}, {"teachers", t.teachers},
+        {"teacher", t.teacher}, {"noTeachers", t.noTeachers}, {"addTeacher", t.addTeacher},
+        {"newPassword", t.newPassword}, {"resetPassword", t.resetPassword}, {"schoolClasses", t.schoolClasses},
+        {"removeTeacherQuestion", t.removeTeacherQuestion}, {"removeTeacherButton", t.removeTeacherButton},
+        {"removeTeacherWarning", t.removeTeacherWarning}, {"classesCount", t.classesCount}};
     for (const auto& [name, text] : words) d.set(name, s(text));
     return d;
 }
@@ -118,22 +122,31 @@ bool signedIn(App&, const Request&, Response& res, const PageContext& page) {
     return false;
 }
 
-// The teacher's own class or assignment, else the 404 page is sent.
-std::optional<SchoolClass> ownClass(App& app, const PageContext& page, const std::string& id, Response& res) {
+// A class the page's account reaches: for a change, their own. Else the 404 page is sent (the
+// 403 one to the school's administrator, who may only read it).
+std::optional<SchoolClass> reachedClass(App& app, const PageContext& page, const std::string& id, bool changes,
+                                        Response& res) {
     std::optional<SchoolClass> c = app.store.findClass(id);
-    if (c && c->teacherId == page.teacher->teacherId) return c;
-    notFound(res, page);
+    const Reach reach = c ? classReach(app, *page.teacher, *c) : Reach::None;
+    if (reach == Reach::Change || (reach == Reach::Read && !changes)) return c;
+    if (reach == Reach::None) {
+        notFound(res, page);
+    } else {
+        Data d = baseData(page);
+        sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.readOnly));
+    }
     return std::nullopt;
 }
 
-std::optional<Assignment> ownAssignment(App& app, const PageContext& page, const std::string& id, Response& res) {
+std::optional<Assignment> reachedAssignment(App& app, const PageContext& page, const std::string& id, bool changes,
+                                            Response& res) {
     std::optional<Assignment> a = app.store.findAssignment(id);
-    if (a) {
-        const std::optional<SchoolClass> c = app.store.findClass(a->classId);
-        if (c && c->teacherId == page.teacher->teacherId) return a;
+    if (!a) {
+        notFound(res, page);
+        return std::nullopt;
     }
-    notFound(res, page);
-    return std::nullopt;
+    if (!reachedClass(app, page, a->classId, changes, res)) return std::nullopt;
+    return a;
 }
 
 std::string shownDate(const std::string& iso) {
@@ -153,9 +166,12 @@ std::string rowLabel(const TestRow& row, int r) {
 
 // ---- pages ----
 
+void schoolHome(App& app, Response& res, const PageContext& page);
+
 void home(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
+    if (page.teacher->role == Role::Administrator) return schoolHome(app, res, page);
     Data d = baseData(page);
     Data list{Data::type::list};
     for (const SchoolClass& c : app.store.classesOf(page.teacher->teacherId)) {
@@ -206,6 +222,8 @@ void newClassForm(App& app, const Request& req, Response& res) {
     if (!signedIn(app, req, res, page)) return;
     Data d = baseData(page);
     if (!formAllowed(req, *page.teacher)) return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.badForm));
+    if (page.teacher->role != Role::Teacher)
+        return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.readOnly));
     const std::optional<std::string> name = checkedText(req.get_param_value("name"), 1, kClassNameChars);
     if (!name) return sendPage(res, 422, tpl::kMessage, d, s(page.texts.title), s(page.texts.badText));
     const std::optional<SchoolClass> made = addClassNamed(app, page.teacher->teacherId, *name);
@@ -220,6 +238,7 @@ void sendClassPage(App& app, const Request& req, Response& res, const PageContex
     d.set("name", c.name);
     d.set("code", shownJoinCode(c.code));
     d.set("origin", origin(req));
+    d.set("canChange", classReach(app, *page.teacher, c) == Reach::Change);
     Data assignments{Data::type::list};
     for (const Assignment& a : app.store.assignmentsOf(c.id)) {
         Data row;
@@ -276,7 +295,7 @@ void sendClassPage(App& app, const Request& req, Response& res, const PageContex
 void classPage(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<SchoolClass> c = ownClass(app, page, req.matches[1], res);
+    const std::optional<SchoolClass> c = reachedClass(app, page, req.matches[1], false, res);
     if (c) sendClassPage(app, req, res, page, *c, 200, "");
 }
 
@@ -301,7 +320,7 @@ void assign(App& app, const Request& req, Response& res, const PageContext& page
 void assignmentForm(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<SchoolClass> c = ownClass(app, page, req.matches[1], res);
+    const std::optional<SchoolClass> c = reachedClass(app, page, req.matches[1], true, res);
     if (!c) return;
     if (!formAllowed(req, *page.teacher)) return sendClassPage(app, req, res, page, *c, 403, s(page.texts.badForm));
     std::optional<TestPlan> plan = TestPlan{};
@@ -324,7 +343,7 @@ void assignmentForm(App& app, const Request& req, Response& res) {
 void assignmentFile(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<SchoolClass> c = ownClass(app, page, req.matches[1], res);
+    const std::optional<SchoolClass> c = reachedClass(app, page, req.matches[1], true, res);
     if (!c) return;
     const auto field = [&req](const char* name) {
         return req.has_file(name) ? req.get_file_value(name) : httplib::MultipartFormData{};
@@ -421,7 +440,7 @@ Data sharesPlot(const Assignment& a, const std::vector<Pass>& passes) {
 void resultsPage(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<Assignment> a = ownAssignment(app, page, req.matches[1], res);
+    const std::optional<Assignment> a = reachedAssignment(app, page, req.matches[1], false, res);
     if (!a) return;
     const std::vector<Pass> all = app.store.passesOf(a->id);
     const std::optional<SchoolClass> c = app.store.findClass(a->classId);
@@ -432,6 +451,7 @@ void resultsPage(App& app, const Request& req, Response& res) {
     d.set("className", c->name);
     d.set("link", "/a/" + a->id);
     d.set("origin", origin(req));
+    d.set("canChange", classReach(app, *page.teacher, *c) == Reach::Change);
     d.set("hasPasses", !all.empty());
     d.set("sortPupil", sortLink(req, page, "pupil"));
     d.set("sortDate", sortLink(req, page, "date"));
@@ -483,7 +503,7 @@ void resultsPage(App& app, const Request& req, Response& res) {
 void pupilPage(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<Assignment> a = ownAssignment(app, page, req.matches[1], res);
+    const std::optional<Assignment> a = reachedAssignment(app, page, req.matches[1], false, res);
     if (!a) return;
     std::vector<Pass> mine;
     for (Pass& p : byFinishingTime(app.store.passesOf(a->id)))
@@ -533,7 +553,7 @@ std::optional<Pass> passOf(App& app, const Assignment& a, const std::string& id)
 void removeQuestion(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<Assignment> a = ownAssignment(app, page, req.matches[1], res);
+    const std::optional<Assignment> a = reachedAssignment(app, page, req.matches[1], true, res);
     if (!a) return;
     const std::optional<Pass> p = passOf(app, *a, req.matches[2]);
     if (!p) return notFound(res, page);
@@ -550,7 +570,7 @@ void removeQuestion(App& app, const Request& req, Response& res) {
 void removeConfirmed(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<Assignment> a = ownAssignment(app, page, req.matches[1], res);
+    const std::optional<Assignment> a = reachedAssignment(app, page, req.matches[1], true, res);
     if (!a) return;
     Data d = baseData(page);
     if (!formAllowed(req, *page.teacher)) return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.badForm));
@@ -561,20 +581,21 @@ void removeConfirmed(App& app, const Request& req, Response& res) {
 void csvDownload(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
-    const std::optional<Assignment> a = ownAssignment(app, page, req.matches[1], res);
+    const std::optional<Assignment> a = reachedAssignment(app, page, req.matches[1], false, res);
     if (a) sendCsv(res, *a, app.store.passesOf(a->id), page.language);
 }
 
-// The teacher's own pupil and their class, else the 404 page is sent.
+// The teacher's own pupil and their class, else the 404 (or 403) page is sent.
 std::optional<std::pair<Pupil, SchoolClass>> ownPupil(App& app, const PageContext& page, const std::string& id,
                                                       Response& res) {
     const std::optional<Pupil> p = app.store.findPupil(id);
-    if (p) {
-        const std::optional<SchoolClass> c = app.store.findClass(p->classId);
-        if (c && c->teacherId == page.teacher->teacherId) return std::make_pair(*p, *c);
+    if (!p) {
+        notFound(res, page);
+        return std::nullopt;
     }
-    notFound(res, page);
-    return std::nullopt;
+    const std::optional<SchoolClass> c = reachedClass(app, page, p->classId, true, res);
+    if (!c) return std::nullopt;
+    return std::make_pair(*p, *c);
 }
 
 void renamePupilForm(App& app, const Request& req, Response& res) {
@@ -603,6 +624,109 @@ void mergePupilForm(App& app, const Request& req, Response& res) {
     redirect(res, "/teacher/classes/" + c.id + page.query);
 }
 
+// ---- a school's administrator: its teachers, and its classes to read ----
+
+std::optional<int64_t> idNumber(const std::string& text) {
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+void sendSchoolPage(App& app, Response& res, const PageContext& page, int status, const std::string& message) {
+    Data d = baseData(page);
+    const std::vector<School> schools = app.store.schools();
+    for (const School& school : schools)
+        if (school.id == page.teacher->schoolId) d.set("schoolName", school.name);
+    Data teachers{Data::type::list}, classes{Data::type::list};
+    for (const Teacher& t : app.store.teachersOf(page.teacher->schoolId)) {
+        if (t.role != Role::Teacher) continue;
+        const std::vector<SchoolClass> own = app.store.classesOf(t.id);
+        Data row;
+        row.set("id", std::to_string(t.id));
+        row.set("login", t.login);
+        row.set("classes", std::to_string(own.size()));
+        teachers.push_back(row);
+        for (const SchoolClass& c : own) {
+            Data k;
+            k.set("id", c.id);
+            k.set("teacher", t.login);
+            k.set("name", c.name);
+            k.set("code", shownJoinCode(c.code));
+            k.set("assignments", std::to_string(app.store.assignmentsOf(c.id).size()));
+            classes.push_back(k);
+        }
+    }
+    d.set("hasTeachers", !teachers.is_empty_list());
+    d.set("teachers", teachers);
+    d.set("hasClasses", !classes.is_empty_list());
+    d.set("classes", classes);
+    sendPage(res, status, tpl::kSchool, d, s(page.texts.school), message);
+}
+
+void schoolHome(App& app, Response& res, const PageContext& page) {
+    sendSchoolPage(app, res, page, 200, "");
+}
+
+// The administrator of a page that changes a teacher, with a form from this server's pages;
+// else the page that says why is sent.
+bool adminForm(App& app, const Request& req, Response& res, const PageContext& page) {
+    if (!signedIn(app, req, res, page)) return false;
+    if (page.teacher->role != Role::Administrator) {
+        notFound(res, page);
+        return false;
+    }
+    if (formAllowed(req, *page.teacher)) return true;
+    sendSchoolPage(app, res, page, 403, s(page.texts.badForm));
+    return false;
+}
+
+void answerAccountChange(App& app, Response& res, const PageContext& page, AccountChange change) {
+    switch (change) {
+        case AccountChange::Done: return redirect(res, "/teacher" + page.query);
+        case AccountChange::BadLogin: return sendSchoolPage(app, res, page, 422, s(page.texts.badLogin));
+        case AccountChange::BadPassword: return sendSchoolPage(app, res, page, 422, s(page.texts.badPassword));
+        case AccountChange::Taken: return sendSchoolPage(app, res, page, 409, s(page.texts.loginTaken));
+        case AccountChange::NoSuchTeacher: return notFound(res, page);
+    }
+}
+
+void addTeacherForm(App& app, const Request& req, Response& res) {
+    const PageContext page = pageContext(app, req);
+    if (!adminForm(app, req, res, page)) return;
+    answerAccountChange(app, res, page,
+                        addSchoolTeacher(app, *page.teacher, req.get_param_value("login"), req.get_param_value("password")));
+}
+
+void teacherPasswordForm(App& app, const Request& req, Response& res) {
+    const PageContext page = pageContext(app, req);
+    if (!adminForm(app, req, res, page)) return;
+    const std::optional<int64_t> id = idNumber(req.matches[1]);
+    if (!id) return notFound(res, page);
+    answerAccountChange(app, res, page, resetTeacherPassword(app, *page.teacher, *id, req.get_param_value("password")));
+}
+
+void removeTeacherQuestion(App& app, const Request& req, Response& res) {
+    const PageContext page = pageContext(app, req);
+    if (!signedIn(app, req, res, page)) return;
+    const std::optional<int64_t> id = idNumber(req.matches[1]);
+    const std::optional<Teacher> t = id ? managedTeacher(app, *page.teacher, *id) : std::nullopt;
+    if (!t) return notFound(res, page);
+    Data d = baseData(page);
+    d.set("id", std::to_string(t->id));
+    d.set("login", t->login);
+    d.set("classes", std::to_string(app.store.classesOf(t->id).size()));
+    sendPage(res, 200, tpl::kRemoveTeacher, d, s(page.texts.removeTeacherQuestion));
+}
+
+void removeTeacherConfirmed(App& app, const Request& req, Response& res) {
+    const PageContext page = pageContext(app, req);
+    if (!adminForm(app, req, res, page)) return;
+    const std::optional<int64_t> id = idNumber(req.matches[1]);
+    if (!id) return notFound(res, page);
+    answerAccountChange(app, res, page, removeSchoolTeacher(app, *page.teacher, *id));
+}
+
 void style(App&, const Request&, Response& res) {
     res.set_header("Cache-Control", "max-age=3600");
     res.set_content(tpl::kStyle, "text/css; charset=utf-8");
@@ -628,4 +752,8 @@ void addTeacherPages(httplib::Server& server, App& app) {
     server.Get(route("/teacher/assignments/{id}/pupils/{id}"), bind(pupilPage));
     server.Get(route("/teacher/assignments/{id}/passes/{id}/remove"), bind(removeQuestion));
     server.Post(route("/teacher/assignments/{id}/passes/{id}/remove"), bind(removeConfirmed));
+    server.Post("/teacher/teachers", bind(addTeacherForm));
+    server.Post(route("/teacher/teachers/{id}/password"), bind(teacherPasswordForm));
+    server.Get(route("/teacher/teachers/{id}/remove"), bind(removeTeacherQuestion));
+    server.Post(route("/teacher/teachers/{id}/remove"), bind(removeTeacherConfirmed));
 }

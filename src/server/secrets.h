@@ -1,8 +1,12 @@
 #pragma once
 // Passwords, session tokens and the server's random names, all from libsodium.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+
+// A new password has so many bytes at least.
+constexpr size_t kShortestPassword = 8;
 
 // Starts libsodium; false when it cannot (no source of randomness).
 bool startSecrets();

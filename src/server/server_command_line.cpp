@@ -5,13 +5,15 @@
 
 const char* const kServerUsage =
     "usage: korvex-server [--data DIR | --database URL] [--listen ADDR:PORT] [--site DIR] [--tls-cert FILE --tls-key FILE]\n"
-    "       korvex-server [--data DIR | --database URL] add-teacher LOGIN | passwd LOGIN | remove-teacher LOGIN | list-teachers\n"
+    "       korvex-server [--data DIR | --database URL] add-school NAME | list-schools\n"
+    "       korvex-server [--data DIR | --database URL] add-teacher LOGIN [--school NAME] | add-admin LOGIN [--school NAME]\n"
+    "       korvex-server [--data DIR | --database URL] passwd LOGIN | remove-teacher LOGIN | list-teachers\n"
     "       korvex-server [--data DIR | --database URL] export FILE | import FILE\n"
     "       korvex-server [--data DIR] backup FILE\n"
     "       korvex-server --help | --version\n"
     "Serves at http://127.0.0.1:8080/ by default; DIR defaults to $XDG_DATA_HOME/korvex-server.\n"
     "URL: postgresql://USER@HOST[:PORT]/DB or a libpq connection string; the password comes from\n"
-    "PGPASSFILE or ~/.pgpass.\n";
+    "PGPASSFILE or ~/.pgpass. --school may be left out while the service has one school.\n";
 
 bool parseListenAddress(const std::string& text, std::string& host, int& port) {
     const size_t colon = text.rfind(':');
@@ -36,7 +38,8 @@ std::string defaultDataDir() {
 ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
     ServerCommandLine line;
     const std::map<std::string, std::pair<ServerCommand, int>> commands = {
-        {"add-teacher", {ServerCommand::AddTeacher, 1}}, {"passwd", {ServerCommand::Passwd, 1}},
+        {"add-school", {ServerCommand::AddSchool, 1}}, {"list-schools", {ServerCommand::ListSchools, 0}},
+        {"add-teacher", {ServerCommand::AddTeacher, 1}}, {"add-admin", {ServerCommand::AddAdmin, 1}}, {"passwd", {ServerCommand::Passwd, 1}},
         {"remove-teacher", {ServerCommand::RemoveTeacher, 1}}, {"list-teachers", {ServerCommand::ListTeachers, 0}},
         {"backup", {ServerCommand::Backup, 1}}, {"export", {ServerCommand::Export, 1}},
         {"import", {ServerCommand::Import, 1}}};
@@ -60,6 +63,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
             value(line.dataDir);
         } else if (a == "--database") {
             value(line.database);
+        } else if (a == "--school") {
+            value(line.school);
         } else if (a == "--site") {
             value(line.serve.siteDir);
         } else if (a == "--tls-cert") {
@@ -77,7 +82,7 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
             if (it->second.second == 1) {
                 if (i + 1 >= args.size() || args[i + 1].empty()) {
                     const bool file = a == "backup" || a == "export" || a == "import";
-                    line.error = a + " needs " + (file ? "FILE" : "LOGIN");
+                    line.error = a + " needs " + (file ? "FILE" : a == "add-school" ? "NAME" : "LOGIN");
                 } else {
                     line.argument = args[++i];
                 }
@@ -91,6 +96,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
         line.error = "--data and --database name two stores: give one";
     else if (!line.database.empty() && line.command == ServerCommand::Backup)
         line.error = "backup is for --data: a PostgreSQL database is backed up with pg_dump";
+    else if (!line.school.empty() && line.command != ServerCommand::AddTeacher && line.command != ServerCommand::AddAdmin)
+        line.error = "--school is for add-teacher and add-admin";
     else if (line.serve.tlsCert.empty() != line.serve.tlsKey.empty())
         line.error = "--tls-cert and --tls-key go together";
     else if (line.command != ServerCommand::Serve &&

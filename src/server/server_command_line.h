@@ -7,11 +7,15 @@
 
 #include "server/http_server.h"
 
-enum class ServerCommand { Serve, AddTeacher, Passwd, RemoveTeacher, ListTeachers, Backup, Export, Import, Help, Version };
+enum class ServerCommand {
+    Serve, AddSchool, ListSchools, AddTeacher, AddAdmin, Passwd, RemoveTeacher, ListTeachers, Backup, Export, Import,
+    Help, Version
+};
 
 struct ServerCommandLine {
     ServerCommand command = ServerCommand::Serve;
-    std::string argument;  // the login, or the backup's, export's or import's file
+    std::string argument;  // the login or school, or the backup's, export's or import's file
+    std::string school;    // add-teacher's and add-admin's --school; "" when not given
     std::string dataDir;   // "" for the default
     std::string database;  // a PostgreSQL URL or connection string; "" for SQLite in dataDir
     ServeSettings serve;

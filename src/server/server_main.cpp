@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -19,6 +20,7 @@
 #include "server/server_command_line.h"
 #include "server/sqlite_store.h"
 #include "server/store_transfer.h"
+#include "server/stored_texts.h"
 
 #ifndef KORVEX_VERSION
 #define KORVEX_VERSION "unknown"
@@ -30,7 +32,6 @@
 namespace {
 
 constexpr const char* kDatabaseName = "korvex-server.db";
-constexpr size_t kShortestPassword = 8;
 
 // Makes the folder and any missing parent, each 0700.
 bool makeDataDir(const std::string& dir) {
@@ -86,11 +87,55 @@ std::optional<std::string> newPasswordFromUser() {
     return password;
 }
 
-int teacherCommand(const ServerCommandLine& line, Store& store) {
-    if (line.command == ServerCommand::ListTeachers) {
-        for (const std::string& login : store.teacherLogins()) std::cout << login << "\n";
+constexpr const char* kFirstSchool = "school";
+
+// The school an account goes into: the one named, else the service's only one, else (on a
+// service without any) a first school made for it.
+std::optional<School> schoolFor(const ServerCommandLine& line, Store& store) {
+    if (!line.school.empty()) {
+        std::optional<School> named = store.schoolNamed(line.school);
+        if (!named) std::cerr << "korvex-server: no school " << line.school << " (add-school makes one)\n";
+        return named;
+    }
+    const std::vector<School> all = store.schools();
+    if (all.size() == 1) return all[0];
+    if (all.empty()) {
+        store.addSchool(kFirstSchool);  // false when another command made it meanwhile
+        return store.schoolNamed(kFirstSchool);
+    }
+    std::cerr << "korvex-server: the service has several schools: name one with --school NAME\n";
+    return std::nullopt;
+}
+
+int schoolCommand(const ServerCommandLine& line, Store& store) {
+    if (line.command == ServerCommand::ListSchools) {
+        for (const School& school : store.schools()) std::cout << school.name << "\n";
         return 0;
     }
+    const std::optional<std::string> name = checkedText(line.argument, 1, 80);
+    if (!name || *name != line.argument) {
+        std::cerr << "korvex-server: a school's name has 1 to 80 characters, no control character and no blank at its ends\n";
+        return 1;
+    }
+    if (store.addSchool(*name)) return 0;
+    std::cerr << "korvex-server: there is a school " << *name << " already\n";
+    return 1;
+}
+
+// "LOGIN<TAB>SCHOOL<TAB>teacher|admin" a line, by login.
+int listTeachers(Store& store) {
+    std::map<int64_t, std::string> schoolNames;
+    for (const School& school : store.schools()) schoolNames[school.id] = school.name;
+    for (const std::string& login : store.teacherLogins()) {
+        const std::optional<Teacher> t = store.teacherByLogin(login);
+        if (!t) continue;
+        std::cout << t->login << "\t" << schoolNames[t->schoolId] << "\t" << roleText(t->role) << "\n";
+    }
+    return 0;
+}
+
+int teacherCommand(const ServerCommandLine& line, Store& store) {
+    if (line.command == ServerCommand::ListTeachers) return listTeachers(store);
     if (line.command == ServerCommand::RemoveTeacher) {
         if (store.removeTeacher(line.argument)) return 0;
         std::cerr << "korvex-server: no teacher " << line.argument << "\n";
@@ -101,7 +146,7 @@ int teacherCommand(const ServerCommandLine& line, Store& store) {
         std::cerr << "korvex-server: a login has 1 to 64 characters, no control character and no blank at its ends\n";
         return 1;
     }
-    const bool adding = line.command == ServerCommand::AddTeacher;
+    const bool adding = line.command == ServerCommand::AddTeacher || line.command == ServerCommand::AddAdmin;
     if (adding && store.teacherByLogin(*login)) {
         std::cerr << "korvex-server: there is a teacher " << *login << " already\n";
         return 1;
@@ -110,6 +155,8 @@ int teacherCommand(const ServerCommandLine& line, Store& store) {
         std::cerr << "korvex-server: no teacher " << *login << "\n";
         return 1;
     }
+    const std::optional<School> school = adding ? schoolFor(line, store) : std::nullopt;
+    if (adding && !school) return 1;
     const std::optional<std::string> password = newPasswordFromUser();
     if (!password) return 1;
     const std::string hash = passwordHash(*password);
@@ -117,7 +164,8 @@ int teacherCommand(const ServerCommandLine& line, Store& store) {
         std::cerr << "korvex-server: not enough memory to hash the password\n";
         return 1;
     }
-    if (adding ? store.addTeacher(*login, hash) : store.setPasswordHash(*login, hash)) return 0;
+    const Role role = line.command == ServerCommand::AddAdmin ? Role::Administrator : Role::Teacher;
+    if (adding ? store.addTeacher(*login, hash, school->id, role) : store.setPasswordHash(*login, hash)) return 0;
     std::cerr << "korvex-server: the teacher " << *login << " changed meanwhile\n";
     return 1;
 }
@@ -140,11 +188,16 @@ class UnavailableStore final : public Store {
 public:
     explicit UnavailableStore(std::string why) : why_(std::move(why)) {}
     [[noreturn]] void fail() const { throw StoreUnavailable(why_); }
-    bool addTeacher(const std::string&, const std::string&) override { fail(); }
+    bool addSchool(const std::string&) override { fail(); }
+    std::vector<School> schools() override { fail(); }
+    std::optional<School> schoolNamed(const std::string&) override { fail(); }
+    bool addTeacher(const std::string&, const std::string&, int64_t, Role) override { fail(); }
     bool setPasswordHash(const std::string&, const std::string&) override { fail(); }
     bool removeTeacher(const std::string&) override { fail(); }
     std::vector<std::string> teacherLogins() override { fail(); }
     std::optional<Teacher> teacherByLogin(const std::string&) override { fail(); }
+    std::optional<Teacher> teacherById(int64_t) override { fail(); }
+    std::vector<Teacher> teachersOf(int64_t) override { fail(); }
     void addSession(const std::string&, const Session&) override { fail(); }
     std::optional<Session> findSession(const std::string&, int64_t, int64_t) override { fail(); }
     void removeSession(const std::string&) override { fail(); }
@@ -297,6 +350,9 @@ int run(const std::vector<std::string>& args) {
                 return exportTo(*store, line.argument);
             case ServerCommand::Import:
                 return importFrom(*store, line.argument);
+            case ServerCommand::AddSchool:
+            case ServerCommand::ListSchools:
+                return schoolCommand(line, *store);
             default:
                 return teacherCommand(line, *store);
         }

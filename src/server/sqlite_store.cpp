@@ -34,6 +34,13 @@ constexpr std::string_view kMigrations[] = {
        CREATE INDEX passes_by_assignment ON passes(assignment_id, received);)",
     R"(CREATE TABLE signin_failures(key TEXT PRIMARY KEY, count INTEGER NOT NULL, last_s INTEGER NOT NULL);
        CREATE INDEX signin_failures_by_time ON signin_failures(last_s);)",
+    // Schools above the teachers: the teachers there were go into one school, "school".
+    R"(CREATE TABLE schools(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);
+       INSERT INTO schools(name) SELECT 'school' WHERE EXISTS (SELECT 1 FROM teachers);
+       ALTER TABLE teachers ADD COLUMN school_id INTEGER REFERENCES schools(id) ON DELETE CASCADE;
+       ALTER TABLE teachers ADD COLUMN role TEXT NOT NULL DEFAULT 'teacher' CHECK(role IN ('teacher', 'admin'));
+       UPDATE teachers SET school_id = (SELECT id FROM schools WHERE name = 'school');
+       CREATE INDEX teachers_by_school ON teachers(school_id);)",
 };
 static_assert(std::size(kMigrations) == kSchemaVersion);
 
@@ -115,9 +122,29 @@ public:
     }
     ~SqliteStore() override { sqlite3_close(db_); }
 
-    bool addTeacher(const std::string& login, const std::string& hash) override {
+    bool addSchool(const std::string& name) override {
         std::lock_guard lock(mutex_);
-        return insert(Statement(db_, "INSERT INTO teachers(login, password_hash) VALUES(?, ?)").bind(login).bind(hash));
+        return insert(Statement(db_, "INSERT INTO schools(name) VALUES(?)").bind(name));
+    }
+    std::vector<School> schools() override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "SELECT id, name FROM schools ORDER BY name");
+        std::vector<School> list;
+        while (s.step()) list.push_back(School{s.integer(0), s.text(1)});
+        return list;
+    }
+    std::optional<School> schoolNamed(const std::string& name) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "SELECT id, name FROM schools WHERE name = ?");
+        s.bind(name);
+        if (!s.step()) return std::nullopt;
+        return School{s.integer(0), s.text(1)};
+    }
+
+    bool addTeacher(const std::string& login, const std::string& hash, int64_t schoolId, Role role) override {
+        std::lock_guard lock(mutex_);
+        return insert(Statement(db_, "INSERT INTO teachers(login, password_hash, school_id, role) VALUES(?, ?, ?, ?)")
+                          .bind(login).bind(hash).bind(schoolId).bind(roleText(role)));
     }
     bool setPasswordHash(const std::string& login, const std::string& hash) override {
         std::lock_guard lock(mutex_);
@@ -143,10 +170,25 @@ public:
     }
     std::optional<Teacher> teacherByLogin(const std::string& login) override {
         std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, login, password_hash FROM teachers WHERE login = ?");
+        Statement s(db_, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE login = ?");
         s.bind(login);
         if (!s.step()) return std::nullopt;
-        return Teacher{s.integer(0), s.text(1), s.text(2)};
+        return teacherRow(s);
+    }
+    std::optional<Teacher> teacherById(int64_t id) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE id = ?");
+        s.bind(id);
+        if (!s.step()) return std::nullopt;
+        return teacherRow(s);
+    }
+    std::vector<Teacher> teachersOf(int64_t schoolId) override {
+        std::lock_guard lock(mutex_);
+        Statement s(db_, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = ? ORDER BY login");
+        s.bind(schoolId);
+        std::vector<Teacher> list;
+        while (s.step()) list.push_back(teacherRow(s));
+        return list;
     }
 
     void addSession(const std::string& tokenHash, const Session& session) override {
@@ -448,6 +490,9 @@ private:
         }
     }
 
+    static Teacher teacherRow(const Statement& s) {
+        return Teacher{s.integer(0), s.text(1), s.text(2), s.integer(3), roleOf(s.text(4))};
+    }
     static SchoolClass classRow(const Statement& s) {
         return SchoolClass{s.text(0), s.integer(1), s.text(2), s.text(3), s.integer(4)};
     }

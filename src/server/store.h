@@ -1,5 +1,5 @@
 #pragma once
-// What the class server keeps: teachers, their sessions, classes with their pupils, the
+// What the class server keeps: schools, their teachers and administrators, their sessions, classes with their pupils, the
 // assignments handed to a class and the pupils' passes. One interface, so that the database
 // behind it can change; every write is acknowledged only once it is durable.
 
@@ -15,7 +15,7 @@
 
 // The schema's version, the same in every database the store can live in; each brings an
 // older schema up to it when opened.
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
 
 // The database cannot be read or written (read-only folder, full disk, damaged file): the
 // request fails with 503 and nothing that was acknowledged is lost.
@@ -24,10 +24,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One service holds many schools; every account belongs to one of them.
+struct School {
+    int64_t id = 0;
+    std::string name;
+};
+
+// A teacher has classes of their own; a school's administrator manages its teachers and reads
+// its classes' results.
+enum class Role { Teacher, Administrator };
+
 struct Teacher {
     int64_t id = 0;
     std::string login;
     std::string passwordHash;  // Argon2id, in libsodium's string form
+    int64_t schoolId = 0;
+    Role role = Role::Teacher;
 };
 
 // A signed-in teacher (teacherId) or a pupil who joined a class (pupilId).
@@ -88,12 +100,21 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // Teachers. False when the login is taken (add) or unknown (the others).
-    virtual bool addTeacher(const std::string& login, const std::string& passwordHash) = 0;
+    // Schools, by name. False when the name is taken.
+    virtual bool addSchool(const std::string& name) = 0;
+    virtual std::vector<School> schools() = 0;
+    virtual std::optional<School> schoolNamed(const std::string& name) = 0;
+
+    // Teachers and administrators: one login each across the service. False when the login is
+    // taken or the school unknown (add) or the login unknown (the others).
+    virtual bool addTeacher(const std::string& login, const std::string& passwordHash, int64_t schoolId, Role role) = 0;
     virtual bool setPasswordHash(const std::string& login, const std::string& passwordHash) = 0;
     virtual bool removeTeacher(const std::string& login) = 0;
     virtual std::vector<std::string> teacherLogins() = 0;
     virtual std::optional<Teacher> teacherByLogin(const std::string& login) = 0;
+    virtual std::optional<Teacher> teacherById(int64_t id) = 0;
+    // The school's accounts, by login.
+    virtual std::vector<Teacher> teachersOf(int64_t schoolId) = 0;
 
     // Sessions, found by the hash of their token. A session unused for longer than maxIdle_s
     // is gone; one found is marked used at now.

@@ -69,9 +69,25 @@ std::string text(const json& record, const char* key) {
     return record.at(key).get<std::string>();
 }
 
+void importSchool(const json& s, Store& store) {
+    const std::string name = text(s, "name");
+    if (!store.addSchool(name)) throw TransferRefused("the school " + name + " is there twice");
+}
+
+// A file of a service before schools puts its teachers into one, as the schema's upgrade does.
+int64_t schoolOf(const json& t, Store& store) {
+    const std::string name = t.contains("school") ? text(t, "school") : "school";
+    if (!t.contains("school")) store.addSchool(name);
+    const std::optional<School> school = store.schoolNamed(name);
+    if (!school) throw TransferRefused("a teacher of no school before it");
+    return school->id;
+}
+
 void importTeacher(const json& t, Store& store, Imported& done) {
     const std::string login = text(t, "login");
-    if (!store.addTeacher(login, text(t, "password_hash"))) throw TransferRefused("the teacher " + login + " is there twice");
+    const Role role = t.contains("role") ? roleOf(text(t, "role")) : Role::Teacher;
+    if (!store.addTeacher(login, text(t, "password_hash"), schoolOf(t, store), role))
+        throw TransferRefused("the teacher " + login + " is there twice");
     const std::optional<Teacher> made = store.teacherByLogin(login);
     if (!made) throw TransferRefused("the teacher " + login + " vanished");
     done.teachers[login] = made->id;
@@ -137,7 +153,8 @@ void importRecord(const json& record, Store& store, Imported& done) {
     const std::string kind = record.begin().key();
     const json& value = record.begin().value();
     if (!value.is_object()) throw TransferRefused("a record's value is an object");
-    if (kind == "teacher") importTeacher(value, store, done);
+    if (kind == "school") importSchool(value, store);
+    else if (kind == "teacher") importTeacher(value, store, done);
     else if (kind == "class") importClass(value, store, done);
     else if (kind == "pupil") importPupil(value, store, done);
     else if (kind == "assignment") importAssignment(value, store, done);
@@ -176,10 +193,16 @@ StoreCounts exportStore(Store& store, std::ostream& out) {
     StoreCounts n;
     const auto line = [&out](const char* kind, const json& value) { out << json{{kind, value}}.dump() << '\n'; };
     out << json{{kFormatKey, kFormat}, {"schema", kSchemaVersion}}.dump() << '\n';
+    std::map<int64_t, std::string> schoolNames;
+    for (const School& school : store.schools()) {
+        line("school", {{"name", school.name}});
+        schoolNames[school.id] = school.name;
+    }
     for (const std::string& login : store.teacherLogins()) {
         const std::optional<Teacher> t = store.teacherByLogin(login);
         if (!t) continue;
-        line("teacher", {{"login", t->login}, {"password_hash", t->passwordHash}});
+        line("teacher", {{"login", t->login}, {"password_hash", t->passwordHash}, {"school", schoolNames[t->schoolId]},
+                         {"role", roleText(t->role)}});
         ++n.teachers;
         for (const SchoolClass& c : store.classesOf(t->id)) {
             line("class", {{"id", c.id}, {"teacher", t->login}, {"name", c.name}, {"code", c.code}, {"created", c.created}});
@@ -207,7 +230,7 @@ StoreCounts exportStore(Store& store, std::ostream& out) {
 }
 
 StoreCounts importStore(std::istream& in, Store& store) {
-    if (!store.teacherLogins().empty()) throw TransferRefused("the database is not empty: import goes into a new one");
+    if (!store.teacherLogins().empty() || !store.schools().empty()) throw TransferRefused("the database is not empty: import goes into a new one");
     std::string text;
     size_t number = 0;
     Imported done;

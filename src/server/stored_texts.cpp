@@ -39,3 +39,11 @@ std::array<PassRow, kTestRows> rowsOf(const std::string& text) {
     }
     return rows;
 }
+
+std::string roleText(Role role) {
+    return role == Role::Administrator ? "admin" : "teacher";
+}
+
+Role roleOf(const std::string& text) {
+    return text == "admin" ? Role::Administrator : Role::Teacher;
+}

@@ -56,3 +56,62 @@ AssignOutcome assignPlan(App& app, const std::string& classId, const std::string
     app.store.addAssignment(a);
     return {a, ""};
 }
+
+Reach classReach(App& app, const TeacherCaller& caller, const SchoolClass& schoolClass) {
+    if (schoolClass.teacherId == caller.teacherId) return caller.role == Role::Teacher ? Reach::Change : Reach::Read;
+    if (caller.role != Role::Administrator) return Reach::None;
+    const std::optional<Teacher> owner = app.store.teacherById(schoolClass.teacherId);
+    return owner && owner->schoolId == caller.schoolId ? Reach::Read : Reach::None;
+}
+
+std::vector<SchoolClass> visibleClasses(App& app, const TeacherCaller& caller) {
+    if (caller.role != Role::Administrator) return app.store.classesOf(caller.teacherId);
+    std::vector<SchoolClass> all;
+    for (const Teacher& t : app.store.teachersOf(caller.schoolId))
+        for (SchoolClass& c : app.store.classesOf(t.id)) all.push_back(std::move(c));
+    return all;
+}
+
+namespace {
+
+// The password's hash; "" when it is too short or too long, or memory is short.
+std::string hashOf(App& app, const std::string& password) {
+    if (password.size() < kShortestPassword || password.size() > kPasswordBytes) return "";
+    app.hashing.acquire();
+    const std::string hash = passwordHash(password);
+    app.hashing.release();
+    return hash;
+}
+
+}  // namespace
+
+std::optional<Teacher> managedTeacher(App& app, const TeacherCaller& admin, int64_t teacherId) {
+    if (admin.role != Role::Administrator) return std::nullopt;
+    std::optional<Teacher> t = app.store.teacherById(teacherId);
+    if (!t || t->schoolId != admin.schoolId || t->role != Role::Teacher) return std::nullopt;
+    return t;
+}
+
+AccountChange addSchoolTeacher(App& app, const TeacherCaller& admin, const std::string& login,
+                               const std::string& password) {
+    const std::optional<std::string> name = checkedText(login, 1, kLoginChars);
+    if (!name || *name != login) return AccountChange::BadLogin;
+    const std::string hash = hashOf(app, password);
+    if (hash.empty()) return AccountChange::BadPassword;
+    return app.store.addTeacher(login, hash, admin.schoolId, Role::Teacher) ? AccountChange::Done : AccountChange::Taken;
+}
+
+AccountChange resetTeacherPassword(App& app, const TeacherCaller& admin, int64_t teacherId,
+                                   const std::string& password) {
+    const std::optional<Teacher> t = managedTeacher(app, admin, teacherId);
+    if (!t) return AccountChange::NoSuchTeacher;
+    const std::string hash = hashOf(app, password);
+    if (hash.empty()) return AccountChange::BadPassword;
+    return app.store.setPasswordHash(t->login, hash) ? AccountChange::Done : AccountChange::NoSuchTeacher;
+}
+
+AccountChange removeSchoolTeacher(App& app, const TeacherCaller& admin, int64_t teacherId) {
+    const std::optional<Teacher> t = managedTeacher(app, admin, teacherId);
+    if (!t) return AccountChange::NoSuchTeacher;
+    return app.store.removeTeacher(t->login) ? AccountChange::Done : AccountChange::NoSuchTeacher;
+}

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "server/app.h"
 
@@ -27,3 +28,20 @@ struct AssignOutcome {
 };
 // Hands the plan to the class as a new assignment, when it is within the test editor's ranges.
 AssignOutcome assignPlan(App& app, const std::string& classId, const std::string& name, const TestPlan& plan);
+
+// What an account may do with a class: its teacher changes it, the administrator of the
+// teacher's school reads it, and anyone else meets no such class.
+enum class Reach { None, Read, Change };
+Reach classReach(App& app, const TeacherCaller& caller, const SchoolClass& schoolClass);
+// The classes an account sees: a teacher's own, an administrator's those of the school.
+std::vector<SchoolClass> visibleClasses(App& app, const TeacherCaller& caller);
+
+// An administrator's acts on the teachers of their school.
+enum class AccountChange { Done, BadLogin, BadPassword, Taken, NoSuchTeacher };
+// A teacher of the administrator's school; none for anyone else's or for an administrator.
+std::optional<Teacher> managedTeacher(App& app, const TeacherCaller& admin, int64_t teacherId);
+AccountChange addSchoolTeacher(App& app, const TeacherCaller& admin, const std::string& login,
+                               const std::string& password);
+AccountChange resetTeacherPassword(App& app, const TeacherCaller& admin, int64_t teacherId,
+                                   const std::string& password);
+AccountChange removeSchoolTeacher(App& app, const TeacherCaller& admin, int64_t teacherId);

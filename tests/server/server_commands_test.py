@@ -36,7 +36,8 @@ class CommandLine(unittest.TestCase):
     def test_a_bad_command_line_is_status_2_and_one_line(self):
         for args in [["--bogus"], ["--listen", "8080"], ["--listen", "127.0.0.1:0"], ["--listen", "127.0.0.1:70000"],
                      ["--data"], ["add-teacher"], ["--tls-cert", "c.pem"], ["frobnicate"],
-                     ["list-teachers", "--listen", "127.0.0.1:9000"], ["backup"]]:
+                     ["list-teachers", "--listen", "127.0.0.1:9000"], ["backup"], ["add-school"],
+                     ["add-teacher", "x", "--school"], ["list-schools", "--school", "Nord"]]:
             with self.subTest(args=args):
                 done = run(*args)
                 self.assertEqual(done.returncode, 2)
@@ -49,7 +50,7 @@ class CommandLine(unittest.TestCase):
         self.assertEqual(run("--data", self.data, "add-teacher", "zoe", stdin="other-password\n").returncode, 1)
         self.assertEqual(run("--data", self.data, "add-teacher", "amy", stdin="short\n").returncode, 1)
         self.assertEqual(run("--data", self.data, "add-teacher", "amy", stdin="amy-password\n").returncode, 0)
-        self.assertEqual(run("--data", self.data, "list-teachers").stdout, "amy\nzoe\n")
+        self.assertEqual(run("--data", self.data, "list-teachers").stdout, "amy\tschool\tteacher\nzoe\tschool\tteacher\n")
         self.assertEqual(run("--data", self.data, "passwd", "zoe", stdin="second-password\n").returncode, 0)
         self.assertEqual(run("--data", self.data, "passwd", "nobody", stdin="second-password\n").returncode, 1)
         server = Server(BINARY, data=self.data).start()
@@ -64,7 +65,28 @@ class CommandLine(unittest.TestCase):
         self.assertFalse(any("password" in h for h in hashes))
         self.assertEqual(run("--data", self.data, "remove-teacher", "zoe").returncode, 0)
         self.assertEqual(run("--data", self.data, "remove-teacher", "zoe").returncode, 1)
-        self.assertEqual(run("--data", self.data, "list-teachers").stdout, "amy\n")
+        self.assertEqual(run("--data", self.data, "list-teachers").stdout, "amy\tschool\tteacher\n")
+
+    def test_schools_and_their_accounts(self):
+        def status(*args, stdin="a-password\n"):
+            return run("--data", self.data, *args, stdin=stdin).returncode
+        # A first account on a service without schools makes one.
+        self.assertEqual(status("add-teacher", "first"), 0)
+        self.assertEqual(run("--data", self.data, "list-schools").stdout, "school\n")
+        for name, expected in [("Nord", 0), ("Sud", 0), ("Nord", 1), (" Nord", 1), ("a\tb", 1)]:
+            with self.subTest(school=name):
+                self.assertEqual(status("add-school", name), expected)
+        self.assertEqual(run("--data", self.data, "list-schools").stdout, "Nord\nSud\nschool\n")
+        # With several schools an account names its own.
+        done = run("--data", self.data, "add-teacher", "zoe", stdin="a-password\n")
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+        self.assertEqual(status("add-teacher", "zoe", "--school", "Nord"), 0)
+        self.assertEqual(status("add-admin", "amy", "--school", "Sud"), 0)
+        self.assertEqual(status("add-teacher", "max", "--school", "Ouest"), 1)
+        self.assertEqual(status("add-admin", "zoe", "--school", "Sud"), 1)  # one login across the service
+        self.assertEqual(run("--data", self.data, "list-teachers").stdout,
+                         "amy\tSud\tadmin\nfirst\tschool\tteacher\nzoe\tNord\tteacher\n")
 
     def passwords_on_a_terminal(self, first, second):
         main, side = pty.openpty()
@@ -96,7 +118,7 @@ class CommandLine(unittest.TestCase):
         status, seen = self.passwords_on_a_terminal("tty-password-1", "tty-password-1")
         self.assertEqual(status, 0, seen)
         self.assertNotIn("tty-password-1", seen)
-        self.assertEqual(run("--data", self.data, "list-teachers").stdout, "tty\n")
+        self.assertEqual(run("--data", self.data, "list-teachers").stdout, "tty\tschool\tteacher\n")
 
     def test_the_default_data_folder_is_under_xdg_data_home(self):
         env = dict(os.environ, XDG_DATA_HOME=os.path.join(self.scratch.name, "xdg"))

@@ -114,7 +114,7 @@ class Transfer(unittest.TestCase):
         refused = run("--database", url, "import", self.path("school.jsonl"), env=self.env)
         self.assertEqual(refused.returncode, 1)
         self.assertIn("not empty", refused.stderr)
-        self.assertEqual(run("--database", url, "list-teachers", env=self.env).stdout, "alice\nbob\n")
+        self.assertEqual(run("--database", url, "list-teachers", env=self.env).stdout, "alice\tschool\tteacher\nbob\tschool\tteacher\n")
 
     def test_a_file_cut_short_is_refused(self):
         source = Server(BINARY, data=self.path("sqlite"))
@@ -136,7 +136,7 @@ class Transfer(unittest.TestCase):
         url = self.cluster.new_database()
         self.assertEqual(run("--database", url, "add-teacher", "zoe", stdin="first-password\n", env=self.env).returncode, 0)
         self.assertEqual(run("--database", url, "add-teacher", "zoe", stdin="other-password\n", env=self.env).returncode, 1)
-        self.assertEqual(run("--database", url, "list-teachers", env=self.env).stdout, "zoe\n")
+        self.assertEqual(run("--database", url, "list-teachers", env=self.env).stdout, "zoe\tschool\tteacher\n")
         self.assertEqual(run("--database", url, "passwd", "zoe", stdin="second-password\n", env=self.env).returncode, 0)
         self.assertEqual(run("--database", url, "remove-teacher", "zoe", env=self.env).returncode, 0)
         self.assertEqual(run("--database", url, "list-teachers", env=self.env).stdout, "")
