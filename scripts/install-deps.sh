@@ -14,7 +14,7 @@ set -euo pipefail
 
 build=(build-essential cmake pkg-config zlib1g-dev libpng-dev libsdl2-dev)
 web=(emscripten nodejs)
-package=(dpkg-dev lintian desktop-file-utils appstream)
+package=(dpkg-dev lintian desktop-file-utils appstream systemd)
 server=(libcpp-httplib-dev libssl-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev libkainjow-mustache-dev
   libpq-dev)
 declare -A why=(

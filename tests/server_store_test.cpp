@@ -87,7 +87,9 @@ struct StoreTest : ::testing::TestWithParam<Database> {
 
     // The school of the tests' teachers, made once.
     int64_t school() {
-        if (!store->schoolNamed("Nord")) EXPECT_TRUE(store->addSchool("Nord"));
+        if (!store->schoolNamed("Nord")) {
+            EXPECT_TRUE(store->addSchool("Nord"));
+        }
         return store->schoolNamed("Nord")->id;
     }
 

@@ -111,7 +111,16 @@ constexpr PageTexts kSpanish = {
     .badText = "El nombre debe tener de 1 a 80 caracteres, sin caracteres de control.",
     .badForm = "Este formulario no viene de este servidor.", .unavailable = "La base de datos no está disponible.",
     .passesCount = "Intentos", .rename = "Cambiar el nombre", .mergeInto = "Unir con",
-    .nameTaken = "Otro alumno de la clase tiene este nombre."};
+    .nameTaken = "Otro alumno de la clase tiene este nombre.",
+    .school = "Centro", .teachers = "Profesores", .teacher = "Profesor", .noTeachers = "Todavía no hay profesores.",
+    .addTeacher = "Nuevo profesor", .newPassword = "Nueva contraseña", .resetPassword = "Cambiar la contraseña",
+    .schoolClasses = "Las clases del centro", .removeTeacherQuestion = "¿Quitar a este profesor?",
+    .removeTeacherButton = "Quitar al profesor",
+    .removeTeacherWarning = "Sus clases, las tareas que les dio y todos sus resultados se van con él.",
+    .badLogin = "El usuario debe tener de 1 a 64 caracteres, sin caracteres de control ni espacios en los extremos.",
+    .badPassword = "La contraseña debe tener de 8 a 1024 bytes.",
+    .loginTaken = "Este usuario ya existe.",
+    .readOnly = "La dirección del centro consulta sus clases y no cambia ninguna.", .classesCount = "Clases"};
 
 constexpr PageTexts kItalian = {
     .htmlLang = "it", .title = "korvex — classi", .signIn = "Accesso", .login = "Nome utente",
@@ -133,7 +142,16 @@ constexpr PageTexts kItalian = {
     .badText = "Il nome deve avere da 1 a 80 caratteri, senza caratteri di controllo.",
     .badForm = "Questo modulo non viene da questo server.", .unavailable = "La base di dati non è disponibile.",
     .passesCount = "Svolgimenti", .rename = "Rinomina", .mergeInto = "Unisci a",
-    .nameTaken = "Un altro alunno della classe ha questo nome."};
+    .nameTaken = "Un altro alunno della classe ha questo nome.",
+    .school = "Scuola", .teachers = "Docenti", .teacher = "Docente", .noTeachers = "Ancora nessun docente.",
+    .addTeacher = "Nuovo docente", .newPassword = "Nuova password", .resetPassword = "Cambia la password",
+    .schoolClasses = "Le classi della scuola", .removeTeacherQuestion = "Togliere questo docente?",
+    .removeTeacherButton = "Togli il docente",
+    .removeTeacherWarning = "Le sue classi, i compiti assegnati e tutti i loro risultati se ne vanno con lui.",
+    .badLogin = "Il nome utente deve avere da 1 a 64 caratteri, senza caratteri di controllo né spazi agli estremi.",
+    .badPassword = "La password deve avere da 8 a 1024 byte.",
+    .loginTaken = "Questo nome utente è già preso.",
+    .readOnly = "L'amministratore della scuola legge le sue classi e non ne cambia nessuna.", .classesCount = "Classi"};
 
 constexpr PageTexts kDutch = {
     .htmlLang = "nl", .title = "korvex — klassen", .signIn = "Aanmelden", .login = "Gebruikersnaam",
@@ -155,7 +173,16 @@ constexpr PageTexts kDutch = {
     .badText = "De naam moet 1 tot 80 tekens hebben, zonder stuurteken.",
     .badForm = "Dit formulier komt niet van deze server.", .unavailable = "De database is niet beschikbaar.",
     .passesCount = "Pogingen", .rename = "Hernoemen", .mergeInto = "Samenvoegen met",
-    .nameTaken = "Een andere leerling van de klas heeft deze naam."};
+    .nameTaken = "Een andere leerling van de klas heeft deze naam.",
+    .school = "School", .teachers = "Docenten", .teacher = "Docent", .noTeachers = "Nog geen docent.",
+    .addTeacher = "Nieuwe docent", .newPassword = "Nieuw wachtwoord", .resetPassword = "Wachtwoord wijzigen",
+    .schoolClasses = "De klassen van de school", .removeTeacherQuestion = "Deze docent verwijderen?",
+    .removeTeacherButton = "Docent verwijderen",
+    .removeTeacherWarning = "Zijn of haar klassen, de uitgedeelde opdrachten en alle resultaten gaan mee.",
+    .badLogin = "De gebruikersnaam moet 1 tot 64 tekens hebben, zonder stuurteken en zonder spatie aan het begin of eind.",
+    .badPassword = "Het wachtwoord moet 8 tot 1024 bytes hebben.",
+    .loginTaken = "Deze gebruikersnaam is al in gebruik.",
+    .readOnly = "De beheerder van de school leest de klassen en wijzigt er geen.", .classesCount = "Klassen"};
 
 }  // namespace
 
