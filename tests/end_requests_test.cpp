@@ -51,7 +51,7 @@ private:
 struct EndingScene {
     EndingScene(const std::string& script, const std::string& directory, double closeAt_s, double terminateAt_s)
         : device(parseScript(script)), ending(device, closeAt_s, terminateAt_s), ctx(std::make_unique<Context>(ending)) {
-        ctx->platform.directory = directory;
+        ctx->options.directory = directory;
     }
     HeadlessDevice device;
     EndingDevice ending;

@@ -32,7 +32,7 @@ struct HelpScene {
     HelpScene(int choice, const std::string& script, Language language = Language::French) {
         scene = std::make_unique<Scene>(script, dir.path());
         ctx = scene->ctx.get();
-        ctx->platform.languageAsked = language;
+        ctx->options.languageAsked = language;
         startUp(*ctx, "", 1.0);
         ctx->state.menuChoice = static_cast<int16_t>(choice);
     }

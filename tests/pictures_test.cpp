@@ -72,8 +72,8 @@ Loaded load(int file, int start = 1) {
     Scene scene;
     TempDir here;
     Context& ctx = *scene.ctx;
-    ctx.platform.directory = here.path();
-    ctx.platform.dataDirectories = dataDirectories();
+    ctx.options.directory = here.path();
+    ctx.options.dataDirectories = dataDirectories();
     const LanguageSlot ls = languageSlot(file);
     const int slot = ls.slot;
     ctx.language = ls.language;
@@ -549,8 +549,8 @@ TEST(FinalScreenPictures, FigureStandsOnThePodiumOrTheGround) {
     Scene scene;
     Context& ctx = *scene.ctx;
     TempDir here;
-    ctx.platform.directory = here.path();
-    ctx.platform.dataDirectories = dataDirectories();
+    ctx.options.directory = here.path();
+    ctx.options.dataDirectories = dataDirectories();
     ctx.state.presentFlags[16] = ctx.state.presentFlags[17] = 1;
     const Loaded& figure = picture(17);
     ASSERT_GT(figure.width, 0);
@@ -631,7 +631,7 @@ TEST(DataDirectories, EveryPictureCountsPresentInEveryLanguage) {
         TempDir here;
         if (*config) here.write("config.KVX", config + std::string("\n"));
         Scene scene("", here.path());
-        scene.ctx->platform.dataDirectories = dataDirectories();
+        scene.ctx->options.dataDirectories = dataDirectories();
         startUp(*scene.ctx, "", 1.0);
         ASSERT_EQ(scene.ctx->state.englishMode, std::string(config) == "en");
         for (int slot = 1; slot <= 25; ++slot)
@@ -736,7 +736,7 @@ TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
     TempDir here;
     if (language.config) here.write("config.KVX", language.config);
     Scene scene("", here.path());
-    scene.ctx->platform.dataDirectories = dataDirectories();
+    scene.ctx->options.dataDirectories = dataDirectories();
     startUp(*scene.ctx, "", 1.0);
     const Page& page = scene.ctx->platform.pages[0];
     // The texts' cells: the publisher's three lines from row 2, column 50, and the version at

@@ -58,7 +58,7 @@ struct EditorScene {
         : device(steps) {
         if (!closeTimes.empty()) closer = std::make_unique<ClosingDevice>(device, std::move(closeTimes));
         ctx = std::make_unique<Context>(closer ? static_cast<Device&>(*closer) : device);
-        ctx->platform.directory = directory;
+        ctx->options.directory = directory;
         startUp(*ctx, tail, 7.0);
     }
     // True when the editor returned by itself, false when the run was ended (script over or
@@ -172,7 +172,7 @@ TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
     TempDir dir;
     EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(2, 1)) + kSave + "wait 0.1\n"), dir.path());
     std::vector<std::string> written;
-    e.ctx->platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
+    e.ctx->options.fileWritten = [&](const std::string& path) { written.push_back(path); };
     e.play();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(std::filesystem::path(written[0]), std::filesystem::path(dir.file("T1.MAS")));

@@ -235,7 +235,7 @@ TEST(TestFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(readFileText(dir.file("T.MAS")), old);
     // A name that would lead out of the directory is refused.
     EXPECT_FALSE(writeTestFile(*scene.ctx, "../T.MAS", TestPlan{}));
-    scene.ctx->platform.directory = dir.file("missing");
+    scene.ctx->options.directory = dir.file("missing");
     EXPECT_FALSE(writeTestFile(*scene.ctx, "T.MAS", TestPlan{}));
 }
 

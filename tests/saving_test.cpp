@@ -43,7 +43,7 @@ const Page& shotNamed(const HeadlessDevice& device, const std::string& name) {
 EditorRun runEditor(const std::string& directory, const std::string& scriptText) {
     HeadlessDevice device(parseScript(scriptText));
     Context ctx(device);
-    ctx.platform.directory = directory;
+    ctx.options.directory = directory;
     startUp(ctx, "T1", 7.0);
     alarm(20);  // a save that blocks fails this test instead of hanging the suite
     try {
@@ -458,7 +458,7 @@ TEST_P(SavePressTest, OnePressSavesOnce) {
     TempDir dir;
     WriteCountingDevice device(parseScript("wait 0.1\nclick 210 132\n" + GetParam().script + "wait 0.2\n"), dir.file("T1.MAS"));
     Context ctx(device);
-    ctx.platform.directory = dir.path();
+    ctx.options.directory = dir.path();
     startUp(ctx, "T1", 7.0);
     try {
         testEditor(ctx, kClickingExercises);
@@ -492,7 +492,7 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
             ::close(ready[0]);
             HeadlessDevice device;
             Context ctx(device);
-            ctx.platform.directory = dir.path();
+            ctx.options.directory = dir.path();
             TestPlan plan = ownPlan();
             for (int n = 0;; ++n) {
                 plan.rows[1].questionCount = static_cast<int16_t>(n % 99);

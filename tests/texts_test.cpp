@@ -121,7 +121,7 @@ TEST_P(LanguageChoiceTest, AskedElseConfigurationFileElseFrench) {
     TempDir dir;
     if (c.configPresent) dir.write("config.KVX", c.config);
     Scene scene("", dir.path());
-    scene.ctx->platform.languageAsked = c.asked;
+    scene.ctx->options.languageAsked = c.asked;
     startUp(*scene.ctx, "", 1.0);
     EXPECT_EQ(currentLanguage(*scene.ctx), c.language);
     EXPECT_EQ(scene.ctx->state.englishMode, c.language == Language::English);
@@ -161,7 +161,7 @@ TEST(GermanPictures, SlotsTwoAndThreeStandForFiles29And28) {
 TEST(GermanScreens, MainMenu) {
     TempDir dir;
     Scene scene("wait 0.5\nshot menu\n", dir.path());
-    scene.ctx->platform.languageAsked = Language::German;
+    scene.ctx->options.languageAsked = Language::German;
     startUp(*scene.ctx, "", 1.0);
     scene.play(runMainMenu);
     const Page& page = scene.device.shots.at(0).page;

@@ -1,10 +1,8 @@
 #include "desktop/desktop_main.h"
 
-#include <cmath>
 #include <iostream>
 #include <memory>
 
-#include "app/data_directories.h"
 #include "app/stop_signals.h"
 #include "desktop/desktop_device.h"
 #include "shell/startup.h"
@@ -22,11 +20,8 @@ int runDesktopCommand(const CommandLine& cl) {
     }
     DesktopDevice& d = *device;
     signals.passTo([&d] { d.requestTerminate(); });
-    auto ctx = std::make_unique<Context>(d);
-    ctx->platform.dataDirectories = programDataDirectories();
-    ctx->platform.pupilName = pupilName(cl);
-    ctx->platform.languageAsked = cl.language;
-    const int status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
+    auto ctx = std::make_unique<Context>(d, programOptions(cl));
+    const int status = runProgram(*ctx);
     signals.passTo({});
     ctx.reset();
     return status;

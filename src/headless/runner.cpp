@@ -1,24 +1,26 @@
 #include "headless/runner.h"
 
-#include <cmath>
 
 #include "headless/tone_files.h"
 #include "shell/startup.h"
 
 Scene::Scene(const std::string& script, const std::string& directory)
     : device(script), ctx(std::make_unique<Context>(device)) {
-    ctx->platform.directory = directory;
+    ctx->options.directory = directory;
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {
     HeadlessDevice device(options.script);
     device.shotsDirectory = options.shotsDirectory;
-    auto ctx = std::make_unique<Context>(device);
-    ctx->platform.directory = options.directory;
-    ctx->platform.dataDirectories = options.dataDirectories;
+    ProgramOptions program;
+    program.commandTail = options.commandTail;
+    program.seed = options.seed;
+    program.directory = options.directory;
+    program.dataDirectories = options.dataDirectories;
+    auto ctx = std::make_unique<Context>(device, std::move(program));
     HeadlessResult result;
     Watchdog watchdog(device);
-    result.exitStatus = runProgram(*ctx, options.commandTail, options.seed ? *options.seed : NAN);
+    result.exitStatus = runProgram(*ctx);
     result.error = device.failure;
     result.tones = std::move(device.tones);
     result.shots = std::move(device.shots);

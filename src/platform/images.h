@@ -37,7 +37,7 @@ bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int s
 // element start: the presence test of the image slots, each with the start element of its
 // screen. A file that cannot counts as missing, so no screen ever draws stale buffer data in
 // its place.
-bool imageFileUsable(const PlatformState& platform, const std::string& name, int start);
+bool imageFileUsable(const ProgramOptions& options, const std::string& name, int start);
 
 // Loads the image that slot stands for in the current language (see imageFileNumber), when
 // presentFlags says it exists.

@@ -337,7 +337,7 @@ void editingLoop(Context& ctx, Editor& ed) {
 void keepUnsavedPlan(const Context& ctx, const TestPlan& plan) {
     const std::string name = ctx.state.testFileName + ".save";
     const bool kept = writeTestFile(ctx, name, plan);
-    const std::string path = findFile(ctx.platform, name).value_or(name);
+    const std::string path = findFile(ctx.options, name).value_or(name);
     if (kept) std::fprintf(stderr, "korvex: the unsaved plan is kept in %s\n", path.c_str());
     else std::fprintf(stderr, "korvex: the unsaved plan could not be kept in %s\n", path.c_str());
 }

@@ -53,8 +53,8 @@ struct ResultsSave {
     std::string reason;  // why it was not recorded
 };
 
-// Appends the pass's record (date from ctx.platform.localTime, pupil from
-// ctx.platform.pupilName) to the results file of ctx.state.testFileName in the current
+// Appends the pass's record (date from ctx.options.localTime, pupil from
+// ctx.options.pupilName) to the results file of ctx.state.testFileName in the current
 // directory, found without regard to case; a new file gets the header in the program's
 // language. A failure is told on stderr with the file and the reason, and counted in
 // ctx.platform.resultsNotRecorded. While another machine
@@ -65,7 +65,7 @@ ResultsSave recordResults(Context& ctx, const TestPlan& plan, const std::vector<
 // won of the points possible (0 of 0 for a row that did not run).
 FinishedPass finishedPass(const PassRecord& pass);
 
-// Records the pass of a final screen: hands it to the front end (ctx.platform.passFinished)
+// Records the pass of a final screen: hands it to the front end (ctx.options.passFinished)
 // and appends it to the results file when the test has a file name, both with one date. True
 // when the pass is somewhere: the front end sent or kept it, or, for a front end that sends no
 // passes on, the results file holds it (or the test has no file name to hold it).

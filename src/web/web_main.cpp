@@ -22,15 +22,18 @@ int main() {
     const PageOptions options = pageOptions(browser::parameter, browser::language());
     browser::PageBrowser page;
     auto device = std::make_unique<WebDevice>(page);
-    auto ctx = std::make_unique<Context>(*device);
-    ctx->platform.directory = kFilesDirectory;
-    ctx->platform.dataDirectories = {kPicturesDirectory};
-    ctx->platform.pupilName = options.pupil;
-    ctx->platform.languageAsked = options.language;
-    ctx->platform.givenPlan = options.givenPlan;
-    ctx->platform.fileWritten = [](const std::string& path) { browser::syncStorage(path); };
-    ctx->platform.passFinished = [](const FinishedPass& pass) { return browser::passFinished(pass); };
-    const int status = runProgram(*ctx, options.testName, options.seed);
+    ProgramOptions program;
+    program.commandTail = options.testName;
+    if (!std::isnan(options.seed)) program.seed = options.seed;
+    program.directory = kFilesDirectory;
+    program.dataDirectories = {kPicturesDirectory};
+    program.pupilName = options.pupil;
+    program.languageAsked = options.language;
+    program.givenPlan = options.givenPlan;
+    program.fileWritten = [](const std::string& path) { browser::syncStorage(path); };
+    program.passFinished = [](const FinishedPass& pass) { return browser::passFinished(pass); };
+    auto ctx = std::make_unique<Context>(*device, std::move(program));
+    const int status = runProgram(*ctx);
     browser::programEnded(status);
     return status;
 }
