@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "app/data_directories.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "pictures/slots.h"
 #include "platform/graphics.h"
 #include "platform/images.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/data_directories.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "pictures/slots.h"
 #include "platform/font.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "teacher/plan_file.h"
 #include "teacher_support.h"
 

@@ -6,7 +6,8 @@
 
 #include "exercises/intervals.h"
 #include "exercises/key_signatures.h"
-#include "headless/runner.h"
+#include "scene.h"
+#include "shown_texts.h"
 #include "platform/font.h"
 #include "platform/texts.h"
 #include "screen_reading.h"

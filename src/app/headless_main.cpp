@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/stop_signals.h"
-#include "headless/runner.h"
+#include "headless/headless_device.h"
 #include "headless/script_file.h"
 #include "headless/tone_files.h"
 #include "headless/watchdog.h"

@@ -1,12 +1,36 @@
-#include "headless/runner.h"
+#include "scene.h"
 
+#include <stdexcept>
 
 #include "headless/tone_files.h"
 #include "shell/startup.h"
 
-Scene::Scene(const std::string& script, const std::string& directory)
-    : device(script), ctx(std::make_unique<Context>(device)) {
-    ctx->options.directory = directory;
+Scene::Scene(const std::string& script, const std::string& directory, const FrontMaker& front) : device(script) {
+    enter(directory, front);
+}
+
+Scene::Scene(std::vector<ScriptStep> steps, const std::string& directory, const FrontMaker& front)
+    : device(std::move(steps)) {
+    enter(directory, front);
+}
+
+void Scene::enter(const std::string& directory, const FrontMaker& front) {
+    if (front) this->front = front(device);
+    ProgramOptions options;
+    options.directory = directory;
+    ctx = std::make_unique<Context>(this->front ? *this->front : static_cast<Device&>(device), std::move(options));
+}
+
+const Page& Scene::shot(const std::string& name) const {
+    for (const auto& s : device.shots)
+        if (s.name == name) return s.page;
+    throw std::runtime_error("no shot " + name);
+}
+
+bool Scene::hasShot(const std::string& name) const {
+    for (const auto& s : device.shots)
+        if (s.name == name) return true;
+    return false;
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {
