@@ -359,10 +359,8 @@ void DesktopDevice::drawFrameRect(const FrameRect& r, uint32_t* to, int pitch) c
 // Where the pointer's arrow stands in the window, cut to the page's place.
 FrameRect DesktopDevice::arrowRect() const {
     if (dest_.w <= 0 || dest_.h <= 0) return {};
-    const int scale = arrowScale();
-    const int x = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
-    const int y = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
-    const SDL_Rect arrow{x, y, kArrowWidth * scale, kArrowHeight * scale};
+    const FrameRect at = frontend::arrowPlace(dest_, pointerX_, pointerY_);
+    const SDL_Rect arrow{at.x, at.y, at.w, at.h};
     const SDL_Rect place{dest_.x, dest_.y, dest_.w, dest_.h};
     SDL_Rect cut{0, 0, 0, 0};
     if (!SDL_IntersectRect(&arrow, &place, &cut)) return {};
@@ -410,8 +408,8 @@ void DesktopDevice::drawArrowOver(const SDL_Rect& r, uint32_t* to, int pitch) co
     SDL_Rect both{0, 0, 0, 0};
     if (!SDL_IntersectRect(&r, &drawn, &both)) return;
     const int scale = arrowScale();
-    const int ax = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
-    const int ay = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
+    const FrameRect at = frontend::arrowPlace(dest_, pointerX_, pointerY_);
+    const int ax = at.x, ay = at.y;
     for (int y = both.y; y < both.y + both.h; ++y)
         for (int x = both.x; x < both.x + both.w; ++x) {
             const uint32_t c = kArrow[static_cast<size_t>((y - ay) / scale * kArrowWidth + (x - ax) / scale)];

@@ -8,6 +8,10 @@
 #include "platform/context.h"
 #include "platform/graphics.h"
 
+// The program's picture files: KORVEX1.KVX .. KORVEX29.KVX (the build and the page read the
+// count from here).
+constexpr int kPictureFiles = 29;
+
 std::string imageFileName(int n);
 // The image file that slot stands for in the language: the title screen's pictures that carry
 // words (slots 2 and 3) have a file for each language (English 27 and 26, German 29 and 28);

@@ -68,10 +68,10 @@ void WebDevice::handle(const browser::Event& e) {
             break;
         case browser::kKeyDown: {
             frontend::KeyModifiers m;
-            m.shift = e.b & 1;
-            m.ctrl = e.b & 2;
-            m.alt = e.b & 4;
-            m.numLock = e.b & 8;
+            m.shift = e.b & browser::kShiftBit;
+            m.ctrl = e.b & browser::kCtrlBit;
+            m.alt = e.b & browser::kAltBit;
+            m.numLock = e.b & browser::kNumLockBit;
             keyboard_.keyDown(static_cast<frontend::PcKey>(e.a), m, e.c != 0);
             break;
         }
