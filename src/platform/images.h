@@ -8,8 +8,8 @@
 #include "platform/context.h"
 #include "platform/graphics.h"
 
-// The program's picture files: KORVEX1.KVX .. KORVEX29.KVX (the build and the page read the
-// count from here).
+// The program's picture files, KORVEX1.KVX onwards: the pictures' slots, the web build and the
+// page take their count from here.
 constexpr int kPictureFiles = 29;
 
 std::string imageFileName(int n);
