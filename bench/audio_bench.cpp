@@ -54,7 +54,7 @@
 
 #include "desktop/desktop_device.h"
 #include "exercises/rhythm.h"
-#include "headless/runner.h"
+#include "headless/headless_device.h"
 #include "machine_name.h"
 #include "platform/clock.h"
 #include "platform/forwarding_device.h"
@@ -161,18 +161,25 @@ void playRhythms(Context& ctx, const std::vector<std::string>& texts) {
     }
 }
 
+// The tones that play(ctx) asks for, on the headless device's virtual clock.
+template <class Play>
+std::vector<ToneRecord> intendedTones(Play&& play) {
+    HeadlessDevice device("wait 1000\n");
+    Context ctx(device);
+    try {
+        play(ctx);
+    } catch (const ProgramEnd&) {
+    }
+    return device.tones;
+}
+
 Rhythms chooseRhythms() {
     Rhythms r;
     const RhythmTable table = buildRhythmTable(kRhythmLevel);
     for (int k = 1; k <= table.n && static_cast<int>(r.texts.size()) < kRhythmsPlayed; ++k) r.texts.push_back(table.rhythms[k]);
-    for (const std::string& text : r.texts) {
-        Scene scene("wait 1000\n");
-        scene.play([&](Context& ctx) { playRhythm(ctx, text); });
-        r.attacks.push_back(scene.device.tones.size());
-    }
-    Scene scene("wait 1000\n");
-    scene.play([&](Context& ctx) { playRhythms(ctx, r.texts); });
-    r.intended = scene.device.tones;
+    for (const std::string& text : r.texts)
+        r.attacks.push_back(intendedTones([&](Context& ctx) { playRhythm(ctx, text); }).size());
+    r.intended = intendedTones([&](Context& ctx) { playRhythms(ctx, r.texts); });
     return r;
 }
 

@@ -330,7 +330,7 @@ SoundRun playSounds(const std::string& pipePath) {
         run.renderer = desktop.rendererName();
         RecordingDevice device(desktop);
         auto ctx = std::make_unique<Context>(device);
-        ctx->platform.dataDirectories = programDataDirectories();
+        ctx->options.dataDirectories = programDataDirectories();
         startUp(*ctx, "", 1.0);
         while (std::isnan(desktop.firstFrameTime()) && steadySeconds() - created < 10) pollInput(*ctx);
         run.firstFrame_ms = (desktop.firstFrameTime() - run.programMinusSteady - created) * 1e3;

@@ -95,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     HeadlessDevice device;
     auto ctx = std::make_unique<Context>(device);
-    ctx->platform.directory = directory();
+    ctx->options.directory = directory();
 
     REQUIRE(readTestFile(*ctx, testName) == (readable ? parseTestFile(bytes) : TestPlan{}));
 
-    if (!imageFileUsable(ctx->platform, imageName, imageLoadStart(slot))) return 0;
+    if (!imageFileUsable(ctx->options, imageName, imageLoadStart(slot))) return 0;
     REQUIRE(readable);
     // Counted present: it loads at the element its screen loads it at, and its block holds the
     // rows its own size needs.

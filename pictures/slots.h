@@ -1,10 +1,12 @@
 #pragma once
-// The 35 picture slots: how large a picture each may be, where in imageBuffer it is loaded and
+// The picture slots, one for each of the program's picture files: how large a picture each may be, where in imageBuffer it is loaded and
 // which element it must not reach, and the background colour of the screens that show it.
 // The sizes are the free areas that the screens leave at the places where they put the
 // picture (the first place named); korvex-image refuses anything larger.
 
 #include <cstddef>
+
+#include "platform/images.h"
 
 struct SlotLimits {
     int slot;
@@ -15,9 +17,9 @@ struct SlotLimits {
     const char* use;
 };
 
-constexpr int kSlotCount = 35;
+constexpr int kSlotCount = kPictureFiles;
 
-// Slot n (1..35); nullptr for any other n.
+// Slot n (1..kSlotCount); nullptr for any other n.
 const SlotLimits* slotLimits(int n);
 
 // imageBuffer elements that a block of that size takes (2 words of size, then the planes).

@@ -10,7 +10,7 @@
 
 #include "exercises/bar_lines.h"
 #include "exercises/exercises.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
@@ -200,7 +200,7 @@ TEST(BarLinesExercise, TrialLineShowsMovesAndRestoresTheStaff) {
                                placePoint(layout, 1) + "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
                                placePoint(layout, 0) + "\nwait 0.1\nshot again\n";
     ExerciseScene run(script, barLinesExercise, 1, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.shots.size(), 5u);
     const Page& bare = scene.device.shots[0].page;
@@ -234,7 +234,7 @@ TEST(BarLinesExercise, RightPlacesInRedAndTheFirstWrongPlaceEndsTheQuestion) {
                                placePoint(first, wrong1[0]) + "\nmove 600 330\nwait 0.6\nshot next\nclick " +
                                placePoint(second, right2[0]) + "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n";
     ExerciseScene run(script, barLinesExercise, 2, seed, inTestMode(2));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
 
@@ -271,7 +271,7 @@ TEST(BarLinesExercise, FilledPlaceAndEmptySpaceDoNothing) {
     const std::string script = "wait 0.2\nclick " + placePoint(layout, right[1]) + "\nclick " + placePoint(layout, right[1]) +
                                "\nclick 20 20\nclick 600 200\nwait 0.5\n";
     ExerciseScene run(script, barLinesExercise, 2, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.tones.size(), 1u);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
@@ -279,7 +279,7 @@ TEST(BarLinesExercise, FilledPlaceAndEmptySpaceDoNothing) {
 
 TEST(BarLinesExercise, QuitLeavesWithoutCounting) {
     ExerciseScene run("wait 0.2\n" + click(kBarLinesQuitButton) + "wait 0.5\n", barLinesExercise, 5, 1);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     EXPECT_TRUE(scene.device.tones.empty());

@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "platform/forwarding_device.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "shell/startup.h"
@@ -48,14 +48,11 @@ private:
     double closeAt_s_, terminateAt_s_;
 };
 
-struct EndingScene {
+struct EndingScene : Scene {
     EndingScene(const std::string& script, const std::string& directory, double closeAt_s, double terminateAt_s)
-        : device(parseScript(script)), ending(device, closeAt_s, terminateAt_s), ctx(std::make_unique<Context>(ending)) {
-        ctx->platform.directory = directory;
-    }
-    HeadlessDevice device;
-    EndingDevice ending;
-    std::unique_ptr<Context> ctx;
+        : Scene(script, directory, [=](HeadlessDevice& inner) {
+              return std::make_unique<EndingDevice>(inner, closeAt_s, terminateAt_s);
+          }) {}
 };
 
 // --- The rule, wherever the program waits -----------------------------------------------

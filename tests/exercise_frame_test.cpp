@@ -216,7 +216,7 @@ TEST_P(DayBlinkTest, ComesEveryTwoSecondsLateInTheDay) {
     for (const double day_s : {43200.0, 80000.004, 86399.0}) {
         DayClockDevice device("move 600 345\nwait 20\n", day_s);
         Context ctx(device);
-        ctx.platform.directory = dir.path();
+        ctx.options.directory = dir.path();
         prepareExercise(ctx, 3);
         ctx.state.presentFlags[c.mascotImage] = ctx.state.presentFlags[c.blinkImage] = 1;
         playOn(ctx, [&](Context& x) { c.exercise(x, 1); });
@@ -580,7 +580,7 @@ TEST(BlinkWait, IsAWaitWithinTheLoop) {
     dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
     WaitKindDevice device(parseScript("wait 4.5\n"));
     Context ctx(device);
-    ctx.platform.directory = dir.path();
+    ctx.options.directory = dir.path();
     ctx.state.presentFlags[11] = 1;
     ExerciseRun run;
     run.layout = rhythmLayout();
@@ -611,7 +611,7 @@ TEST_P(BlinkClick, IsTheLoopsClick) {
     dir.write(imageFileName(11), solidImageFile(16, 8, kBlinkColour));
     HeadlessDevice device{std::string(GetParam().script)};
     Context ctx(device);
-    ctx.platform.directory = dir.path();
+    ctx.options.directory = dir.path();
     ctx.state.presentFlags[11] = 1;
     ExerciseRun run;
     run.layout = rhythmLayout();
@@ -635,7 +635,7 @@ TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {
     dir.write(imageFileName(12), solidImageFile(16, 8, 5));
     WaitKindDevice device(parseScript("wait 4.5\n"));
     Context ctx(device);
-    ctx.platform.directory = dir.path();
+    ctx.options.directory = dir.path();
     prepareExercise(ctx, 3);
     ctx.state.presentFlags[12] = 1;
     EXPECT_THROW(wrongNoteExercise(ctx, 1), ProgramEnd);

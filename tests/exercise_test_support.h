@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
@@ -39,7 +39,7 @@ struct ScriptWriter {
         return *this;
     }
     ScriptWriter& click(int x, int y) {
-        text += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        text += ::click(x, y);
         return *this;
     }
     ScriptWriter& click(ScreenPlace place) { return click(place.x, place.y); }
@@ -189,29 +189,20 @@ inline ExerciseSetup withPictures(const std::string& directory, std::vector<int>
 // One exercise run from a script, for every exercise: the notes' frequencies and the seed set,
 // language, test mode and pictures as asked, then the exercise played until it returns or the
 // script ends.
-struct ExerciseScene {
-    Scene scene;
+struct ExerciseScene : Scene {
     bool returned = false;
     ExerciseScene(const std::string& script, void (*exercise)(Context&, int), int level, double seed,
                   const ExerciseSetup& setup = {})
-        : scene(script, setup.directory) {
-        Context& ctx = *scene.ctx;
+        : Scene(script, setup.directory) {
+        Context& ctx = *this->ctx;
         ctx.state.englishMode = setup.english;
         ctx.state.testMode = setup.testCount > 0 ? 1 : 0;
         ctx.state.testQuestionCount = static_cast<int16_t>(setup.testCount);
         for (int slot : setup.presentSlots) ctx.state.presentFlags[static_cast<size_t>(slot)] = 1;
-        prepareExercise(scene, seed);
-        returned = scene.play([&](Context& c) { exercise(c, level); });
+        prepareExercise(*this, seed);
+        returned = play([&](Context& c) { exercise(c, level); });
     }
     ExerciseScene(const std::string& script, void (*exercise)(Context&, int), int level, double seed, bool english,
                   int testCount = 0)
         : ExerciseScene(script, exercise, level, seed, testCount > 0 ? inTestMode(testCount, english) : inLanguage(english)) {}
-    // The page a shot of that name captured.
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : scene.device.shots)
-            if (s.name == name) return s.page;
-        ADD_FAILURE() << "no shot " << name;
-        static const Page empty{};
-        return empty;
-    }
 };

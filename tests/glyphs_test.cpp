@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/glyphs.h"
 #include "platform/graphics.h"
 

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/watchdog.h"
 #include "platform/account.h"
 #include "platform/files.h"

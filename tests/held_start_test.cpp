@@ -28,10 +28,10 @@ TEST_P(HeldStart, PlaysOnceAndWaitsForANewPress) {
                           c.exercise, 1, 3);
     ExerciseScene held(timedScript({{0.5, start + "down left"}, {10.5, "up left"}, {12.0, "shot after"}}),
                        c.exercise, 1, 3);
-    ASSERT_FALSE(clicked.scene.device.tones.empty());
-    EXPECT_EQ(held.scene.device.tones.size(), clicked.scene.device.tones.size()) << "the held press replayed";
+    ASSERT_FALSE(clicked.device.tones.empty());
+    EXPECT_EQ(held.device.tones.size(), clicked.device.tones.size()) << "the held press replayed";
     EXPECT_TRUE(held.shot("after") == clicked.shot("after"));
-    EXPECT_EQ(held.scene.ctx->state.correctCount, 0);
+    EXPECT_EQ(held.ctx->state.correctCount, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

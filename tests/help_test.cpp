@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
@@ -25,19 +25,15 @@ std::string padded(const std::string& utf8, int n) {
 
 // A started program in the language asked, whose menu is on the screen with the help box of
 // the chosen row just clicked (menuChoice set); the script then drives the help.
-struct HelpScene {
+struct HelpScene : Scene {
     TempDir dir;
-    std::unique_ptr<Scene> scene;
-    Context* ctx = nullptr;
-    HelpScene(int choice, const std::string& script, Language language = Language::French) {
-        scene = std::make_unique<Scene>(script, dir.path());
-        ctx = scene->ctx.get();
-        ctx->platform.languageAsked = language;
+    HelpScene(int choice, const std::string& script, Language language = Language::French) : Scene(script) {
+        ctx->options.directory = dir.path();
+        ctx->options.languageAsked = language;
         startUp(*ctx, "", 1.0);
         ctx->state.menuChoice = static_cast<int16_t>(choice);
     }
-    bool play() { return scene->play(showHelp); }
-    const Page& shot(size_t i) const { return scene->device.shots.at(i).page; }
+    bool play() { return Scene::play(showHelp); }
 };
 
 struct TextCase {
@@ -289,7 +285,7 @@ TEST_P(HelpCloseTest, ClosesOnAFreshLeftClickOrEnter) {
     HelpScene help(130, std::string("wait 0.2\n") + GetParam().script + "\nwait 0.5\n");
     EXPECT_EQ(help.play(), GetParam().closes);
     if (GetParam().closes) {
-        EXPECT_FALSE(help.scene->device.pointerVisible());
+        EXPECT_FALSE(help.device.pointerVisible());
     }
 }
 
@@ -318,14 +314,14 @@ TEST(HelpScreen, ButtonHeldFromTheMenuMustBeReleasedAndPressedAgain) {
     // The help returns only once the closing click is released.
     HelpScene release(110, "wait 0.2\ndown left\nwait 0.4\nup left\nwait 2\n");
     EXPECT_TRUE(release.play());
-    EXPECT_GE(release.scene->device.now_s(), 0.6);
-    EXPECT_LT(release.scene->device.now_s(), 1.0);
+    EXPECT_GE(release.device.now_s(), 0.6);
+    EXPECT_LT(release.device.now_s(), 1.0);
 }
 
 TEST(HelpScreen, PointerPlacedAndShownWhileWaiting) {
     HelpScene help(160, "wait 0.2\n");
     EXPECT_FALSE(help.play());
-    EXPECT_TRUE(help.scene->device.pointerVisible());
+    EXPECT_TRUE(help.device.pointerVisible());
     EXPECT_EQ(help.ctx->state.pointer.x, 593);
     EXPECT_EQ(help.ctx->state.pointer.y, 100);
 }

@@ -14,7 +14,7 @@
 
 #include "app/data_directories.h"
 #include "headless/png.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "pictures/slots.h"
 #include "platform/graphics.h"
 #include "platform/images.h"

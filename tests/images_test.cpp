@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/images.h"

@@ -13,7 +13,7 @@
 
 #include "exercises/exercises.h"
 #include "exercises/intervals.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "random_input.h"
 #include "test_support.h"
 #include "headless/text_readback.h"
@@ -109,7 +109,7 @@ TEST_P(IntervalLabel, PrintedAtItsCellInEachLanguage) {
         IntervalsRun run("wait 0.5\nend\n", 1, 1, english);
         const std::string label = english ? p.english : p.french;
         const int n = static_cast<int>(decodeUtf8(label).size());
-        const Page& page = run.scene.ctx->platform.pages[0];
+        const Page& page = run.ctx->platform.pages[0];
         EXPECT_EQ(cells(page, 1 + listRow(p.entry), 3 + 18 * listColumn(p.entry), n), label);
     }
 }
@@ -229,7 +229,7 @@ TEST(IntervalsScreen, StaffShowsTheQuestionsNotes) {
     for (int y = 190; y <= 270; y += 20) fillBox(d, 80, y, 380, y + 3, 3);
     drawStaffNote(d, 150, q.lowerStep, q.lowerAccidental);
     drawStaffNote(d, 300, q.upperStep, q.upperAccidental);
-    const Page& page = run.scene.ctx->platform.pages[0];
+    const Page& page = run.ctx->platform.pages[0];
     for (int y = 180; y <= 310; ++y)
         for (int x = 80; x <= 380; ++x) ASSERT_EQ(page[y * kScreenWidth + x], pixelAt(d, x, y)) << x << "," << y;
 }
@@ -246,8 +246,8 @@ TEST_P(IntervalRightAnswer, ClickingItsEntryScoresWithTheHighTone) {
     IntervalsRun run("wait 0.5\nmove " + pointAt(p.entry) + "\nwait 0.2\nclick " + pointAt(p.entry) +
                          "\nwait 0.3\nshot judging\nwait 1\nshot next\nend\n",
                      p.level, seed);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
-    const auto& tones = run.scene.device.tones;
+    EXPECT_EQ(run.ctx->state.correctCount, 1);
+    const auto& tones = run.device.tones;
     ASSERT_EQ(tones.size(), 1u);
     EXPECT_EQ(tones[0].frequency_hz, 600);
     EXPECT_NEAR(tones[0].length_s, 2 * kTick, 1e-6);
@@ -265,8 +265,8 @@ TEST(IntervalWrongAnswer, ShowsTheRightEntryForTwoSecondsWithTheFallingSweep) {
     IntervalsRun run("wait 0.5\nmove 600 200\nwait 0.2\nshot before\nclick " + pointAt(wrong) +
                          "\nmove 600 200\nwait 0.8\nshot shown\nwait 2\nshot after\nend\n",
                      7, 5);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
-    const auto& tones = run.scene.device.tones;
+    EXPECT_EQ(run.ctx->state.correctCount, 0);
+    const auto& tones = run.device.tones;
     ASSERT_EQ(tones.size(), 17u);
     for (int k = 0; k < 17; ++k) {
         EXPECT_EQ(tones[k].frequency_hz, 100 - 3 * k);
@@ -288,7 +288,7 @@ TEST(IntervalWrongAnswer, APressEndsTheCorrectionEarly) {
     IntervalsRun run("wait 0.5\nmove 600 200\nwait 0.2\nshot before\nclick 600 200\nwait 0.8\nclick 600 200\n"
                      "wait 0.2\nshot after\nend\n",
                      7, 5);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
+    EXPECT_EQ(run.ctx->state.correctCount, 0);
     EXPECT_TRUE(sameList(run.shot("after"), run.shot("before")));
     EXPECT_EQ(cells(run.shot("after"), 24, 40, 5), " 0/1 ");  // the early press is not an answer
 }
@@ -421,17 +421,17 @@ TEST(IntervalHoverMoves, StraightToAnotherEntryAndOffTheList) {
 
 TEST(IntervalLevelOne, AnEntryThatIsNotEnabledIsAWrongAnswer) {
     IntervalsRun run("wait 0.5\nclick " + pointAt(6) + "\nwait 3\nend\n", 1, 1);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
-    EXPECT_EQ(run.scene.device.tones.size(), 17u);
-    EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 40, 5), " 0/1 ");
+    EXPECT_EQ(run.ctx->state.correctCount, 0);
+    EXPECT_EQ(run.device.tones.size(), 17u);
+    EXPECT_EQ(cells(run.ctx->platform.pages[0], 24, 40, 5), " 0/1 ");
 }
 
 TEST(IntervalLeaving, QuitCountsNothing) {
     IntervalsRun run("wait 0.5\n" + click(kQuitButton) + "wait 1\n", 5, 2);
     EXPECT_TRUE(run.returned);
-    EXPECT_TRUE(run.scene.device.tones.empty());
-    EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 40, 5), "█████");
-    EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 5, 6), "QUITTE");
+    EXPECT_TRUE(run.device.tones.empty());
+    EXPECT_EQ(cells(run.ctx->platform.pages[0], 24, 40, 5), "█████");
+    EXPECT_EQ(cells(run.ctx->platform.pages[0], 24, 5, 6), "QUITTE");
 }
 
 TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
@@ -440,9 +440,9 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
     script += click(kQuitButton) + "wait 1\n";
     IntervalsRun run(script, 3, 2, true, 2);
     EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.scene.device.tones.size(), 2u * 17u);
-    EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 40, 5), " 0/2 ");
-    EXPECT_EQ(cells(run.scene.ctx->platform.pages[0], 24, 5, 6), " QUIT ");
+    EXPECT_EQ(run.device.tones.size(), 2u * 17u);
+    EXPECT_EQ(cells(run.ctx->platform.pages[0], 24, 40, 5), " 0/2 ");
+    EXPECT_EQ(cells(run.ctx->platform.pages[0], 24, 5, 6), " QUIT ");
 }
 
 
@@ -463,7 +463,7 @@ TEST(IntervalsRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
         const std::string script = randomInputScript(static_cast<uint32_t>(100 + level), 400);
         ExerciseScene run(script, intervalsExercise, level, level);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         Context& ctx = *scene.ctx;
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         // Nothing but the judging sounds.
@@ -476,7 +476,7 @@ TEST(IntervalsPictures, DrawnAtTheirPlacesUnderTheList) {
     dir.write("KORVEX22.KVX", solidImageFile(60, 12, 5));
     dir.write("KORVEX5.KVX", solidImageFile(20, 10, 1));
     ExerciseScene run("wait 3\nend\n", intervalsExercise, 2, 7, withPictures(dir.path(), {22, 5}));
-    const Context& ctx = *run.scene.ctx;
+    const Context& ctx = *run.ctx;
     // Picture 22 from (413, 69) is drawn first; the list box, drawn after it, covers it up to x 454.
     EXPECT_EQ(pixelAt(ctx, 455, 69), 5);
     EXPECT_EQ(pixelAt(ctx, 472, 80), 5);

@@ -11,7 +11,7 @@
 
 #include "exercises/exercises.h"
 #include "exercises/key_signatures.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
@@ -308,7 +308,7 @@ TEST(KeySignatureExercise, RightThenWrongClickInOneColumn) {
                                "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
                                "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 1, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     Context& ctx = *scene.ctx;
     EXPECT_FALSE(run.returned);
     EXPECT_EQ(ctx.state.correctCount, 1);
@@ -338,7 +338,7 @@ TEST(KeySignatureExercise, BothColumnsMustBeRight) {
                                at(true, wrongMinor1) + "\nwait 1\nshot correction\nwait 2\nmove " + at(true, minor2) +
                                "\nwait 0.1\nclick " + at(false, major2) + "\nwait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(2));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     Context& ctx = *scene.ctx;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(ctx.state.correctCount, 1);
@@ -366,7 +366,7 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
         const Prediction p = predict(seed, 7, 1);
         const std::string script = "wait 0.2\nclick " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 3\n";
         ExerciseScene run(script, keySignatureExercise, 7, seed, inTestMode(1));
-        Scene& scene = run.scene;
+        Scene& scene = run;
         // The first click already validates (it lands on a row): the minor column was never pointed at.
         ASSERT_TRUE(run.returned);
         EXPECT_EQ(scene.ctx->state.correctCount, 0);
@@ -380,7 +380,7 @@ TEST(KeySignatureExercise, ColumnNotPointedAtInThisQuestionIsWrong) {
     const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) +
                                "\ndown\nwait 0.1\nmove 300 200\nwait 0.1\nup\nwait 0.5\nclick 300 200\nwait 3\n";
     ExerciseScene run(script, keySignatureExercise, 1, seed, inTestMode(2));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
     EXPECT_EQ(scene.device.tones[0].frequency_hz, 600);
@@ -393,7 +393,7 @@ TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
     const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
                                at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) + "wait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 9, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     EXPECT_TRUE(scene.device.tones.empty());
@@ -403,7 +403,7 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
     const double seed = 8;
     const std::string script = "wait 0.2\nshot q1\nclick 300 200\nwait 3\nshot q2\nclick 300 200\nwait 3\nshot q3\n";
     ExerciseScene run(script, keySignatureExercise, 10, seed, inLanguage(true));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Prediction p = predict(seed, 10, 1);
     for (const auto& shot : scene.device.shots) {
@@ -505,7 +505,7 @@ TEST_P(KeyRowEdges, FirstAndLastPixelsOfTheRightRowAnswerIt) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         const std::string script = "wait 0.2\nclick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nwait 3\n";  // a wrong answer shows the right row for 2 s
         ExerciseScene run(script, keySignatureExercise, c.level, seed);
-        const Scene& scene = run.scene;
+        const Scene& scene = run;
         EXPECT_EQ(scene.ctx->state.correctCount, p.right ? 1 : 0);
         ASSERT_FALSE(scene.device.tones.empty());
         EXPECT_EQ(scene.device.tones[0].frequency_hz, p.right ? 600 : 100);
@@ -533,7 +533,7 @@ TEST_P(KeyRowEdges, PointingOutsideTheListKeepsTheChoice) {
         const std::string script = "wait 0.2\nmove " + std::to_string(left + 30) + " " + std::to_string(chosenY) + "\nwait 0.1\nmove " +
                                    std::to_string(x) + " " + std::to_string(y) + "\nwait 0.1\nclick 600 250\nwait 3\n";
         ExerciseScene run(script, keySignatureExercise, c.level, seed);
-        EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+        EXPECT_EQ(run.ctx->state.correctCount, 1);
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
@@ -15,17 +15,14 @@
 namespace {
 
 // A program started in a directory of its own, English when asked, past its title screen.
-struct MenuScene {
+struct MenuScene : Scene {
     TempDir dir;
-    std::unique_ptr<Scene> scene;
-    Context* ctx = nullptr;
-    MenuScene(const std::string& script, bool english = false) {
+    MenuScene(const std::string& script, bool english = false) : Scene(script) {
         if (english) dir.write("config.KVX", "");
-        scene = std::make_unique<Scene>(script, dir.path());
-        ctx = scene->ctx.get();
+        ctx->options.directory = dir.path();
         startUp(*ctx, "", 1.0);
     }
-    bool play() { return scene->play(runMainMenu); }
+    bool play() { return Scene::play(runMainMenu); }
 };
 
 struct ClickCase {
@@ -41,7 +38,7 @@ TEST_P(MenuClickTest, ClickGivesChoice) {
     const bool returned = menu.play();
     EXPECT_EQ(returned, GetParam().choice != 0);
     EXPECT_EQ(menu.ctx->state.menuChoice, GetParam().choice);
-    EXPECT_FALSE(menu.scene->device.pointerVisible() && returned);
+    EXPECT_FALSE(menu.device.pointerVisible() && returned);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,13 +151,13 @@ TEST(MainMenu, RedrawnCompletelyEachTime) {
     for (int y = 0; y <= 206; ++y)
         for (int x = 0; x < 640; ++x)
             ASSERT_EQ(second.ctx->platform.pages[0][y * 640 + x], fresh[y * 640 + x]) << x << "," << y;
-    EXPECT_FALSE(second.scene->device.pointerVisible());
+    EXPECT_FALSE(second.device.pointerVisible());
 }
 
 TEST(MainMenu, PointerShownWhileWaiting) {
     MenuScene menu("wait 0.2\n");
     EXPECT_FALSE(menu.play());
-    EXPECT_TRUE(menu.scene->device.pointerVisible());
+    EXPECT_TRUE(menu.device.pointerVisible());
 }
 
 // The whole program: title, menu, a help and back, a level box, QUIT.

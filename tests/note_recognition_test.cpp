@@ -11,7 +11,7 @@
 
 #include "exercises/exercises.h"
 #include "exercises/note_recognition.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "random_input.h"
 #include "test_support.h"
 #include "headless/text_readback.h"
@@ -42,7 +42,7 @@ struct ListeningRun : ExerciseScene {
     // The tones from time t on.
     std::vector<ToneRecord> tonesFrom(double t) const {
         std::vector<ToneRecord> out;
-        for (const auto& tone : scene.device.tones)
+        for (const auto& tone : device.tones)
             if (tone.start_s >= t - 1e-9) out.push_back(tone);
         return out;
     }
@@ -149,7 +149,7 @@ AnsweredQuestion answerScript(double seed, int level, const std::vector<int>& wr
 TEST(NoteRecognitionAnswer, RightAnswerScoresWithoutCorrection) {
     const auto a = answerScript(5, 3, {}, "wait 0.5\nshot judged\nend\n");
     ListeningRun run(a.script, 3, 5);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    EXPECT_EQ(run.ctx->state.correctCount, 1);
     const Page& page = run.shot("judged");
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(boxColour(page, i), 2) << i;
     EXPECT_EQ(boxColour(page, 5), kBackground);  // only n boxes
@@ -169,7 +169,7 @@ TEST(NoteRecognitionAnswer, RightAnswerScoresWithoutCorrection) {
 TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
     const auto a = answerScript(5, 3, {1}, "wait 0.5\nshot first\nwait 5\nshot after\nclick 500 50\nshot cleared\nend\n");
     ListeningRun run(a.script, 3, 5);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
+    EXPECT_EQ(run.ctx->state.correctCount, 0);
     const Page& first = run.shot("first");
     EXPECT_EQ(boxColour(first, 1), 2);
     EXPECT_EQ(boxColour(first, 2), 4);
@@ -231,12 +231,12 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     for (int j : q) script += clickNote(j);
     script += "wait 0.5\nend\n";
     ListeningRun run(script, 2, seed);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    EXPECT_EQ(run.ctx->state.correctCount, 1);
     EXPECT_EQ(boxColour(run.shot("wrong"), 1), 4);
     EXPECT_EQ(boxColour(run.shot("replaying"), 1), kBackground);  // the row is put back
     EXPECT_EQ(cells(run.shot("replaying"), 23, 16, 8), " ECOUTE ");
     std::vector<double> played;
-    for (const auto& t : run.scene.device.tones)
+    for (const auto& t : run.device.tones)
         if (t.length_s > 3 * kTick) played.push_back(t.frequency_hz);
     const auto& hz = kNoteFrequencies_hz;
     const std::vector<double> twice = {double(hz[q[0]]), double(hz[q[1]]), double(hz[q[2]]),
@@ -252,9 +252,9 @@ TEST(NoteRecognitionReference, PlaysTheAInEveryWaitingState) {
                                "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[0]) + "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" +
                                clickNote(q[1]) + "wait 0.5\nend\n";
     ListeningRun run(script, 1, seed);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
+    EXPECT_EQ(run.ctx->state.correctCount, 1);
     int references = 0;
-    for (const auto& t : run.scene.device.tones) {
+    for (const auto& t : run.device.tones) {
         if (t.frequency_hz != 440 || std::abs(t.length_s - 2 * kTick) > 1e-6) continue;
         ++references;
     }
@@ -304,8 +304,8 @@ TEST(NoteRecognitionLeaving, QuitWhileAnsweringCountsNothingAndPutsTheRowBack) {
     const auto q = expectedQuestion(seed, playableNotes(4), 4);
     ListeningRun run(kStart + waitFor(4) + clickNote(q[0]) + click(kHighQuitButton) + "wait 1\n", 4, seed);
     EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 0);
-    const Page& page = run.scene.ctx->platform.pages[0];
+    EXPECT_EQ(run.ctx->state.correctCount, 0);
+    const Page& page = run.ctx->platform.pages[0];
     EXPECT_EQ(boxColour(page, 1), kBackground);
     EXPECT_EQ(cells(page, 25, 1, 5), "█████");  // no score: the background shows
 }
@@ -314,8 +314,8 @@ TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
     const auto a = answerScript(9, 10, {}, "wait 3\nend\n");
     ListeningRun run(a.script, 10, 9, true, 1);
     EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.scene.ctx->state.correctCount, 1);
-    const Page& page = run.scene.ctx->platform.pages[0];
+    EXPECT_EQ(run.ctx->state.correctCount, 1);
+    const Page& page = run.ctx->platform.pages[0];
     EXPECT_EQ(cells(page, 25, 1, 5), " 1/1 ");
     EXPECT_EQ(cells(page, 23, 5, 6), " QUIT ");
     EXPECT_EQ(cells(page, 23, 28, 3), std::string(" ") + "CDEFGABCDE"[a.question.back()] + " ");
@@ -344,7 +344,7 @@ TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
 TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
         ExerciseScene run(randomInputScript(static_cast<uint32_t>(level), 400), noteRecognitionExercise, level, level);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         Context& ctx = *scene.ctx;
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         for (const auto& t : scene.device.tones) {
@@ -361,7 +361,7 @@ TEST(NoteRecognitionPictures, DrawnAtTheirPlacesAndTheMascotBlinks) {
     for (const auto& [slot, colour] : images) dir.write("KORVEX" + std::to_string(slot) + ".KVX", solidImageFile(20, 10, colour));
     ExerciseScene run("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", noteRecognitionExercise, 1, 7,
                       withPictures(dir.path(), {5, 6, 25, 7}));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& still = scene.device.shots[0].page;
     EXPECT_EQ(pixel(still, 0, 0), 1);

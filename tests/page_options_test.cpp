@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "teacher/plan_file.h"
+#include "web/page_keys.h"
 #include "web/page_options.h"
 
 namespace {
@@ -32,6 +33,7 @@ TEST_P(PageLanguageTest, ChosenByTheAddressElseByTheBrowser) {
     std::map<std::string, std::string> address;
     if (!c.lang.empty()) address["lang"] = c.lang;
     EXPECT_EQ(optionsOf(address, c.browser).language, c.language);
+    EXPECT_EQ(pageLanguage(c.lang, c.browser), c.language);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageLanguageTest,
@@ -159,5 +161,97 @@ TEST(PagePlanName, ANameTooLongForAFileIsToldApart) {
     EXPECT_FALSE(downloadName("", false).tooLong);
     EXPECT_EQ(downloadName("", true).name, "");
 }
+
+// A plan's link carries its file's numbers, and the test's name comes back from the file's.
+struct LinkCase {
+    const char* name;
+    std::string file;
+    std::string link;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlanLinkTest : public testing::TestWithParam<LinkCase> {};
+
+TEST_P(PlanLinkTest, HoldsTheFilesNumbersJoinedByDots) {
+    const LinkCase& c = GetParam();
+    EXPECT_EQ(planLinkValue(std::vector<uint8_t>(c.file.begin(), c.file.end())), c.link);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlanLinkTest,
+    testing::Values(LinkCase{"AsSaved", "KVX\r\n2 3 4 1\r\n0 1 1 3\r\n7 10 -2 2\r\n", "2.3.4.1.0.1.1.3.7.10.-2.2"},
+                    LinkCase{"CommasAndBlanksBefore", "  KVX\r\n2,3,4,1, 0,1,1,3", "2.3.4.1.0.1.1.3"},
+                    LinkCase{"NoMarker", "5 5 5 2", "5.5.5.2"},
+                    LinkCase{"MarkerAgainstANumber", "KVX12 3", "12.3"},
+                    LinkCase{"NotNumbersLeftOut", "KVX\r\n1 x 2 3.5 -4 - 6\r\n", "1.2.-4.6"},
+                    LinkCase{"NoBreakSpaceSeparates", "KVX 1\xA0" "2\v3\f4", "1.2.3.4"},
+                    LinkCase{"Empty", "", ""},
+                    LinkCase{"OnlyTheMarker", "KVX", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlanLink, HoldsThirtySixNumbersAtMost) {
+    std::string file = "KVX\r\n", link;
+    for (int i = 1; i <= 40; ++i) {
+        file += std::to_string(i) + " ";
+        if (i <= 36) link += (i > 1 ? "." : "") + std::to_string(i);
+    }
+    EXPECT_EQ(planLinkValue(std::vector<uint8_t>(file.begin(), file.end())), link);
+}
+
+TEST(PlanLink, ALinksPlanReadsBackAsTheFilesRows) {
+    const std::string file = "KVX\r\n2 3 4 1\r\n0 1 1 3\r\n7 10 -2 2\r\n";
+    const TestPlan plan = parseTestFile(planFromLink(planLinkValue(std::vector<uint8_t>(file.begin(), file.end()))));
+    EXPECT_EQ(plan, parseTestFile(std::vector<uint8_t>(file.begin(), file.end())));
+}
+
+TEST(PlanLink, TheTestsNameIsThePlanFilesWithoutItsEnding) {
+    EXPECT_EQ(testNameOfFile("T1.MAS"), "T1");
+    EXPECT_EQ(testNameOfFile("DICTéE.MAS"), "DICTéE");
+    EXPECT_EQ(testNameOfFile("PLAN"), "PLAN");
+    EXPECT_EQ(testNameOfFile("A.MAS.MAS"), "A.MAS");
+    EXPECT_EQ(testNameOfFile(""), "");
+    EXPECT_EQ(planFileNameOf(testNameOfFile("QUIZ.MAS"), ""), "QUIZ.MAS");
+}
+
+// The browser's keys (KeyboardEvent.code) as the PC's: the keypad's digits and period type text
+// while Num Lock is on, and are the keypad's own keys while it is off.
+struct CodeCase {
+    const char* code;
+    bool numLock;
+    frontend::PcKey key;
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << c.code << (c.numLock ? " with Num Lock" : "");
+}
+
+class BrowserKeyTest : public testing::TestWithParam<CodeCase> {};
+
+TEST_P(BrowserKeyTest, IsThePcsKey) {
+    EXPECT_EQ(pcKeyOfCode(GetParam().code, GetParam().numLock), GetParam().key);
+}
+
+using frontend::PcKey;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserKeyTest,
+    testing::Values(CodeCase{"Enter", false, PcKey::Enter}, CodeCase{"Backspace", true, PcKey::Backspace},
+                    CodeCase{"Tab", false, PcKey::Tab}, CodeCase{"Escape", false, PcKey::Escape},
+                    CodeCase{"ArrowUp", false, PcKey::Up}, CodeCase{"ArrowDown", false, PcKey::Down},
+                    CodeCase{"ArrowLeft", false, PcKey::Left}, CodeCase{"ArrowRight", true, PcKey::Right},
+                    CodeCase{"Home", false, PcKey::Home}, CodeCase{"End", false, PcKey::End},
+                    CodeCase{"PageUp", false, PcKey::PageUp}, CodeCase{"PageDown", false, PcKey::PageDown},
+                    CodeCase{"Insert", false, PcKey::Insert}, CodeCase{"Delete", false, PcKey::Delete},
+                    CodeCase{"F1", false, PcKey::F1}, CodeCase{"F5", false, static_cast<PcKey>(24)},
+                    CodeCase{"F10", true, static_cast<PcKey>(29)}, CodeCase{"F11", false, PcKey::Other},
+                    CodeCase{"F0", false, PcKey::Other}, CodeCase{"Numpad0", false, PcKey::Keypad0},
+                    CodeCase{"Numpad7", false, static_cast<PcKey>(47)}, CodeCase{"Numpad7", true, PcKey::Other},
+                    CodeCase{"NumpadDecimal", false, PcKey::KeypadPeriod},
+                    CodeCase{"NumpadDecimal", true, PcKey::Other}, CodeCase{"NumpadEnter", true, PcKey::KeypadEnter},
+                    CodeCase{"Numpad10", false, PcKey::Other}, CodeCase{"KeyA", false, PcKey::Other},
+                    CodeCase{"Digit1", false, PcKey::Other}, CodeCase{"", false, PcKey::Other},
+                    CodeCase{"enter", false, PcKey::Other}));
 
 }  // namespace

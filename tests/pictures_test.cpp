@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/data_directories.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "pictures/slots.h"
 #include "platform/font.h"
@@ -78,8 +78,8 @@ Loaded load(int file, int start = 1) {
     Scene scene;
     TempDir here;
     Context& ctx = *scene.ctx;
-    ctx.platform.directory = here.path();
-    ctx.platform.dataDirectories = dataDirectories();
+    ctx.options.directory = here.path();
+    ctx.options.dataDirectories = dataDirectories();
     const LanguageSlot ls = languageSlot(file);
     const int slot = ls.slot;
     ctx.language = ls.language;
@@ -566,8 +566,8 @@ TEST(FinalScreenPictures, FigureStandsOnThePodiumOrTheGround) {
     Scene scene;
     Context& ctx = *scene.ctx;
     TempDir here;
-    ctx.platform.directory = here.path();
-    ctx.platform.dataDirectories = dataDirectories();
+    ctx.options.directory = here.path();
+    ctx.options.dataDirectories = dataDirectories();
     ctx.state.presentFlags[16] = ctx.state.presentFlags[17] = 1;
     const Loaded& figure = picture(17);
     ASSERT_GT(figure.width, 0);
@@ -648,7 +648,7 @@ TEST(DataDirectories, EveryPictureCountsPresentInEveryLanguage) {
         TempDir here;
         if (*config) here.write("config.KVX", config + std::string("\n"));
         Scene scene("", here.path());
-        scene.ctx->platform.dataDirectories = dataDirectories();
+        scene.ctx->options.dataDirectories = dataDirectories();
         startUp(*scene.ctx, "", 1.0);
         ASSERT_EQ(scene.ctx->state.englishMode, std::string(config) == "en");
         for (int slot = 1; slot <= 25; ++slot)
@@ -757,7 +757,7 @@ TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
     TempDir here;
     if (language.config) here.write("config.KVX", language.config);
     Scene scene("", here.path());
-    scene.ctx->platform.dataDirectories = dataDirectories();
+    scene.ctx->options.dataDirectories = dataDirectories();
     startUp(*scene.ctx, "", 1.0);
     const Page& page = scene.ctx->platform.pages[0];
     // The texts' cells: the publisher's three lines from row 2, column 50, and the version at

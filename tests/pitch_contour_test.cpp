@@ -96,7 +96,7 @@ TEST_P(ContourLevelTest, BoxesHoldDifferentContoursOfTheLevel) {
     const LevelCase c = GetParam();
     for (const double seed : {7.0, 8.0}) {
         ExerciseScene run("wait 0.1\n", pitchContourExercise, c.level, seed);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         const Context& ctx = *scene.ctx;
         const Page& page = ctx.platform.pages[0];
         const auto boxes = contourBoxes(c.boxes == 4 ? 1.4 : 1.0);
@@ -153,7 +153,7 @@ TEST_P(ContourQuestionTest, PlaysTheMelodyOfTheAnswerBox) {
     w.wait(0.1).line("text answering");
     w.wait(0.3).click(180, (boxes[0].top + boxes[0].bottom) / 2).wait(0.4);
     ExerciseScene run(w.text, pitchContourExercise, c.level, q.seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
 
     std::vector<ToneRecord> melody;
     for (const auto& t : scene.device.tones)
@@ -194,7 +194,7 @@ TEST(PitchContourExercise, InversionForOneSecondThenScoreAndNewBoxes) {
         w.click(180, 130).wait(0.4).line("shot inverted").line("text inverted");  // box 1
         w.wait(1.0).line("shot next").line("text next");
         ExerciseScene run(w.text, pitchContourExercise, c.level, seed);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         ASSERT_EQ(scene.device.shots.size(), 3u);
         const Page& question = scene.device.shots[0].page;
         const Page& shown = scene.device.shots[1].page;
@@ -226,7 +226,7 @@ TEST(PitchContourExercise, TheAnswerBoxIsDrawnAtRandom) {
     for (int seed = 1; seed <= 8; ++seed) {
         const std::string script = ScriptWriter().wait(0.3).click(kStartButton).wait(3.3).click(180, 60).wait(0.4).text;
         ExerciseScene run(script, pitchContourExercise, 1, seed);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         for (int k = 0; k < 4; ++k)
             if (inverted(*scene.ctx, boxes[k].left, boxes[k].top)) answers.insert(k);
     }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/forwarding_device.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
 #include "screen_places.h"
@@ -53,37 +53,22 @@ private:
     size_t next_ = 0;
 };
 
-struct EditorScene {
+// The closes a user asks for at those times (none: no device between).
+Scene::FrontMaker closingAt(std::vector<double> closeTimes) {
+    if (closeTimes.empty()) return {};
+    return [closeTimes](HeadlessDevice& inner) { return std::make_unique<ClosingDevice>(inner, closeTimes); };
+}
+
+struct EditorScene : Scene {
     EditorScene(const Steps& steps, const std::string& directory, std::vector<double> closeTimes = {}, const std::string& tail = "T1")
-        : device(steps) {
-        if (!closeTimes.empty()) closer = std::make_unique<ClosingDevice>(device, std::move(closeTimes));
-        ctx = std::make_unique<Context>(closer ? static_cast<Device&>(*closer) : device);
-        ctx->platform.directory = directory;
+        : Scene(steps, directory, closingAt(std::move(closeTimes))) {
         startUp(*ctx, tail, 7.0);
     }
     // True when the editor returned by itself, false when the run was ended (script over or
     // window closed).
     bool play() {
-        try {
-            testEditor(*ctx, kClickingExercises);
-            return true;
-        } catch (const ProgramEnd&) {
-            return false;
-        }
+        return Scene::play([](Context& c) { testEditor(c, kClickingExercises); });
     }
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : device.shots)
-            if (s.name == name) return s.page;
-        throw std::runtime_error("no shot " + name);
-    }
-    bool hasShot(const std::string& name) const {
-        for (const auto& s : device.shots)
-            if (s.name == name) return true;
-        return false;
-    }
-    HeadlessDevice device;
-    std::unique_ptr<ClosingDevice> closer;
-    std::unique_ptr<Context> ctx;
 };
 
 int pixel(const Page& page, int x, int y) {
@@ -172,7 +157,7 @@ TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
     TempDir dir;
     EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(2, 1)) + kSave + "wait 0.1\n"), dir.path());
     std::vector<std::string> written;
-    e.ctx->platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
+    e.ctx->options.fileWritten = [&](const std::string& path) { written.push_back(path); };
     e.play();
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(std::filesystem::path(written[0]), std::filesystem::path(dir.file("T1.MAS")));

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <random>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "teacher/plan_file.h"
 #include "teacher_support.h"
 
@@ -239,7 +239,7 @@ TEST(TestFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(readFileText(dir.file("T.MAS")), old);
     // A name that would lead out of the directory is refused.
     EXPECT_FALSE(writeTestFile(*scene.ctx, "../T.MAS", TestPlan{}));
-    scene.ctx->platform.directory = dir.file("missing");
+    scene.ctx->options.directory = dir.file("missing");
     EXPECT_FALSE(writeTestFile(*scene.ctx, "T.MAS", TestPlan{}));
 }
 

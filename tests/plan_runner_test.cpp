@@ -5,7 +5,7 @@
 #include "exercises/exercise_frame.h"
 #include "exercises/intervals.h"
 #include "platform/chance.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
 #include "shell/startup.h"
@@ -64,7 +64,7 @@ TEST(TestRunner, RunsTheFilledRowsWithAnnouncementsResultsAndGrade) {
     EXPECT_EQ(cells(final, 24, 5, 6), "QUITTE");
     EXPECT_EQ(pixel(final, 639, 250), 11);
     EXPECT_EQ(pixel(final, 639, 320), 12);
-    EXPECT_EQ(sweepTones(run.scene.device.tones), 17);
+    EXPECT_EQ(sweepTones(run.device.tones), 17);
 }
 
 TEST(TestRunner, AnyClickButQuitRunsTheTestAgainWithFreshResults) {
@@ -83,7 +83,7 @@ TEST(TestRunner, AnyClickButQuitRunsTheTestAgainWithFreshResults) {
     EXPECT_EQ(cells(run.shot("pass2"), 1, 35, 11), " 3   /   6 ");
     EXPECT_EQ(cells(run.shot("pass2"), 2, 30, 20), "____________________");
     EXPECT_EQ(cells(run.shot("pass2"), 3, 62, 7), "10 / 20");
-    EXPECT_EQ(sweepTones(run.scene.device.tones), 34);  // the sweep once per final screen
+    EXPECT_EQ(sweepTones(run.device.tones), 34);  // the sweep once per final screen
 }
 
 TEST(TestRunner, AnExerciseLeftEarlyKeepsItsPointsOutOfTheFullCount) {
@@ -170,7 +170,7 @@ TEST_P(FinalScreenTest, ShowsTheGradeAndPlacesThePicture) {
     for (size_t i = 0; i < c.rows.size(); ++i) script += "click 100 100\nwait 0.1\n";
     script += "wait 1\nshot final\n" + click(kQuitButton);
     RunnerScene run(script, dir.path());
-    ASSERT_EQ(run.scene.ctx->state.presentFlags[17], 1);
+    ASSERT_EQ(run.ctx->state.presentFlags[17], 1);
     ASSERT_TRUE(run.play(plan, kScoringExercises));
     const Page& final = run.shot("final");
     EXPECT_EQ(cells(final, 3, 62, 7), c.gradeShown);

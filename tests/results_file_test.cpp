@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/files.h"
 #include "platform/wall_clock.h"
 #include "shell/startup.h"
@@ -87,10 +87,9 @@ const std::string kDutchHeader =
 struct ResultsScene : RunnerScene {
     ResultsScene(const std::string& script, const std::string& directory, std::vector<LocalTime> dates = {kFriday})
         : RunnerScene(script, directory, "test1"), dates_(std::move(dates)) {
-        ctx().platform.pupilName = "Zoé \"Zed\", Martin";
-        ctx().platform.localTime = [this] { return dates_.at(std::min(passes++, dates_.size() - 1)); };
+        ctx->options.pupilName = "Zoé \"Zed\", Martin";
+        ctx->options.localTime = [this] { return dates_.at(std::min(passes++, dates_.size() - 1)); };
     }
-    Context& ctx() { return *scene.ctx; }
     size_t passes = 0;
 
 private:
@@ -136,7 +135,7 @@ TEST(Results, EachRecordWrittenIsToldToTheFrontEnd) {
     TempDir dir;
     ResultsScene run(finalScreenScript(2), dir.path());
     std::vector<std::string> written;
-    run.ctx().platform.fileWritten = [&](const std::string& path) { written.push_back(path); };
+    run.ctx->options.fileWritten = [&](const std::string& path) { written.push_back(path); };
     ASSERT_TRUE(run.play(twoRowPlan()));
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(std::filesystem::path(written[0]), std::filesystem::path(dir.file("TEST1.CSV")));
@@ -177,7 +176,7 @@ TEST(Results, EachFinishedPassIsHandedToTheFrontEnd) {
         "click 100 100\nclick 100 100\nclick 500 100\nclick 100 100\nclick 100 100\nwait 1\n" + click(kQuitButton),
         dir.path(), {kFriday, kMonday});
     std::vector<FinishedPass> handed;
-    run.ctx().platform.passFinished = [&](const FinishedPass& pass) {
+    run.ctx->options.passFinished = [&](const FinishedPass& pass) {
         handed.push_back(pass);
         return PassHandOver::Kept;
     };
@@ -220,14 +219,14 @@ TEST_P(HandOverTest, TheLineOnlyForAPassThatIsNowhere) {
     TestPlan plan;
     plan.rows[0] = {2, 2, 1, 1};
     ResultsScene run(finalScreenScript(1), dir.path());
-    if (GetParam().frontEnd) run.ctx().platform.passFinished = [&](const FinishedPass&) { return *GetParam().frontEnd; };
+    if (GetParam().frontEnd) run.ctx->options.passFinished = [&](const FinishedPass&) { return *GetParam().frontEnd; };
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(returned);
     EXPECT_EQ(cells(run.shot("final"), 5, 1, 26),
               GetParam().lineShown ? " Résultat non enregistré  " : std::string(26, ' '));
-    EXPECT_EQ(run.ctx().platform.resultsNotRecorded > 0, !GetParam().fileWritable);
+    EXPECT_EQ(run.ctx->platform.resultsNotRecorded > 0, !GetParam().fileWritable);
 }
 
 INSTANTIATE_TEST_SUITE_P(

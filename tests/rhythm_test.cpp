@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, RhythmBoxTest,
 TEST(RhythmScreen, DrawsEveryBoxOfTheLevel) {
     for (const int level : {1, 5, 10}) {
         ExerciseScene run("wait 0.1\n", rhythmExercise, level, 7);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         const Context& ctx = *scene.ctx;
         const int n = buildRhythmTable(level).n;
         const auto boxes = rhythmBoxes(n);
@@ -293,7 +293,7 @@ TEST_P(RhythmQuestionTest, PlaysTheRhythmOfTheAnswerBoxAndShowsThatBox) {
     w.wait(0.3).click((other.left + other.right) / 2, (other.top + other.bottom) / 2);
     w.wait(0.5);
     ExerciseScene run(w.text, rhythmExercise, c.level, c.seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
 
     Scene reference("wait 100\n");
     playRhythm(*reference.ctx, table.rhythms[answer]);
@@ -329,7 +329,7 @@ TEST(RhythmExercise, TheInversionStaysUntilTheNextClickAtThePrompt) {
         w.click((box.left + box.right) / 2, (box.top + box.bottom) / 2).wait(1.5).line("shot judged");
         w.click(x, y).wait(0.1);
         ExerciseScene run(w.text, rhythmExercise, 1, 7);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         ASSERT_EQ(scene.device.shots.size(), 1u);
         const Page& judged = scene.device.shots[0].page;
         EXPECT_EQ(judged[(box.top + 1) * kScreenWidth + box.left + 1], 0) << "inverted before the click";
@@ -349,7 +349,7 @@ TEST(RhythmExercise, ThePromptWaitsForTheAnswersPressToBeReleased) {
     w.line("move " + std::to_string(box.left + 5) + " " + std::to_string(box.top + 5)).line("down").wait(0.1);
     w.line("move " + std::to_string(kStartX) + " " + std::to_string(kButtonY)).wait(0.5).line("up").wait(1.0);
     ExerciseScene run(w.text, rhythmExercise, 1, 7);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     EXPECT_EQ(countTones(scene.device.tones, 440), static_cast<int>(reference.device.tones.size()));  // one playing
     EXPECT_EQ(cellText(*scene.ctx, 23, 16, 8), " DEPART ");
     EXPECT_EQ(cellText(*scene.ctx, 25, 1, 5).substr(2, 2), "/1");
@@ -405,11 +405,11 @@ TEST_P(RhythmBoxEdgeTest, CornersAnswerTheBoxAndThePixelsBesideItNothing) {
             ScriptWriter w;
             w.wait(0.3).click(kStartX, kButtonY).wait(3).click(p.x, p.y).wait(0.5);
             ExerciseScene run(w.text, rhythmExercise, c.level, c.seed);
-            const Context& ctx = *run.scene.ctx;
+            const Context& ctx = *run.ctx;
             const bool right = p.answers && k == answer;
             EXPECT_EQ(ctx.state.correctCount, right ? 1 : 0);
-            EXPECT_EQ(countTones(run.scene.device.tones, 600), right ? 1 : 0);
-            const auto& tones = run.scene.device.tones;
+            EXPECT_EQ(countTones(run.device.tones, 600), right ? 1 : 0);
+            const auto& tones = run.device.tones;
             EXPECT_EQ(tones.size() >= 17 && isSweep(tones, tones.size() - 17), p.answers && !right);
             EXPECT_EQ(cellText(ctx, 25, 1, 5), !p.answers ? "█████" : right ? " 1/1 " : " 0/1 ");
             EXPECT_EQ(cellText(ctx, 23, 16, 8), p.answers ? " DEPART " : " ?BIS?? ");

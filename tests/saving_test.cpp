@@ -12,7 +12,7 @@
 #include <functional>
 #include <set>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/files.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
@@ -34,27 +34,16 @@ struct EditorRun {
     bool warnsAtQuit = false;
 };
 
-const Page& shotNamed(const HeadlessDevice& device, const std::string& name) {
-    for (const auto& s : device.shots)
-        if (s.name == name) return s.page;
-    throw std::runtime_error("no shot " + name);
-}
-
 EditorRun runEditor(const std::string& directory, const std::string& scriptText) {
-    HeadlessDevice device(parseScript(scriptText));
-    Context ctx(device);
-    ctx.platform.directory = directory;
-    startUp(ctx, "T1", 7.0);
+    Scene scene(scriptText, directory);
+    startUp(*scene.ctx, "T1", 7.0);
     alarm(20);  // a save that blocks fails this test instead of hanging the suite
-    try {
-        testEditor(ctx, kClickingExercises);
-    } catch (const ProgramEnd&) {
-    }
+    scene.play([](Context& ctx) { testEditor(ctx, kClickingExercises); });
     alarm(0);
     EditorRun run;
-    run.firstMessage = cells(shotNamed(device, "first"), 24, 49, 17);
-    run.secondMessage = cells(shotNamed(device, "second"), 24, 49, 17);
-    run.warnsAtQuit = cells(shotNamed(device, "quit"), 14, 28, 33) == "Modifications non sauvegardées...";
+    run.firstMessage = cells(scene.shot("first"), 24, 49, 17);
+    run.secondMessage = cells(scene.shot("second"), 24, 49, 17);
+    run.warnsAtQuit = cells(scene.shot("quit"), 14, 28, 33) == "Modifications non sauvegardées...";
     return run;
 }
 
@@ -458,7 +447,7 @@ TEST_P(SavePressTest, OnePressSavesOnce) {
     TempDir dir;
     WriteCountingDevice device(parseScript("wait 0.1\nclick 210 132\n" + GetParam().script + "wait 0.2\n"), dir.file("T1.MAS"));
     Context ctx(device);
-    ctx.platform.directory = dir.path();
+    ctx.options.directory = dir.path();
     startUp(ctx, "T1", 7.0);
     try {
         testEditor(ctx, kClickingExercises);
@@ -492,7 +481,7 @@ TEST(Saving, ASignalDuringSaveLeavesNoTemporaryFile) {
             ::close(ready[0]);
             HeadlessDevice device;
             Context ctx(device);
-            ctx.platform.directory = dir.path();
+            ctx.options.directory = dir.path();
             TestPlan plan = ownPlan();
             for (int n = 0;; ++n) {
                 plan.rows[1].questionCount = static_cast<int16_t>(n % 99);

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "exercise_test_support.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
 #include "platform/sound.h"

@@ -4,7 +4,7 @@
 
 #include <tuple>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "screen_reading.h"
 #include "platform/graphics.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "exercises/exercise_frame.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
@@ -109,22 +109,16 @@ inline constexpr ExerciseTable kScoringExercises = {
 
 // A teacher's test run by the runner after start-up with the command line given (no test file by
 // default), in a directory.
-struct RunnerScene {
+struct RunnerScene : Scene {
     explicit RunnerScene(const std::string& script, const std::string& directory = ".", std::string_view tail = "")
-        : scene(script, directory) {
-        startUp(*scene.ctx, tail, 7.0);
-        scene.ctx->state.testMode = 1;
+        : Scene(script, directory) {
+        startUp(*ctx, tail, 7.0);
+        ctx->state.testMode = 1;
     }
     bool play(const TestPlan& plan, const ExerciseTable& exercises = kScoringExercises) {
-        return scene.play([&](Context& c) {
+        return Scene::play([&](Context& c) {
             pollInput(c);  // the script's first steps (a button held from the start) happen now
             runTest(c, plan, exercises);
         });
     }
-    const Page& shot(const std::string& name) const {
-        for (const auto& s : scene.device.shots)
-            if (s.name == name) return s.page;
-        throw std::runtime_error("no shot " + name);
-    }
-    Scene scene;
 };

@@ -10,7 +10,8 @@
 #include "exercises/key_signatures.h"
 #include "exercise_test_support.h"
 #include "exercises/exercises.h"
-#include "headless/runner.h"
+#include "scene.h"
+#include "shown_texts.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/texts.h"
@@ -261,7 +262,7 @@ TEST(ShownText, TheScreenDrawsTheNearestForm) {
     for (Language language : {Language::Spanish, Language::Italian}) {
         TempDir dir;
         Scene scene("wait 0.5\nshot menu\n", dir.path());
-        scene.ctx->platform.languageAsked = language;
+        scene.ctx->options.languageAsked = language;
         startUp(*scene.ctx, "", 1.0);
         printAt(*scene.ctx, 20, 1, textsOf(language).yes.text);
         EXPECT_EQ(cells(scene.ctx->platform.pages[0], 20, 1, 5), " SI  ") << nameOf(language);
@@ -283,7 +284,7 @@ TEST_P(MenuInEveryLanguage, AsThePupilReadsIt) {
     const MenuCase& c = GetParam();
     TempDir dir;
     Scene scene("wait 0.5\nshot menu\n", dir.path());
-    scene.ctx->platform.languageAsked = c.language;
+    scene.ctx->options.languageAsked = c.language;
     startUp(*scene.ctx, "", 1.0);
     scene.play(runMainMenu);
     const Page& page = scene.device.shots.at(0).page;
@@ -326,7 +327,7 @@ TEST_P(LanguageChoiceTest, AskedElseConfigurationFileElseFrench) {
     TempDir dir;
     if (c.configPresent) dir.write("config.KVX", c.config);
     Scene scene("", dir.path());
-    scene.ctx->platform.languageAsked = c.asked;
+    scene.ctx->options.languageAsked = c.asked;
     startUp(*scene.ctx, "", 1.0);
     EXPECT_EQ(currentLanguage(*scene.ctx), c.language);
     EXPECT_EQ(scene.ctx->state.englishMode, c.language == Language::English);
@@ -374,7 +375,7 @@ TEST(GermanPictures, SlotsTwoAndThreeStandForFiles29And28) {
 TEST(GermanScreens, MainMenu) {
     TempDir dir;
     Scene scene("wait 0.5\nshot menu\n", dir.path());
-    scene.ctx->platform.languageAsked = Language::German;
+    scene.ctx->options.languageAsked = Language::German;
     startUp(*scene.ctx, "", 1.0);
     scene.play(runMainMenu);
     const Page& page = scene.device.shots.at(0).page;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "headless/runner.h"
+#include "scene.h"
 #include "platform/files.h"
 #include "shell/startup.h"
 #include "shell/voice_choice.h"
@@ -34,7 +34,7 @@ TEST_P(ConfiguredVoice, TheOptionElseTheSecondLineElseTheSquare) {
     TempDir dir;
     if (c.config) dir.write("config.KVX", std::string(c.config));
     Scene scene("", dir.path());
-    scene.ctx->platform.voiceAsked = c.asked;
+    scene.ctx->options.voiceAsked = c.asked;
     EXPECT_EQ(configuredVoice(*scene.ctx), c.voice);
 }
 

@@ -121,14 +121,20 @@ std::deque<PointerEvent> clicks(std::initializer_list<std::pair<double, std::pai
     return events;
 }
 
+ProgramOptions seededOptions() {
+    ProgramOptions options;
+    options.seed = 1.0;
+    return options;
+}
+
 class LeftAlone : public testing::TestWithParam<WaitCase> {};
 
 TEST_P(LeftAlone, WakesOnlyWhenItHasSomethingToDo) {
     const WaitCase& c = GetParam();
     SleepingDevice device(c.events, c.end_s);
-    auto ctx = std::make_unique<Context>(device);
+    auto ctx = std::make_unique<Context>(device, seededOptions());
     device.program = ctx.get();
-    runProgram(*ctx, "", 1.0);
+    runProgram(*ctx);
     EXPECT_EQ(device.sleptForEver, c.untilInput);
     EXPECT_EQ(device.pausesOnAnOldPage, 0) << "the screen slept before its page was handed on";
     if (!c.untilInput) {
@@ -152,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LeftAlone, AnExerciseLeftAloneSleepsUntilTheAnswerButBlinks) {
     // Without an end, the exercise would go on blinking for ever: it never sleeps until input.
     SleepingDevice device(clicks({{1.0, {100, 300}}, {1.5, {212, 20}}, {2.0, {150, 314}}}), 100.0);
-    auto ctx = std::make_unique<Context>(device);
-    runProgram(*ctx, "", 1.0);
+    auto ctx = std::make_unique<Context>(device, seededOptions());
+    runProgram(*ctx);
     EXPECT_FALSE(device.sleptForEver);
     EXPECT_GE(device.clockSeconds(), 98.0);
     EXPECT_GE(device.wakeUpsAfter(4.0), 2 * 45);  // a blink every 2 s, and its end

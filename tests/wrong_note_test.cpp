@@ -12,7 +12,7 @@
 #include "exercises/exercises.h"
 #include "exercises/melodies.h"
 #include "exercises/wrong_note.h"
-#include "headless/runner.h"
+#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
@@ -264,7 +264,7 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     const std::string script = "wait 0.2\n" + click(kStartButton) + "wait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
                                "\nshot played\n";
     ExerciseScene run(script, wrongNoteExercise, 8, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
 
     const auto& tones = scene.device.tones;
     const std::string& tune = q.working;
@@ -336,7 +336,7 @@ TEST(WrongNoteExercise, RightThenWrongClick) {
     const std::string script = startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
                                startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
     ExerciseScene run(script, wrongNoteExercise, 1, seed, inTestMode(2));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 1);
 
@@ -377,7 +377,7 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
                                "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
                                "\nwait 0.3\nshot clickedBetween\n";
     ExerciseScene run(script, wrongNoteExercise, 3, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     EXPECT_FALSE(run.returned);
     ASSERT_EQ(scene.device.shots.size(), 6u);
     const Page& bare = scene.device.shots[0].page;
@@ -408,7 +408,7 @@ TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
     const std::string script = startAndListen(q) + "shot first\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) +
                                "\nshot second\n" + click(kQuitButton) + "wait 0.5\n";
     ExerciseScene run(script, wrongNoteExercise, 6, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_TRUE(run.returned);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
     const auto& tones = scene.device.tones;
@@ -431,7 +431,7 @@ TEST(WrongNoteExercise, QuitLeavesWithoutCounting) {
         const WrongNoteQuestion q = predict(seed, 10);
         const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + click(kQuitButton) + "wait 0.5\n";
         ExerciseScene run(script, wrongNoteExercise, 10, seed);
-        Scene& scene = run.scene;
+        Scene& scene = run;
         ASSERT_TRUE(run.returned);
         EXPECT_EQ(scene.ctx->state.correctCount, 0);
         for (const ToneRecord& tone : scene.device.tones) EXPECT_NE(tone.frequency_hz, 100);
@@ -446,7 +446,7 @@ TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
     const NoteCell right = layOutMelody(q1.working)[static_cast<size_t>(q1.wrongNote - 1)];
     const std::string script = "wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n";
     ExerciseScene run(script, wrongNoteExercise, 2, seed);
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_EQ(scene.device.shots.size(), 2u);
     const Page& first = scene.device.shots[0].page;
     for (int y = 14 * 24; y < 14 * 25; ++y)
@@ -460,7 +460,7 @@ TEST(WrongNoteExercise, MascotJumpsAndKeepsTheStrip) {
     dir.write("KORVEX12.KVX", solidImageFile(16, 8, 5));
     const std::string script = "wait 1\nshot before\nwait 1.1\nshot jumped\nwait 0.3\nshot back\n";
     ExerciseScene run(script, wrongNoteExercise, 1, 3, withPictures(dir.path(), {12}));
-    Scene& scene = run.scene;
+    Scene& scene = run;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& before = scene.device.shots[0].page;
     const Page& jumped = scene.device.shots[1].page;
@@ -632,7 +632,7 @@ TEST_P(WrongNoteAtEachLevel, OneToneOfAKnownTuneIsWrongAndItsBoxIsShown) {
         SCOPED_TRACE("seed " + num(seed));
         ExerciseScene run(script, wrongNoteExercise, level, seed);
         std::vector<ToneRecord> played;
-        for (const ToneRecord& tone : run.scene.device.tones)
+        for (const ToneRecord& tone : run.device.tones)
             if (tone.start_s < 45) played.push_back(tone);
         const HeardTune heard = recogniseTune(played);
         ASSERT_NE(heard.melody, 0) << "no known tune with at most one wrong tone was heard";
@@ -647,7 +647,7 @@ TEST_P(WrongNoteAtEachLevel, OneToneOfAKnownTuneIsWrongAndItsBoxIsShown) {
         const std::vector<Box> boxes = noteBoxes(tune);
         const Box box = boxes[static_cast<size_t>(heard.wrongNote - 1)];
         EXPECT_EQ(changedArea(run.shot("played"), run.shot("judged")), box) << "note " << heard.wrongNote;
-        EXPECT_EQ(run.scene.ctx->state.correctCount, heard.wrongNote == 1 ? 1 : 0);
+        EXPECT_EQ(run.ctx->state.correctCount, heard.wrongNote == 1 ? 1 : 0);
 
         // The head's left edge, at the step it is written at.
         const Page& written = run.shot("played");

@@ -1,14 +1,13 @@
 #include "tools/image_file.h"
 
-#include "pictures/slots.h"
-
 #include <cctype>
+
+#include "pictures/slots.h"
+#include "platform/page.h"
 
 namespace {
 
 constexpr size_t kHeaderBytes = 7;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 350;
 
 void put16(std::vector<uint8_t>& out, unsigned v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/data_directories.h"
 #include "platform/account.h"
 
 const char* const kUsage =
@@ -95,4 +96,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 
 std::string pupilName(const CommandLine& cl) {
     return cl.pupil.empty() ? loginName() : cl.pupil;
+}
+
+ProgramOptions programOptions(const CommandLine& cl) {
+    ProgramOptions options;
+    options.commandTail = cl.tail;
+    options.seed = cl.seed;
+    options.dataDirectories = programDataDirectories();
+    options.pupilName = pupilName(cl);
+    options.languageAsked = cl.language;
+    options.voiceAsked = cl.voice;
+    return options;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/context.h"
 #include "platform/texts.h"
 #include "platform/voice.h"
 
@@ -34,6 +35,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The pupil whose results a teacher's test records: the --pupil name, else the login name of
 // the account that runs the program.
 std::string pupilName(const CommandLine& cl);
+
+// The options of the program the command line runs (the data directories beside the
+// executable).
+ProgramOptions programOptions(const CommandLine& cl);
 
 extern const char* const kUsage;
 extern const char* const kVersion;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <thread>
 
-#include "app/data_directories.h"
 #include "app/stop_signals.h"
 #include "desktop/desktop_device.h"
 #include "desktop/window_opening.h"
@@ -21,12 +20,8 @@ std::unique_ptr<Context> openWhileStarting(DesktopDevice& desktop, OpeningWindow
     std::exception_ptr startFailure;
     std::thread starting([&] {
         try {
-            ctx = std::make_unique<Context>(opening);
-            ctx->platform.dataDirectories = programDataDirectories();
-            ctx->platform.pupilName = pupilName(cl);
-            ctx->platform.languageAsked = cl.language;
-            ctx->platform.voiceAsked = cl.voice;
-            startUp(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
+            ctx = std::make_unique<Context>(opening, programOptions(cl));
+            startUp(*ctx, ctx->options.commandTail, ctx->options.seed ? *ctx->options.seed : NAN);
         } catch (...) {
             startFailure = std::current_exception();
         }

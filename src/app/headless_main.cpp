@@ -1,13 +1,11 @@
 #include "app/headless_main.h"
 
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
 
-#include "app/data_directories.h"
 #include "app/stop_signals.h"
-#include "headless/runner.h"
+#include "headless/headless_device.h"
 #include "headless/script_file.h"
 #include "headless/tone_files.h"
 #include "headless/watchdog.h"
@@ -56,18 +54,14 @@ int runHeadlessCommand(const CommandLine& cl) {
     }
     device->toneDone = [&toneFiles](const ToneRecord& tone) { toneFiles.add(tone); };
     device->shotsDirectory = cl.shotsDirectory.empty() ? "." : cl.shotsDirectory;
-    auto ctx = std::make_unique<Context>(*device);
-    ctx->platform.dataDirectories = programDataDirectories();
-    ctx->platform.pupilName = pupilName(cl);
-    ctx->platform.languageAsked = cl.language;
-    ctx->platform.voiceAsked = cl.voice;
+    auto ctx = std::make_unique<Context>(*device, programOptions(cl));
     int status;
     {
         // SIGTERM, SIGINT and SIGHUP end the run at once with status 0, as on the desktop.
         StopSignals signals;
         signals.passTo([&device] { device->requestTerminate(); });
         Watchdog watchdog(*device);
-        status = runProgram(*ctx, cl.tail, cl.seed ? *cl.seed : NAN);
+        status = runProgram(*ctx);
     }
     if (status == 0 && ctx->platform.resultsNotRecorded > 0) status = 1;  // a script sees a lost pass
     if (!device->failure.empty()) std::cerr << "korvex: " << device->failure << "\n";

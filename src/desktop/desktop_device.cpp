@@ -179,7 +179,7 @@ void DesktopDevice::handleEvent(const SDL_Event& event) {
         case SDL_KEYDOWN:
         case SDL_TEXTINPUT:
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: inputArrived_ = true; break;
+        case SDL_MOUSEBUTTONUP: inputCame(); break;
         default: break;
     }
     switch (event.type) {
@@ -189,7 +189,7 @@ void DesktopDevice::handleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE: closeRequest_ = true; break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     buttons_.releaseAll();
-                    inputArrived_ = true;
+                    inputCame();
                     break;
                 case SDL_WINDOWEVENT_DISPLAY_CHANGED: updateFrameInterval(); break;
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -243,7 +243,7 @@ void DesktopDevice::pointerFromWindow(int x, int y) {
     if (px == pointerX_ && py == pointerY_) return;
     pointerX_ = px;
     pointerY_ = py;
-    inputArrived_ = true;
+    inputCame();
     if (pointerVisible_) overlayDirty_ = true;
 }
 
@@ -266,17 +266,16 @@ bool DesktopDevice::presentFits(double now, double latestEnd) const {
 
 void DesktopDevice::present(double now) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);  // a new one after a change of size
-    if (!surface || !page_) {
-        windowDirty_ = overlayDirty_ = pictureDirty_ = false;
+    if (!surface || !book_.page) {
+        windowDirty_ = overlayDirty_ = false;
+        frontend::pictureShown(book_);
         return;
     }
     std::vector<FrameRect> rects;
     const bool whole = windowDirty_ || !shown_ || surface->w != frameW_ || surface->h != frameH_;
     if (surface->w != frameW_ || surface->h != frameH_) layOutFrame(surface->w, surface->h);
-    else if (pictureDirty_) takeChangedPart(rects);
-    pictureDirty_ = false;
-    shownGeneration_ = pendingGeneration_;
-    havePicture_ = true;
+    else if (frontend::pictureWanted(book_)) takeChangedPart(rects);
+    frontend::pictureShown(book_);
     // The pointer's old place and its new one.
     const FrameRect arrow = pointerVisible_ ? arrowRect() : FrameRect{};
     if (whole) {
@@ -316,12 +315,12 @@ void DesktopDevice::layOutFrame(int w, int h) {
     enlargement(dest_.w, dest_.h, fx, fy);
     tapsX_ = scaleTaps(kScreenWidth, dest_.w, fx);
     tapsY_ = scaleTaps(kScreenHeight, dest_.h, fy);
-    drawnPage_ = *page_;
+    drawnPage_ = *book_.page;
 }
 
 // Only the part of the window that shows page pixels that changed is drawn again.
 void DesktopDevice::takeChangedPart(std::vector<FrameRect>& rects) {
-    const Page& page = *page_;
+    const Page& page = *book_.page;
     int x0 = kScreenWidth, x1 = -1, y0 = kScreenHeight, y1 = -1;
     for (int y = 0; y < kScreenHeight; ++y) {
         const size_t row = static_cast<size_t>(y) * kScreenWidth;
@@ -371,10 +370,8 @@ void DesktopDevice::drawFrameRect(const FrameRect& r, uint32_t* to, int pitch) c
 // Where the pointer's arrow stands in the window, cut to the page's place.
 FrameRect DesktopDevice::arrowRect() const {
     if (dest_.w <= 0 || dest_.h <= 0) return {};
-    const int scale = arrowScale();
-    const int x = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
-    const int y = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
-    const SDL_Rect arrow{x, y, kArrowWidth * scale, kArrowHeight * scale};
+    const FrameRect at = frontend::arrowPlace(dest_, pointerX_, pointerY_);
+    const SDL_Rect arrow{at.x, at.y, at.w, at.h};
     const SDL_Rect place{dest_.x, dest_.y, dest_.w, dest_.h};
     SDL_Rect cut{0, 0, 0, 0};
     if (!SDL_IntersectRect(&arrow, &place, &cut)) return {};
@@ -422,8 +419,8 @@ void DesktopDevice::drawArrowOver(const SDL_Rect& r, uint32_t* to, int pitch) co
     SDL_Rect both{0, 0, 0, 0};
     if (!SDL_IntersectRect(&r, &drawn, &both)) return;
     const int scale = arrowScale();
-    const int ax = dest_.x + static_cast<int>(static_cast<int64_t>(pointerX_) * dest_.w / kScreenWidth);
-    const int ay = dest_.y + static_cast<int>(static_cast<int64_t>(pointerY_) * dest_.h / kScreenHeight);
+    const FrameRect at = frontend::arrowPlace(dest_, pointerX_, pointerY_);
+    const int ax = at.x, ay = at.y;
     for (int y = both.y; y < both.y + both.h; ++y)
         for (int x = both.x; x < both.x + both.w; ++x) {
             const uint32_t c = kArrow[static_cast<size_t>((y - ay) / scale * kArrowWidth + (x - ax) / scale)];
@@ -433,16 +430,19 @@ void DesktopDevice::drawArrowOver(const SDL_Rect& r, uint32_t* to, int pitch) co
 
 // --- The device's services ------------------------------------------------------------------
 
-PointerReading DesktopDevice::readPointer() {
+void DesktopDevice::pollEvents() {
     service(clock_.now(), kNoDeadline);
-    return {pointerX_, pointerY_, buttons_.read()};
 }
 
-void DesktopDevice::movePointer(int x, int y) {
-    // Events already waiting go first, so that an older mouse position does not undo this one.
+void DesktopDevice::takeWaitingEvents() {
     pumpEvents(clock_.now());
-    pointerX_ = std::clamp(x, 0, kScreenWidth - 1);
-    pointerY_ = std::clamp(y, 0, kScreenHeight - 1);
+}
+
+void DesktopDevice::serve() {
+    service(clock_.now(), kNoDeadline);
+}
+
+void DesktopDevice::pointerPlaced() {
     if (pointerVisible_) overlayDirty_ = true;
     const uint32_t flags = SDL_GetWindowFlags(window_);
     if ((flags & SDL_WINDOW_INPUT_FOCUS) && SDL_GetMouseFocus() == window_) {
@@ -453,32 +453,17 @@ void DesktopDevice::movePointer(int x, int y) {
     }
 }
 
-void DesktopDevice::setPointerVisible(bool visible) {
-    if (visible == pointerVisible_) return;
-    pointerVisible_ = visible;
-    overlayDirty_ = true;
-}
-
-KeyPress DesktopDevice::takeKey() {
-    service(clock_.now(), kNoDeadline);
-    return keyboard_.take();
-}
-
 int DesktopDevice::shiftFlags() {
     const SDL_Keymod mod = SDL_GetModState();
     return ((mod & KMOD_RSHIFT) ? kRightShiftFlag : 0) | ((mod & KMOD_LSHIFT) ? kLeftShiftFlag : 0);
-}
-
-bool DesktopDevice::insertToggle() {
-    return keyboard_.insertToggle();
 }
 
 double DesktopDevice::clockSeconds() {
     return clock_.now();
 }
 
-void DesktopDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    audioOutput().startTone(frontend::intendedToneStart(intended_, start_s, length_s), frequency_hz, length_s);
+void DesktopDevice::playTone(double, double placed_s, double frequency_hz, double length_s) {
+    audioOutput().startTone(placed_s, frequency_hz, length_s);
 }
 
 AudioOutput& DesktopDevice::audioOutput() {
@@ -491,8 +476,8 @@ AudioOutput& DesktopDevice::audioOutput() {
     return *audio_;
 }
 
-void DesktopDevice::silenceTone(double at_s) {
-    audioOutput().silence(frontend::intendedSilence(intended_, at_s));
+void DesktopDevice::playSilence(double placed_s) {
+    audioOutput().silence(placed_s);
 }
 
 void DesktopDevice::chooseVoice(Voice voice) {
@@ -500,35 +485,12 @@ void DesktopDevice::chooseVoice(Voice voice) {
     if (audio_) audio_->chooseVoice(voice);
 }
 
-void DesktopDevice::showPage(const Page& page, uint64_t generation) {
-    if (page_ != &page || !havePicture_ || generation != shownGeneration_) {
-        page_ = &page;
-        pendingGeneration_ = generation;
-        pictureDirty_ = true;
-    }
-}
-
-void DesktopDevice::idle(double deadline_s) {
-    timedWait(deadline_s, false);
-    frontend::timedWaitEnded(intended_, deadline_s);
-}
-
-void DesktopDevice::idleWithinLoop(double deadline_s) {
-    // The loop polls next: what it asks for then may answer input.
-    timedWait(deadline_s, true);
-    frontend::inputAwaited(intended_);
-}
-
-void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
+// The events and frames due until the deadline, then its end slept precisely.
+void DesktopDevice::sleepTo(double deadline_s) {
     double now = clock_.now();
-    if (deadline_s <= now) {
-        service(now, kNoDeadline);
-        return;
-    }
-    frontend::timedWaitBegins(buttons_, withinLoop, [&] { pumpEvents(now); });
     for (;;) {
         service(now, deadline_s);
-        if (closeRequest_ || terminate_) return;  // the program decides what comes of it
+        if (endAsked()) return;  // the program decides what comes of it
         now = clock_.now();
         if (deadline_s - now <= kPreciseSleep_s) break;
         double until = deadline_s - kPreciseSleep_s * 0.75;
@@ -540,18 +502,11 @@ void DesktopDevice::timedWait(double deadline_s, bool withinLoop) {
     clock_.sleepUntil(deadline_s);
 }
 
-void DesktopDevice::awaitInput(double deadline_s) {
-    frontend::inputAwaited(intended_);
-    double now = clock_.now();
-    service(now, kNoDeadline);
-    while (!inputArrived_ && !closeRequest_ && !terminate_ && now < deadline_s) {
-        double until = deadline_s;
-        if (frameWanted()) until = std::min(until, std::max(now, lastPresent_s_ + frameInterval_s_));
-        waitForEvent(now, until, true);
-        now = clock_.now();
-        service(now, kNoDeadline);
-    }
-    inputArrived_ = false;
+void DesktopDevice::pauseForInput(double now_s, double deadline_s) {
+    double until = deadline_s;
+    if (frameWanted()) until = std::min(until, std::max(now_s, lastPresent_s_ + frameInterval_s_));
+    waitForEvent(now_s, until, true);
+    service(clock_.now(), kNoDeadline);
 }
 
 // Sleeps until about the time until (infinity: until an event), or less when an event comes;

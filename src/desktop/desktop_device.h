@@ -15,10 +15,9 @@
 
 #include "desktop/audio_output.h"
 #include "frontend/frame_geometry.h"
-#include "frontend/intended_time.h"
+#include "frontend/interactive_device.h"
 #include "frontend/pc_keyboard.h"
 #include "frontend/program_clock.h"
-#include "platform/device.h"
 
 union SDL_Event;
 struct SDL_Window;
@@ -34,7 +33,7 @@ struct DesktopError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class DesktopDevice : public Device {
+class DesktopDevice : public frontend::InteractiveDevice {
 public:
     DesktopDevice();  // throws DesktopError when there is no window to be had
     // A device whose window openWindow() opens. Until it has, the device takes only showPage,
@@ -47,20 +46,9 @@ public:
     DesktopDevice(const DesktopDevice&) = delete;
     DesktopDevice& operator=(const DesktopDevice&) = delete;
 
-    PointerReading readPointer() override;
-    void movePointer(int x, int y) override;
-    void setPointerVisible(bool visible) override;
-    KeyPress takeKey() override;
     int shiftFlags() override;
-    bool insertToggle() override;
     double clockSeconds() override;
-    void startTone(double start_s, double frequency_hz, double length_s) override;
-    void silenceTone(double at_s) override;
     void chooseVoice(Voice voice) override;
-    void showPage(const Page& page, uint64_t generation) override;
-    void idle(double deadline_s) override;
-    void idleWithinLoop(double deadline_s) override;
-    void awaitInput(double deadline_s) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
 
@@ -75,9 +63,18 @@ public:
     std::string rendererName() const;
 
 private:
+    void pollEvents() override;
+    void takeWaitingEvents() override;
+    void serve() override;
+    void sleepTo(double deadline_s) override;
+    void pauseForInput(double now_s, double deadline_s) override;
+    bool endAsked() override { return closeRequest_ || terminate_; }
+    void pointerChanged() override { overlayDirty_ = true; }
+    void pointerPlaced() override;
+    void playTone(double asked_s, double placed_s, double frequency_hz, double length_s) override;
+    void playSilence(double placed_s) override;
+
     void releaseVideo();
-    // Sleeps to deadline_s exactly; within a waiting loop a press begun meanwhile stays latched.
-    void timedWait(double deadline_s, bool withinLoop);
     void updateFrameInterval();
     // Takes events when due and presents a wanted frame when due and done before latestEnd.
     void service(double now, double latestEnd);
@@ -87,7 +84,9 @@ private:
     void handleKeyDown(const SDL_KeyboardEvent& key);
     void pointerFromWindow(int x, int y);
     void waitForEvent(double now, double until, bool roundUp);
-    bool frameWanted() const { return page_ && (pictureDirty_ || overlayDirty_ || windowDirty_); }
+    bool frameWanted() const {
+        return book_.page && (frontend::pictureWanted(book_) || overlayDirty_ || windowDirty_);
+    }
     bool presentFits(double start, double latestEnd) const;
     void present(double now);
     void layOutFrame(int w, int h);
@@ -112,13 +111,7 @@ private:
     std::vector<uint32_t> scratch_;      // a part of the window on its way to a surface of another format
     std::unique_ptr<AudioOutput> audio_;
     Voice voice_ = Voice::Square;  // the audio output takes it when it opens
-    frontend::IntendedTimes intended_;   // the times the program's sounds are meant for
 
-    const Page* page_ = nullptr;
-    uint64_t shownGeneration_ = 0;
-    uint64_t pendingGeneration_ = 0;
-    bool havePicture_ = false;
-    bool pictureDirty_ = false;
     bool overlayDirty_ = false;
     bool windowDirty_ = true;
     double frameInterval_s_ = 1.0 / 60;
@@ -127,12 +120,7 @@ private:
     double firstFrame_s_;
     uint64_t frames_ = 0;
     double lastPump_s_ = -1e9;
-    bool inputArrived_ = false;  // since the last pause of a waiting loop ended
 
-    int pointerX_ = kScreenWidth / 2, pointerY_ = kScreenHeight / 2;
-    bool pointerVisible_ = false;
-    frontend::ButtonState buttons_;
-    frontend::PcKeyboard keyboard_;
     bool fullscreen_ = false;
     bool closeRequest_ = false;
     std::atomic<bool> terminate_{false};

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr std::string_view kNoteAlphabet = "NBCTRSP.";
-constexpr int kBackground = 13;
+constexpr int kBackground = ega::kLightMagenta;
 constexpr int kStaffColour = 14;
 constexpr int kStaffImageStart = kBarLinesHeadingStart;
 constexpr int kColumnStart = 17500;  // the pixels under the trial line
@@ -36,25 +36,17 @@ constexpr int kStaffRight = 635;
 constexpr int kLineBreakX = 580;
 constexpr int kStaffStep = 78;
 
-ExerciseLayout barLinesLayout() {
-    ExerciseLayout layout;
-    layout.backgroundColour = kBackground;
-    layout.mascotImage = 13;
-    layout.mascotX = 0;
-    layout.mascotY = 122;
-    layout.blinkImage = 14;
-    layout.blinkX = 65;
-    layout.blinkY = 145;
-    layout.top = 318;
-    layout.quitLeft = 442;
-    layout.quitLabelRow = 24;
-    layout.quitLabelColumn = 59;
-    layout.scoreRow = 25;
-    layout.scoreColumn = 40;
-    layout.scoreWithNextQuestion = true;
-    layout.boxSaveArea = kColumnStart;
-    return layout;
-}
+constexpr ExerciseLayout kLayout{
+    .backgroundColour = kBackground,
+    .mascotImage = 13, .mascotX = 0, .mascotY = 122,
+    .blinkImage = 14, .blinkX = 65, .blinkY = 145,
+    .top = 318,
+    .quitLeft = 442,
+    .quitLabelRow = 24, .quitLabelColumn = 59,
+    .scoreRow = 25, .scoreColumn = 40,
+    .scoreWithNextQuestion = true,
+    .boxSaveArea = kColumnStart,
+};
 
 // One score's notes, picked bar by bar: a letter that would overfill the bar is picked again.
 BarQuestion pickScore(Context& ctx, int level, int beatsPerBar) {
@@ -252,7 +244,7 @@ bool barScoreFits(const BarLayout& layout) {
 void barLinesExercise(Context& ctx, int level) {
     level = std::clamp(level, 1, 10);
     ExerciseRun run;
-    run.layout = barLinesLayout();
+    run.layout = kLayout;
     for (;;) {
         const BarQuestion q = chooseBarQuestion(ctx, level);
         const BarLayout layout = layOutBarScore(q);

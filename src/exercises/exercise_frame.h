@@ -18,7 +18,7 @@ constexpr int kButtonWidth = 93, kButtonHeight = 22;
 constexpr int kStartButtonLeft = 105;
 
 struct ExerciseLayout {
-    int backgroundColour = 15;
+    int backgroundColour = ega::kWhite;
     int mascotImage = 0, mascotX = 0, mascotY = 0;
     int blinkImage = 0, blinkX = 0, blinkY = 0;
     // The rhythm exercise hides the pointer for the blink's 0.2 s even without its image.

@@ -37,7 +37,7 @@ constexpr std::array<IntervalKind, 7> kIntervalKinds = {{
 // Semitones above C4 of the natural note on staff steps 0..8 (C4 .. D5).
 constexpr std::array<int, 9> kScaleSemitones = {0, 2, 4, 5, 7, 9, 11, 12, 14};
 
-constexpr int kBackgroundColour = 11;
+constexpr int kBackgroundColour = ega::kLightCyan;
 constexpr int kHighlightSave = 16000;  // imageBuffer element of the saved list block
 constexpr int kLowerNoteX = 150;
 constexpr int kUpperNoteX = 300;
@@ -79,18 +79,14 @@ AnswerBox entryBox(int entry) {
     return entryBox(c, entry - 9 * c);
 }
 
-ExerciseLayout intervalsLayout() {
-    ExerciseLayout layout;
-    layout.backgroundColour = kBackgroundColour;
-    layout.top = 318;
-    layout.quitLeft = 8;
-    layout.quitLabelRow = 24;
-    layout.quitLabelColumn = 5;
-    layout.scoreRow = 24;
-    layout.scoreColumn = 40;
-    layout.boxSaveArea = kHighlightSave;
-    return layout;
-}
+constexpr ExerciseLayout kLayout{
+    .backgroundColour = kBackgroundColour,
+    .top = 318,
+    .quitLeft = 8,
+    .quitLabelRow = 24, .quitLabelColumn = 5,
+    .scoreRow = 24, .scoreColumn = 40,
+    .boxSaveArea = kHighlightSave,
+};
 
 void drawListBox(Context& ctx) {
     // The white outline stops short of the black box's right edge, at x 451.
@@ -209,7 +205,7 @@ IntervalQuestion intervalQuestion(Context& ctx, int level) {
 void intervalsExercise(Context& ctx, int level) {
     level = std::clamp(level, 1, 10);
     ExerciseRun run;
-    run.layout = intervalsLayout();
+    run.layout = kLayout;
     const int enabled = enabledEntries(level);
     setUpScreen(ctx, run.layout);
     for (;;) {

@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kPlayableOrder = "3547081629";
 
-constexpr int kBackgroundColour = 11;
+constexpr int kBackgroundColour = ega::kLightCyan;
 constexpr int kBlinkImage = 7;
 constexpr int kAnswerRowSave = 16000;  // imageBuffer element of the saved answer row
 constexpr int kReferenceHz = 440;
@@ -32,29 +32,19 @@ struct PaintedImage {
 };
 constexpr PaintedImage kPaintedImages[] = {{5, 0, 0}, {6, 270, 258}, {25, 392, 48}};
 
-ExerciseLayout noteRecognitionLayout() {
-    ExerciseLayout layout;
-    layout.backgroundColour = kBackgroundColour;
-    layout.mascotImage = 25;
-    layout.mascotX = 392;
-    layout.mascotY = 48;
-    layout.blinkImage = kBlinkImage;
-    layout.blinkX = 396;
-    layout.blinkY = 46;
-    layout.top = 303;
-    layout.quitLeft = 10;
-    layout.quitLabelRow = 23;
-    layout.quitLabelColumn = 5;
-    layout.startFillColour = 10;
-    layout.startLabelRow = 23;
-    layout.startLabelColumn = 16;
-    layout.homeX = 110;
-    layout.homeY = 300;
-    layout.scoreRow = 25;
-    layout.scoreColumn = 1;
-    layout.boxSaveArea = kAnswerRowSave;
-    return layout;
-}
+constexpr ExerciseLayout kLayout{
+    .backgroundColour = kBackgroundColour,
+    .mascotImage = 25, .mascotX = 392, .mascotY = 48,
+    .blinkImage = kBlinkImage, .blinkX = 396, .blinkY = 46,
+    .top = 303,
+    .quitLeft = 10,
+    .quitLabelRow = 23, .quitLabelColumn = 5,
+    .startFillColour = ega::kLightGreen,
+    .startLabelRow = 23, .startLabelColumn = 16,
+    .homeX = 110, .homeY = 300,
+    .scoreRow = 25, .scoreColumn = 1,
+    .boxSaveArea = kAnswerRowSave,
+};
 
 // The state of one call.
 struct Listening {
@@ -243,7 +233,7 @@ std::string noteQuestion(Context& ctx, int level) {
 
 void noteRecognitionExercise(Context& ctx, int level) {
     Listening l;
-    l.run.layout = noteRecognitionLayout();
+    l.run.layout = kLayout;
     l.level = std::clamp(level, 1, 10);
     paintScreen(ctx, l);
     ExerciseSteps steps;

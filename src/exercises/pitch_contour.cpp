@@ -45,21 +45,23 @@ ContourLevel contourLevel(int level) {
     return kLevels[std::clamp(level, 1, 10) - 1];
 }
 
+constexpr ExerciseLayout kPitchContourLayout{
+    .backgroundColour = ega::kLightGreen,
+    .mascotImage = 8, .mascotX = 460, .mascotY = 50,
+    .blinkImage = 9, .blinkX = 460, .blinkY = 30,
+    .blinkWithoutImage = false,
+    .top = 318,
+    .quitLeft = 10,
+    .quitLabelRow = 24, .quitLabelColumn = 5,
+    .startFillColour = ega::kGreen,
+    .startLabelRow = 24, .startLabelColumn = 16,
+    .homeX = 110, .homeY = 312,
+    .scoreRow = 1, .scoreColumn = 50,
+    .boxSaveArea = 13500,
+};
+
 ExerciseLayout pitchContourLayout() {
-    ExerciseLayout l;
-    l.backgroundColour = 10;
-    l.mascotImage = 8, l.mascotX = 460, l.mascotY = 50;
-    l.blinkImage = 9, l.blinkX = 460, l.blinkY = 30;
-    l.blinkWithoutImage = false;
-    l.top = 318;
-    l.quitLeft = 10;
-    l.quitLabelRow = 24, l.quitLabelColumn = 5;
-    l.startFillColour = 2;
-    l.startLabelRow = 24, l.startLabelColumn = 16;
-    l.homeX = 110, l.homeY = 312;
-    l.scoreRow = 1, l.scoreColumn = 50;
-    l.boxSaveArea = 13500;
-    return l;
+    return kPitchContourLayout;
 }
 
 std::array<AnswerBox, kContourBoxCount> contourBoxes(double scale) {

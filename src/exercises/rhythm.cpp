@@ -158,21 +158,23 @@ int rhythmGlyphSize(int n) {
     return n < 9 ? 6 : n < 20 ? 5 : 4;
 }
 
+constexpr ExerciseLayout kRhythmLayout{
+    .backgroundColour = ega::kWhite,
+    .mascotImage = 10, .mascotX = 10, .mascotY = 10,
+    .blinkImage = 11, .blinkX = 10, .blinkY = 10,
+    .blinkWithoutImage = true,
+    .top = 303,
+    .quitLeft = 10,
+    .quitLabelRow = 23, .quitLabelColumn = 5,
+    .startFillColour = ega::kLightGreen,
+    .startLabelRow = 23, .startLabelColumn = 16,
+    .homeX = 100, .homeY = 300,
+    .scoreRow = 25, .scoreColumn = 1,
+    .boxSaveArea = 16050,
+};
+
 ExerciseLayout rhythmLayout() {
-    ExerciseLayout l;
-    l.backgroundColour = 15;
-    l.mascotImage = 10, l.mascotX = 10, l.mascotY = 10;
-    l.blinkImage = 11, l.blinkX = 10, l.blinkY = 10;
-    l.blinkWithoutImage = true;
-    l.top = 303;
-    l.quitLeft = 10;
-    l.quitLabelRow = 23, l.quitLabelColumn = 5;
-    l.startFillColour = 10;
-    l.startLabelRow = 23, l.startLabelColumn = 16;
-    l.homeX = 100, l.homeY = 300;
-    l.scoreRow = 25, l.scoreColumn = 1;
-    l.boxSaveArea = 16050;
-    return l;
+    return kRhythmLayout;
 }
 
 void drawRhythmBox(Context& ctx, const AnswerBox& box, std::string_view rhythm, int s) {

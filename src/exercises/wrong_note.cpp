@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kBackground = 14;
+constexpr int kBackground = ega::kYellow;
 constexpr int kStaffColour = 1;
 constexpr int kMascotImage = 12, kMascotX = 449, kMascotJumpX = 455, kMascotY = 160;
 constexpr int kHeadingStart = kWrongNoteHeadingStart;
@@ -29,31 +29,21 @@ constexpr int kHomeX = 110, kHomeY = 315;
 constexpr int kFrameColour = 4;
 constexpr double kShowAnswer_s = 1.0;
 
-ExerciseLayout wrongNoteLayout() {
-    ExerciseLayout layout;
-    layout.backgroundColour = kBackground;
-    layout.mascotImage = kMascotImage;
-    layout.mascotX = kMascotX;
-    layout.mascotY = kMascotY;
-    layout.blinkImage = kMascotImage;
-    layout.blinkX = kMascotJumpX;
-    layout.blinkY = kMascotY;
-    layout.blinkJumps = true;
-    layout.top = kButtonTop;
-    layout.quitLeft = 10;
-    layout.quitLabelRow = 24;
-    layout.quitLabelColumn = 5;
-    layout.startFillColour = 2;
-    layout.startLabelRow = 24;
-    layout.startLabelColumn = 16;
-    layout.homeX = kHomeX;
-    layout.homeY = kHomeY;
-    layout.scoreRow = 25;
-    layout.scoreColumn = 40;
-    layout.scoreWithNextQuestion = true;
-    layout.boxSaveArea = kBlockStart;
-    return layout;
-}
+constexpr ExerciseLayout kLayout{
+    .backgroundColour = kBackground,
+    .mascotImage = kMascotImage, .mascotX = kMascotX, .mascotY = kMascotY,
+    .blinkImage = kMascotImage, .blinkX = kMascotJumpX, .blinkY = kMascotY,
+    .blinkJumps = true,
+    .top = kButtonTop,
+    .quitLeft = 10,
+    .quitLabelRow = 24, .quitLabelColumn = 5,
+    .startFillColour = ega::kGreen,
+    .startLabelRow = 24, .startLabelColumn = 16,
+    .homeX = kHomeX, .homeY = kHomeY,
+    .scoreRow = 25, .scoreColumn = 40,
+    .scoreWithNextQuestion = true,
+    .boxSaveArea = kBlockStart,
+};
 
 int melodiesForLevel(int level) {
     switch (level) {
@@ -257,7 +247,7 @@ std::vector<NoteCell> layOutMelody(const std::string& melody) {
 void wrongNoteExercise(Context& ctx, int level) {
     level = std::clamp(level, 1, 10);
     ExerciseRun run;
-    run.layout = wrongNoteLayout();
+    run.layout = kLayout;
     loadImage(ctx, kMascotImage, 1);
     Question q;
     Frame frame;

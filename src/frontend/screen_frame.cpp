@@ -31,6 +31,13 @@ int arrowScale(const FrameRect& rect) {
     return std::max(1, static_cast<int>(std::lround(rect.w / static_cast<double>(kScreenWidth))));
 }
 
+FrameRect arrowPlace(const FrameRect& rect, int pageX, int pageY) {
+    const int scale = arrowScale(rect);
+    return {rect.x + static_cast<int>(static_cast<int64_t>(pageX) * rect.w / kScreenWidth),
+            rect.y + static_cast<int>(static_cast<int64_t>(pageY) * rect.h / kScreenHeight), kArrowWidth * scale,
+            kArrowHeight * scale};
+}
+
 void expandPageRgba(const Page& page, std::vector<uint8_t>& out) {
     out.resize(page.size() * 4);
     for (size_t i = 0; i < page.size(); ++i) {

@@ -18,6 +18,9 @@ constexpr int kArrowWidth = 12, kArrowHeight = 19;
 std::array<uint32_t, kArrowWidth * kArrowHeight> arrowPixels();
 // The scale at which the arrow is drawn over a picture rect.w wide (a page pixel's width, at least 1).
 int arrowScale(const FrameRect& rect);
+// Where the arrow stands, at its scale, over the picture at rect when the pointer is on page
+// pixel (pageX, pageY): its tip at the pixel's corner; not cut to the picture.
+FrameRect arrowPlace(const FrameRect& rect, int pageX, int pageY);
 
 // The page's colours as bytes R, G, B, 255 per pixel (a canvas's order), into out (resized).
 void expandPageRgba(const Page& page, std::vector<uint8_t>& out);

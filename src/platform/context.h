@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -40,6 +41,32 @@ struct FinishedPass {
 // results file alone records them), sent or kept it to send later, or could do neither.
 enum class PassHandOver { NotTaken, Kept, Lost };
 
+// How a program is to run, as its front end was told (the command line, the page's address)
+// and where it keeps its files: set before it starts, read as it runs.
+struct ProgramOptions {
+    std::string commandTail;        // the teacher's test-file name, as the command line's tail
+    std::optional<double> seed;     // the random seed; none: seeded from the clock
+    std::string directory = ".";              // the current directory of this program
+    std::vector<std::string> dataDirectories;  // where the program's own pictures are found too
+    std::string pupilName;                     // who takes a teacher's test, UTF-8, for its results
+    // The language asked for on the command line (--lang) or by the page's address; none:
+    // config.KVX decides.
+    std::optional<Language> languageAsked;
+    // The voice asked for on the command line (--voice) or by the page (its remembered
+    // choice); none: config.KVX decides.
+    std::optional<Voice> voiceAsked;
+    // A plan handed to the program with the test's name (a link): the test editor starts on
+    // these bytes, read as a test file, as a new plan not yet saved. Empty: none.
+    std::vector<uint8_t> givenPlan;
+    std::function<LocalTime()> localTime = systemLocalTime;  // the date and time that results carry
+    // Called with the path of each file the program has just written whole or appended to (a
+    // plan saved, a results record), so that a front end can keep it (the browser's storage).
+    std::function<void(const std::string& path)> fileWritten;
+    // Called with each finished pass of a teacher's test as its final screen appears; none or
+    // NotTaken: the results file records the pass alone.
+    std::function<PassHandOver(const FinishedPass&)> passFinished;
+};
+
 struct PlatformState {
     std::array<Page, 2> pages{};  // page 0 shown and drawn on, page 1 the spare copy
     uint64_t pageGeneration = 0;  // grows at every change of page 0
@@ -61,30 +88,17 @@ struct PlatformState {
     PointerReading lastPollReading;
     bool deferClose = false;    // a screen handles close requests itself (unsaved work)
     bool closePending = false;  // a close request that such a screen has not handled yet
-    std::string directory = ".";              // the current directory of this program
-    std::vector<std::string> dataDirectories;  // where the program's own pictures are found too
-    std::string pupilName;                     // who takes a teacher's test, UTF-8, for its results
-    std::function<LocalTime()> localTime = systemLocalTime;  // the date and time that results carry
-    // Called with the path of each file the program has just written whole or appended to (a
-    // plan saved, a results record), so that a front end can keep it (the browser's storage).
-    std::function<void(const std::string& path)> fileWritten;
-    // Called with each finished pass of a teacher's test as its final screen appears; none or
-    // NotTaken: the results file records the pass alone.
-    std::function<PassHandOver(const FinishedPass&)> passFinished;
     int resultsNotRecorded = 0;  // the passes of a teacher's test whose record could not be written
-    // A plan handed to the program with the test's name (a link): the test editor starts on
-    // these bytes, read as a test file, as a new plan not yet saved. Empty: none.
+    // The plan handed to the program (ProgramOptions::givenPlan) until the test editor takes it.
     std::vector<uint8_t> givenPlan;
-    // The language asked for on the command line (--lang) or by the page's address; none:
-    // config.KVX decides.
-    std::optional<Language> languageAsked;
-    // The voice asked for on the command line (--voice) or by the page (its remembered
-    // choice); none: config.KVX decides.
-    std::optional<Voice> voiceAsked;
 };
 
+// The one way a program's context is made: from the device it runs on and its options.
 struct Context {
-    explicit Context(Device& d) : device(d) {}
+    explicit Context(Device& d, ProgramOptions o = {}) : options(std::move(o)), device(d) {
+        platform.givenPlan = options.givenPlan;
+    }
+    ProgramOptions options;
     ProgramState state;
     // The language of the texts. Start-up sets it with state.englishMode (true for English
     // alone); a program whose englishMode is set speaks English whatever this says.

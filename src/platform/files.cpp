@@ -70,19 +70,19 @@ std::optional<std::string> findIn(const std::string& directory, std::string_view
 
 }  // namespace
 
-std::optional<std::string> findFile(const PlatformState& platform, std::string_view name) {
-    return findIn(platform.directory, name);
+std::optional<std::string> findFile(const ProgramOptions& options, std::string_view name) {
+    return findIn(options.directory, name);
 }
 
-std::optional<std::string> findDataFile(const PlatformState& platform, std::string_view name) {
-    if (auto here = findIn(platform.directory, name)) return here;
-    for (const auto& dir : platform.dataDirectories)
+std::optional<std::string> findDataFile(const ProgramOptions& options, std::string_view name) {
+    if (auto here = findIn(options.directory, name)) return here;
+    for (const auto& dir : options.dataDirectories)
         if (auto there = findIn(dir, name)) return there;
     return std::nullopt;
 }
 
 bool fileExists(const Context& ctx, std::string_view name) {
-    return findFile(ctx.platform, name).has_value();
+    return findFile(ctx.options, name).has_value();
 }
 
 namespace {
@@ -413,9 +413,9 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, uns
 
 bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
     if (!plainName(name)) return false;
-    const std::string target = findFile(ctx.platform, name).value_or((fs::path(ctx.platform.directory) / std::string(name)).string());
+    const std::string target = findFile(ctx.options, name).value_or((fs::path(ctx.options.directory) / std::string(name)).string());
     if (!replaceFile(target, bytes, newFileMode)) return false;
-    if (ctx.platform.fileWritten) ctx.platform.fileWritten(target);
+    if (ctx.options.fileWritten) ctx.options.fileWritten(target);
     return true;
 }
 

@@ -11,10 +11,10 @@
 #include "platform/context.h"
 
 // The path of the file of that name in the current directory, if any (never fails).
-std::optional<std::string> findFile(const PlatformState& platform, std::string_view name);
+std::optional<std::string> findFile(const ProgramOptions& options, std::string_view name);
 // The path of one of the program's own data files: the current directory first, then the
 // data directories.
-std::optional<std::string> findDataFile(const PlatformState& platform, std::string_view name);
+std::optional<std::string> findDataFile(const ProgramOptions& options, std::string_view name);
 
 bool fileExists(const Context& ctx, std::string_view name);
 // The bytes of a regular file (a special file is never opened in a way that could block).

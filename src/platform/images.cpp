@@ -77,8 +77,8 @@ bool imageBytesUsable(const std::vector<uint8_t>& file, int start) {
     return coversItsBlock(file, length) && (length + 1) / 2 <= static_cast<size_t>(kImageBufferWords - start);
 }
 
-bool imageFileUsable(const PlatformState& platform, const std::string& name, int start) {
-    const auto path = findDataFile(platform, name);
+bool imageFileUsable(const ProgramOptions& options, const std::string& name, int start) {
+    const auto path = findDataFile(options, name);
     if (!path) return false;
     const auto bytes = readWholeFile(*path);
     return bytes && imageBytesUsable(*bytes, start);
@@ -98,7 +98,7 @@ bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int s
 
 void loadImage(Context& ctx, int slot, int start) {
     if (slot < 1 || slot > 25 || !ctx.state.presentFlags[slot]) return;
-    const auto path = findDataFile(ctx.platform, imageFileName(imageFileNumber(currentLanguage(ctx), slot)));
+    const auto path = findDataFile(ctx.options, imageFileName(imageFileNumber(currentLanguage(ctx), slot)));
     if (!path) return;
     const auto bytes = readWholeFile(*path);
     if (bytes) loadImageBytes(ctx.state, *bytes, start);

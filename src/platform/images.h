@@ -8,6 +8,10 @@
 #include "platform/context.h"
 #include "platform/graphics.h"
 
+// The program's picture files, KORVEX1.KVX onwards: the pictures' slots, the web build and the
+// page take their count from here.
+constexpr int kPictureFiles = 35;
+
 std::string imageFileName(int n);
 // The image file that slot stands for in the language: the title screen's pictures that carry
 // words (slots 2 and 3) have a file for each language (English 27 and 26, German 29 and 28,
@@ -38,7 +42,7 @@ bool loadImageBytes(ProgramState& state, const std::vector<uint8_t>& file, int s
 // element start: the presence test of the image slots, each with the start element of its
 // screen. A file that cannot counts as missing, so no screen ever draws stale buffer data in
 // its place.
-bool imageFileUsable(const PlatformState& platform, const std::string& name, int start);
+bool imageFileUsable(const ProgramOptions& options, const std::string& name, int start);
 
 // Loads the image that slot stands for in the current language (see imageFileNumber), when
 // presentFlags says it exists.

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -134,11 +133,6 @@ const Texts& textsOf(Language language);
 // The language named by a code ("fr", "en", "de", "es", "it", "nl", in any case); none for any other text.
 std::optional<Language> languageFromCode(std::string_view code);
 std::string_view languageCode(Language language);
-
-// Calls visit with every text the program shows on the screen, the cells of its place and
-// what it is.
-using ShownTextVisitor = std::function<void(std::string_view text, size_t cells, std::string_view what)>;
-void forEachShownText(const Texts& texts, const ShownTextVisitor& visit);
 
 // The interval list's entry 1..25; "" for any other.
 std::string_view intervalName(const Texts& texts, int entry);

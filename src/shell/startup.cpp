@@ -59,8 +59,8 @@ std::string paddedExerciseName(std::string_view name) {
 }
 
 Language configuredLanguage(const Context& ctx) {
-    if (ctx.platform.languageAsked) return *ctx.platform.languageAsked;
-    const auto path = findFile(ctx.platform, kConfigFile);
+    if (ctx.options.languageAsked) return *ctx.options.languageAsked;
+    const auto path = findFile(ctx.options, kConfigFile);
     if (!path) return Language::French;
     const auto bytes = readWholeFile(*path);
     if (!bytes) return Language::English;
@@ -93,7 +93,7 @@ void startUp(Context& ctx, std::string_view commandTail, double seed_or_nan) {
     ctx.device.chooseVoice(configuredVoice(ctx));
     for (int i = 1; i <= 25; ++i) {
         const std::string file = imageFileName(imageFileNumber(language, i));
-        s.presentFlags[i] = imageFileUsable(ctx.platform, file, imageLoadStart(i)) ? 1 : 0;
+        s.presentFlags[i] = imageFileUsable(ctx.options, file, imageLoadStart(i)) ? 1 : 0;
     }
     s.testFileName = testFileNameFrom(commandTail);
     if (!s.testFileName.empty()) s.presentFlags[26] = fileExists(ctx, s.testFileName) ? 1 : 0;
@@ -130,9 +130,9 @@ void mainDispatch(Context& ctx) {
     }
 }
 
-int runProgram(Context& ctx, std::string_view commandTail, double seed_or_nan) {
+int runProgram(Context& ctx) {
     try {
-        startUp(ctx, commandTail, seed_or_nan);
+        startUp(ctx, ctx.options.commandTail, ctx.options.seed ? *ctx.options.seed : NAN);
     } catch (const ProgramEnd& end) {
         return end.exitStatus;
     }

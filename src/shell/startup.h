@@ -25,7 +25,8 @@ void showTitleScreen(Context& ctx);
 void waitForTitleClick(Context& ctx);
 void mainDispatch(Context& ctx);
 
-// The whole program: start-up, title, dispatch, end. Returns the exit status.
-int runProgram(Context& ctx, std::string_view commandTail, double seed_or_nan);
+// The whole program, as its context's options say: start-up, title, dispatch, end. Returns the
+// exit status.
+int runProgram(Context& ctx);
 // The program once startUp is done: title, dispatch, end. Returns the exit status.
 int runStartedProgram(Context& ctx);

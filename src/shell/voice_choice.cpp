@@ -46,8 +46,8 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }  // namespace
 
 Voice configuredVoice(const Context& ctx) {
-    if (ctx.platform.voiceAsked) return *ctx.platform.voiceAsked;
-    const auto path = findFile(ctx.platform, kConfigFile);
+    if (ctx.options.voiceAsked) return *ctx.options.voiceAsked;
+    const auto path = findFile(ctx.options, kConfigFile);
     if (!path) return Voice::Square;
     const auto bytes = readWholeFile(*path);
     if (!bytes) return Voice::Square;

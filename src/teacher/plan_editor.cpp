@@ -20,7 +20,12 @@ constexpr int kNameLength = 12;
 constexpr int kNameRow = 2, kNameColumn = 65;
 constexpr int kCountLength = 2, kCountColumn = 76;
 constexpr int kQuestionBlock = 1;  // imageBuffer element of the block under the quit question
-constexpr int kSelectedColour = 4, kUnselectedColour = 0;
+constexpr int kSelectedColour = ega::kRed, kUnselectedColour = ega::kBlack;
+constexpr int kButtonColour = ega::kLightGreen;       // the buttons and the name field
+constexpr int kLegendColour = ega::kLightMagenta;
+constexpr int kSaveFailedColour = ega::kLightRed;
+constexpr int kQuestionColour = ega::kYellow;         // the quit question's box
+constexpr int kGridColour = ega::kWhite;              // the grid's ground, the boxes' outlines
 
 struct Rect {
     int left, right, top, bottom;
@@ -67,6 +72,17 @@ BoxGeometry boxGeometry(Group group, int b) {
 
 constexpr int kBoxHeight = 20;  // pixels below a box's top row to its bottom row
 
+// Where a click in a row of boxes counts: box 1 at first_x, the next ones every pitch.
+struct ClickRow {
+    double first_x, pitch;
+};
+constexpr ClickRow kExerciseRow{19, 32}, kLevelRow{246, 24}, kCoefficientRow{503.5, 32};
+
+// The box a click at x is nearest to (beyond the row's ends as well: the caller clamps).
+int boxNearest(int x, const ClickRow& boxes) {
+    return nearest((x - boxes.first_x) / boxes.pitch + 1);
+}
+
 int boxTop(int row) {
     return 28 * row + 38;
 }
@@ -80,7 +96,7 @@ void drawBox(Context& ctx, Group group, int row, int b, bool selected) {
     const int top = boxTop(row);
     fillBox(ctx, g.left, top, g.left + g.width - 1, top + kBoxHeight, selected ? kSelectedColour : kUnselectedColour);
     // The white outline one pixel inside the box, one short of its right edge.
-    drawRectangle(ctx, g.left + 1, top + 1, g.width - 3, kBoxHeight - 2, 15);
+    drawRectangle(ctx, g.left + 1, top + 1, g.width - 3, kBoxHeight - 2, kGridColour);
     printAt(ctx, textRowOf(row), g.labelColumn, g.label);
 }
 
@@ -111,7 +127,7 @@ struct Editor {
 void drawLegend(Context& ctx) {
     const auto& names = ctx.state.exerciseNames;
     const Texts& t = texts(ctx);
-    setTextColour(ctx, 13);
+    setTextColour(ctx, kLegendColour);
     printAt(ctx, 2, 1, "A=" + names[1]);
     printAt(ctx, 2, 16, "B=" + names[2]);
     printAt(ctx, 2, 31, "C=" + names[3]);
@@ -131,25 +147,25 @@ void drawHeadings(Context& ctx) {
 }
 
 void drawGrid(Context& ctx) {
-    drawLine(ctx, 0, 56, 639, 56, 15);
-    floodFill(ctx, 0, 57, 15, 15);
-    for (int x : {229, 479, 592}) drawLine(ctx, x, 56, x, 314, 0);
-    drawLine(ctx, 0, 314, 639, 314, 0);
+    drawLine(ctx, 0, 56, 639, 56, kGridColour);
+    floodFill(ctx, 0, 57, kGridColour, kGridColour);
+    for (int x : {229, 479, 592}) drawLine(ctx, x, 56, x, 314, ega::kBlack);
+    drawLine(ctx, 0, 314, 639, 314, ega::kBlack);
 }
 
 void drawButtons(Context& ctx) {
-    fillRect(ctx, kStartButton, 10);
+    fillRect(ctx, kStartButton, kButtonColour);
     printAt(ctx, 24, 4, texts(ctx).planStart.text);
-    fillRect(ctx, kSaveButton, 10);
+    fillRect(ctx, kSaveButton, kButtonColour);
     printAt(ctx, 24, 37, texts(ctx).planSave.text);
-    fillRect(ctx, kQuitButton, 10);
+    fillRect(ctx, kQuitButton, kButtonColour);
     printAt(ctx, 24, 68, texts(ctx).planQuit.text);
 }
 
 void openEditor(Context& ctx, Editor& ed) {
     clearScreen(ctx);
     ctx.state.testMode = 1;
-    fillRect(ctx, kNameField, 10);
+    fillRect(ctx, kNameField, kButtonColour);
     printAt(ctx, 2, 54, texts(ctx).fileLabel.text);
     ed.plan = TestPlan{};
     const bool given = !ctx.platform.givenPlan.empty();
@@ -172,12 +188,12 @@ void openEditor(Context& ctx, Editor& ed) {
 // The quit question; true when the teacher answers YES (the screen is then cleared).
 bool quitQuestion(Context& ctx, const Editor& ed) {
     saveBlock(ctx, 200, 150, 500, 250, kQuestionBlock);
-    fillShape(ctx, 200, 150, 14, "R300D100L300U100");
+    fillShape(ctx, 200, 150, kQuestionColour, "R300D100L300U100");
     const Texts& t = texts(ctx);
     printAt(ctx, 12, 40, t.quitQuestion.text);
     if (ed.planChanged) printAt(ctx, 14, 28, t.unsavedChanges.text);
-    fillRect(ctx, kYesBox, 4);
-    fillRect(ctx, kNoBox, 4);
+    fillRect(ctx, kYesBox, ega::kRed);
+    fillRect(ctx, kNoBox, ega::kRed);
     printAt(ctx, 17, 34, t.yes.text);
     printAt(ctx, 17, 50, t.no.text);
     for (;;) {
@@ -201,9 +217,9 @@ bool quitQuestion(Context& ctx, const Editor& ed) {
 
 void showSaveMessage(Context& ctx, bool failed) {
     const int left = kCellWidth * (kSaveMessageColumn - 1), top = kCellHeight * (kSaveMessageRow - 1);
-    fillBox(ctx, left, top, left + kCellWidth * kSaveMessageLength - 1, top + kCellHeight - 1, 15);
+    fillBox(ctx, left, top, left + kCellWidth * kSaveMessageLength - 1, top + kCellHeight - 1, ega::kWhite);
     if (!failed) return;
-    setTextColour(ctx, 12);
+    setTextColour(ctx, kSaveFailedColour);
     printAt(ctx, kSaveMessageRow, kSaveMessageColumn, texts(ctx).saveFailed.text);
     setTextColour(ctx, kStandingTextColour);
 }
@@ -246,7 +262,7 @@ void editName(Context& ctx) {
 
 void clickExercise(Context& ctx, Editor& ed, int row, int x) {
     TestRow& r = ed.plan.rows[row - 1];
-    const int n = x < 223 ? std::clamp(nearest((x + 13) / 32.0), 0, kLastExercise) : 0;
+    const int n = x < 223 ? std::clamp(boxNearest(x, kExerciseRow), 0, kLastExercise) : 0;
     if (n == r.exercise) return;
     ed.planChanged = true;
     if (r.exercise >= 1 && r.exercise <= kLastExercise) drawBox(ctx, Group::Exercise, row, r.exercise, false);
@@ -300,10 +316,10 @@ Outcome handleClick(Context& ctx, Editor& ed) {
     TestRow& r = ed.plan.rows[row - 1];
     if (in(ctx, kExerciseBoxes)) clickExercise(ctx, ed, row, x);
     if (in(ctx, kLevelBoxes))
-        clickChoice(ctx, ed, Group::Level, row, r.level, std::clamp(nearest((x - 246) / 24.0 + 1), kMinLevel, kMaxLevel));
+        clickChoice(ctx, ed, Group::Level, row, r.level, std::clamp(boxNearest(x, kLevelRow), kMinLevel, kMaxLevel));
     if (in(ctx, kCoefficientBoxes))
         clickChoice(ctx, ed, Group::Coefficient, row, r.coefficient,
-                    std::clamp(nearest((x - 503.5) / 32.0 + 1), kMinCoefficient, kMaxCoefficient));
+                    std::clamp(boxNearest(x, kCoefficientRow), kMinCoefficient, kMaxCoefficient));
     if (in(ctx, kCountFields)) editCount(ctx, ed, row);
     return Outcome::GoOn;
 }
@@ -337,7 +353,7 @@ void editingLoop(Context& ctx, Editor& ed) {
 void keepUnsavedPlan(const Context& ctx, const TestPlan& plan) {
     const std::string name = ctx.state.testFileName + ".save";
     const bool kept = writeTestFile(ctx, name, plan);
-    const std::string path = findFile(ctx.platform, name).value_or(name);
+    const std::string path = findFile(ctx.options, name).value_or(name);
     if (kept) std::fprintf(stderr, "korvex: the unsaved plan is kept in %s\n", path.c_str());
     else std::fprintf(stderr, "korvex: the unsaved plan could not be kept in %s\n", path.c_str());
 }

@@ -165,7 +165,7 @@ TestPlan parseTestFile(const std::vector<uint8_t>& bytes) {
 }
 
 TestPlan readTestFile(const Context& ctx, std::string_view name) {
-    const auto path = findFile(ctx.platform, name);
+    const auto path = findFile(ctx.options, name);
     if (!path) return TestPlan{};
     const auto bytes = readWholeFile(*path);
     return bytes ? parseTestFile(*bytes) : TestPlan{};
@@ -181,7 +181,7 @@ std::string backupFileName(std::string_view name) {
 
 TestFileSave saveTestFile(const Context& ctx, std::string_view name, const TestPlan& plan, bool mayKeepBackup) {
     TestFileSave save;
-    const auto path = findFile(ctx.platform, name);
+    const auto path = findFile(ctx.options, name);
     if (mayKeepBackup && path) {
         // No backup of a file that stays as it is: the file and its folder must take the new
         // plan first.

@@ -130,21 +130,21 @@ ResultsSave appendRecord(Context& ctx, const PassRecord& pass) {
         save.reason = "the test has no file name";
         return save;
     }
-    save.path = findFile(ctx.platform, name).value_or(ctx.platform.directory + "/" + name);
+    save.path = findFile(ctx.options, name).value_or(ctx.options.directory + "/" + name);
     AppendWait wait;
     wait.lock_s = kResultsLockWait_s;
     wait.whileWaiting = [&ctx] { idleUntil(ctx, 0.0); };  // the screen stays shown, and the window answers
     const AppendResult appended = appendLocked(save.path, resultsHeader(currentLanguage(ctx)), resultsRecord(pass), wait);
     save.recorded = appended.written;
     save.reason = appended.reason;
-    if (save.recorded && ctx.platform.fileWritten) ctx.platform.fileWritten(save.path);
+    if (save.recorded && ctx.options.fileWritten) ctx.options.fileWritten(save.path);
     if (!save.recorded) ++ctx.platform.resultsNotRecorded;
     if (!save.recorded) std::cerr << "korvex: result not recorded in " << save.path << ": " << save.reason << "\n";
     return save;
 }
 
 PassRecord passOf(const Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
-    return PassRecord{ctx.platform.localTime ? ctx.platform.localTime() : systemLocalTime(), ctx.platform.pupilName,
+    return PassRecord{ctx.options.localTime ? ctx.options.localTime() : systemLocalTime(), ctx.options.pupilName,
                       ctx.state.testFileName, plan, results};
 }
 
@@ -169,7 +169,7 @@ FinishedPass finishedPass(const PassRecord& pass) {
 bool recordPass(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
     const PassRecord pass = passOf(ctx, plan, results);
     const PassHandOver handOver =
-        ctx.platform.passFinished ? ctx.platform.passFinished(finishedPass(pass)) : PassHandOver::NotTaken;
+        ctx.options.passFinished ? ctx.options.passFinished(finishedPass(pass)) : PassHandOver::NotTaken;
     const bool written = pass.planName.empty() || appendRecord(ctx, pass).recorded;
     return handOver == PassHandOver::NotTaken ? written : handOver == PassHandOver::Kept;
 }

@@ -51,9 +51,9 @@ std::string resultsRecord(const PassRecord& pass);
 // won of the points possible (0 of 0 for a row that did not run).
 FinishedPass finishedPass(const PassRecord& pass);
 
-// Records the pass of a final screen: hands it to the front end (ctx.platform.passFinished)
+// Records the pass of a final screen: hands it to the front end (ctx.options.passFinished)
 // and appends it to the results file when the test has a file name, both with one date (from
-// ctx.platform.localTime) and the pupil of ctx.platform.pupilName. The results file is the one
+// ctx.options.localTime) and the pupil of ctx.options.pupilName. The results file is the one
 // of ctx.state.testFileName in the current directory, found without regard to case; a new file
 // gets the header in the program's language. A failure to append is told on stderr with the
 // file and the reason, and counted in ctx.platform.resultsNotRecorded; while another machine

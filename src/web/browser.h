@@ -7,24 +7,9 @@
 #include <string>
 
 #include "platform/context.h"
+#include "web/page_events.h"
 
 namespace browser {
-
-// The kinds of event the page queues, with their fields.
-enum EventKind : int {
-    kNoEvent = 0,
-    kPointerMove = 1,  // a: x, b: y (CSS pixels in the canvas), c: width, d: height of the canvas
-    kButtonDown = 2,   // as a move, e: button bit (1 left, 2 right, 4 middle)
-    kButtonUp = 3,
-    kKeyDown = 4,      // a: PcKey, b: modifiers (1 Shift, 2 Ctrl, 4 Alt, 8 Num Lock), c: repeat
-    kText = 5,         // a: one Unicode code point typed
-    kFocusLost = 6,
-    kShiftKeys = 7,    // a: the Shift keys held (kRightShiftFlag | kLeftShiftFlag)
-    kVoicePressed = 8, // the page's voice button was pressed: the program chooses the other voice
-};
-
-// What the page's audio does (see Browser::audioState).
-enum AudioState : int { kAudioNone = 0, kAudioWaking = 1, kAudioRunning = 2 };
 
 struct Event {
     int kind = kNoEvent;

@@ -24,6 +24,10 @@ struct PageOptions {
     std::string pupil;
 };
 
+// The page's language: the one asked for (?lang=, any case), else the browser's (its language
+// tag's first two letters), else English.
+Language pageLanguage(const std::string& asked, const std::string& browserLanguage);
+
 // parameter gives the value of a parameter of the address, "" when it is not there.
 PageOptions pageOptions(const std::function<std::string(const char*)>& parameter, const std::string& browserLanguage);
 
@@ -35,6 +39,16 @@ constexpr const char* kLinkedPlanName = "PLAN";
 
 // The test's name (the command-line tail) of an address's ?test= and ?plan= values.
 std::string testNameOf(const std::string& test, const std::string& plan);
+
+// The ?test= value that opens the plan's file planFile ("T1.MAS" gives "T1").
+std::string testNameOfFile(const std::string& planFile);
+
+// The numbers a link holds at most: a plan's 9 rows of 4.
+constexpr size_t kLinkNumbers = 36;
+
+// The ?plan= value that carries the plan of a test file's bytes: its whole numbers after the
+// file's "KVX" (those of its first 36 fields that are numbers), joined by dots.
+std::string planLinkValue(const std::vector<uint8_t>& planFile);
 
 // The name of the plan's file that the program opens for those values, as it makes it from its
 // command line ("dictée" gives "DICTéE.MAS": only the letters a to z become capitals); "" when

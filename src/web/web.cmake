@@ -1,9 +1,9 @@
 # The browser build (Emscripten): the program's logic, the shared front-end modules and the web
 # front end, linked with ASYNCIFY so that the device's waits yield to the browser. The output
 # is one folder, site/, that any static web server can serve: index.html, the page's scripts,
-# korvex.js and korvex.wasm, and the 35 pictures (drawn by a native build's korvex-pictures,
+# korvex.js and korvex.wasm, and the pictures (drawn by a native build's korvex-pictures,
 # whose data folder KORVEX_PICTURES_DIR names).
-set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the 35 picture files KORVEX1.KVX .. KORVEX35.KVX")
+set(KORVEX_PICTURES_DIR "" CACHE PATH "The folder of the picture files KORVEX1.KVX onwards")
 set(KORVEX_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the site is built")
 
 # The web front end's calls to the browser; the program is the browser's entry (src/app) with
@@ -31,7 +31,10 @@ foreach(file ${KORVEX_SITE_FILES})
   list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/${file}")
 endforeach()
 if(KORVEX_PICTURES_DIR)
-  foreach(n RANGE 1 35)
+  # The count of picture files, as the program has it.
+  file(STRINGS "${CMAKE_SOURCE_DIR}/src/platform/images.h" KORVEX_PICTURE_FILES REGEX "kPictureFiles = [0-9]+")
+  string(REGEX REPLACE ".*kPictureFiles = ([0-9]+).*" "\\1" KORVEX_PICTURE_FILES "${KORVEX_PICTURE_FILES}")
+  foreach(n RANGE 1 ${KORVEX_PICTURE_FILES})
     set(picture "KORVEX${n}.KVX")
     add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/pictures/${picture}"
       COMMAND ${CMAKE_COMMAND} -E copy "${KORVEX_PICTURES_DIR}/${picture}" "${KORVEX_SITE_DIR}/pictures/${picture}"

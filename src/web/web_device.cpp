@@ -56,8 +56,7 @@ void WebDevice::handleEvents() {
 
 void WebDevice::handle(const browser::Event& e) {
     // The voice button is the page's, not the program's input.
-    if (e.kind != browser::kNoEvent && e.kind != browser::kFocusLost && e.kind != browser::kVoicePressed)
-        inputArrived_ = true;
+    if (e.kind != browser::kNoEvent && e.kind != browser::kFocusLost && e.kind != browser::kVoicePressed) inputCame();
     switch (e.kind) {
         case browser::kPointerMove: pointerFromCanvas(e); break;
         case browser::kButtonDown:
@@ -70,10 +69,10 @@ void WebDevice::handle(const browser::Event& e) {
             break;
         case browser::kKeyDown: {
             frontend::KeyModifiers m;
-            m.shift = e.b & 1;
-            m.ctrl = e.b & 2;
-            m.alt = e.b & 4;
-            m.numLock = e.b & 8;
+            m.shift = e.b & browser::kShiftBit;
+            m.ctrl = e.b & browser::kCtrlBit;
+            m.alt = e.b & browser::kAltBit;
+            m.numLock = e.b & browser::kNumLockBit;
             keyboard_.keyDown(static_cast<frontend::PcKey>(e.a), m, e.c != 0);
             break;
         }
@@ -100,11 +99,10 @@ void WebDevice::pointerFromCanvas(const browser::Event& e) {
 // --- Frames -------------------------------------------------------------------------------
 
 void WebDevice::present() {
-    if (page_ && (!havePicture_ || shownGeneration_ != pendingGeneration_)) {
-        frontend::expandPageRgba(*page_, rgba_);
+    if (frontend::pictureWanted(book_)) {
+        frontend::expandPageRgba(*book_.page, rgba_);
         browser_.showPicture(rgba_.data());
-        shownGeneration_ = pendingGeneration_;
-        havePicture_ = true;
+        frontend::pictureShown(book_);
     }
     if (pointerVisible_ != pointerShownVisible_ || pointerX_ != pointerShownX_ || pointerY_ != pointerShownY_) {
         browser_.showPointer(pointerX_, pointerY_, pointerVisible_);
@@ -182,9 +180,8 @@ void WebDevice::pumpAudio(bool mayStop) {
     }
 }
 
-void WebDevice::startTone(double start_s, double frequency_hz, double length_s) {
-    browser_.traceTone(start_s, frequency_hz, length_s);
-    const double placed_s = frontend::intendedToneStart(intended_, start_s, length_s);
+void WebDevice::playTone(double asked_s, double placed_s, double frequency_hz, double length_s) {
+    browser_.traceTone(asked_s, frequency_hz, length_s);
     if (!startAudio()) return;
     int rate = 0;
     double frame = 0, now = 0;
@@ -203,8 +200,7 @@ void WebDevice::chooseVoice(Voice voice) {
     browser_.showVoice(voiceName(voice), voice == Voice::Soft);
 }
 
-void WebDevice::silenceTone(double at_s) {
-    const double placed_s = frontend::intendedSilence(intended_, at_s);
+void WebDevice::playSilence(double placed_s) {
     if (!audioBusy()) return;
     pumpAudio(false);
     tones_->silence(placed_s);
@@ -218,7 +214,9 @@ void WebDevice::awaitSound(double deadline_s) {
     if (browser_.audioState() == browser::kAudioNone) return;  // no sound to wait for
     if (browser_.audioState() == browser::kAudioWaking) {
         browser_.wakeAudio();
-        timedWait(deadline_s, false, true);
+        untilSound_ = true;
+        timedWait(deadline_s, false);
+        untilSound_ = false;
     }
     if (!startAudio() || browser_.audioState() != browser::kAudioRunning) return;
     int rate = 0;
@@ -229,93 +227,37 @@ void WebDevice::awaitSound(double deadline_s) {
 
 // --- The device's services ------------------------------------------------------------------
 
-PointerReading WebDevice::readPointer() {
-    handleEvents();
-    return {pointerX_, pointerY_, buttons_.read()};
-}
-
-void WebDevice::movePointer(int x, int y) {
-    // Events already waiting go first, so that an older position does not undo this one. The
-    // browser cannot move the system's pointer: the program's arrow moves, and the next move
-    // of the mouse takes it back under the mouse.
-    handleEvents();
-    pointerX_ = std::clamp(x, 0, kScreenWidth - 1);
-    pointerY_ = std::clamp(y, 0, kScreenHeight - 1);
-}
-
-void WebDevice::setPointerVisible(bool visible) {
-    pointerVisible_ = visible;
-}
-
-KeyPress WebDevice::takeKey() {
-    handleEvents();
-    return keyboard_.take();
-}
-
 int WebDevice::shiftFlags() {
     handleEvents();
     return shiftFlags_;
-}
-
-bool WebDevice::insertToggle() {
-    return keyboard_.insertToggle();
 }
 
 double WebDevice::clockSeconds() {
     return programTimeAt(browser_.nowMs());
 }
 
-void WebDevice::showPage(const Page& page, uint64_t generation) {
-    if (page_ != &page) havePicture_ = false;
-    page_ = &page;
-    pendingGeneration_ = generation;
-}
-
-void WebDevice::idle(double deadline_s) {
-    timedWait(deadline_s, false);
-    frontend::timedWaitEnded(intended_, deadline_s);
-}
-
-void WebDevice::idleWithinLoop(double deadline_s) {
-    // The loop polls next: what it asks for then may answer input.
-    timedWait(deadline_s, true);
-    frontend::inputAwaited(intended_);
+void WebDevice::serve() {
+    startAudio();
+    present();
+    pumpAudio();
 }
 
 // A waiting loop's pause: the page sleeps until input comes or the deadline does.
-void WebDevice::awaitInput(double deadline_s) {
-    frontend::inputAwaited(intended_);
-    startAudio();
+void WebDevice::pauseForInput(double now_s, double deadline_s) {
+    double ms = std::isfinite(deadline_s) ? timerFor((deadline_s - now_s) * 1000.0) : -1;
+    if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
+    browser_.wait(ms, true);
+    handleEvents();
     present();
     pumpAudio();
-    handleEvents();
-    double now = clockSeconds();
-    while (!inputArrived_ && (deadline_s - now) * 1000.0 > kReached_ms) {
-        double ms = std::isfinite(deadline_s) ? timerFor((deadline_s - now) * 1000.0) : -1;
-        if (audioBusy()) ms = ms < 0 ? kAudioSlice_ms : std::min(ms, kAudioSlice_ms);
-        browser_.wait(ms, true);
-        handleEvents();
-        present();
-        pumpAudio();
-        now = clockSeconds();
-    }
-    inputArrived_ = false;
 }
 
-// untilSound: the wait ends as soon as the page's audio no longer wakes.
-void WebDevice::timedWait(double deadline_s, bool withinLoop, bool untilSound) {
-    // Which wait this is is decided on entry: a wait whose deadline passes while the page is
-    // presented here is over.
-    double now = clockSeconds();
-    startAudio();
-    present();
-    pumpAudio();
-    if (deadline_s <= now) return;
-    frontend::timedWaitBegins(buttons_, withinLoop, [this] { handleEvents(); });
+void WebDevice::sleepTo(double deadline_s) {
+    serve();
     // One timer for the deadline; input wakes the page early, to show the pointer where it is
-    // (and, untilSound, the page's audio running again ends the wait).
-    const auto soundWoke = [&] { return untilSound && browser_.audioState() != browser::kAudioWaking; };
-    now = clockSeconds();
+    // (and, untilSound_, the page's audio running again ends the wait).
+    const auto soundWoke = [&] { return untilSound_ && browser_.audioState() != browser::kAudioWaking; };
+    double now = clockSeconds();
     for (double left_ms = (deadline_s - now) * 1000.0; left_ms > kWatch_ms; left_ms = (deadline_s - now) * 1000.0) {
         if (soundWoke()) return;
         double timer_ms = std::ceil(left_ms - kWatch_ms);
@@ -327,7 +269,7 @@ void WebDevice::timedWait(double deadline_s, bool withinLoop, bool untilSound) {
         now = clockSeconds();
     }
     // The rest, less than kWatch_ms, by the clock.
-    while (!soundWoke() && (deadline_s - clockSeconds()) * 1000.0 > kReached_ms) continue;
+    while (!soundWoke() && !frontend::deadlineReached(clockSeconds(), deadline_s)) continue;
 }
 
 bool WebDevice::takeCloseRequest() {

@@ -10,17 +10,75 @@
   const ended = document.getElementById("ended");
   const W = 640, H = 350;
 
-  // The page speaks the program's language: ?lang= (fr, en, de, es, it or nl), else the
-  // browser's (French for fr-*, German for de-*, Spanish for es-*, Italian for it-*, Dutch for
-  // nl-*, English otherwise).
-  const languages = ["fr", "en", "de", "es", "it", "nl"];
-  const lang = (params.get("lang") || "").toLowerCase();
-  const browserLang = ((navigator.languages && navigator.languages[0]) || navigator.language || "").slice(0, 2).toLowerCase();
-  const pageLang = languages.includes(lang) ? lang : languages.includes(browserLang) ? browserLang : "en";
-  document.documentElement.lang = pageLang;
-  for (const e of document.querySelectorAll("[data-fr]")) e.textContent = e.dataset[pageLang];
+  // The numbers of the page's events as the program reads them (src/web/page_events.h, to
+  // which a test holds this block).
+  const EVENT = { pointerMove: 1, buttonDown: 2, buttonUp: 3, keyDown: 4, text: 5, focusLost: 6, shiftKeys: 7, voicePressed: 8 };
+  const MODIFIER = { shift: 1, ctrl: 2, alt: 4, numLock: 8 };
+  const BUTTON = { left: 1, right: 2, middle: 4 };
+  const SHIFT_KEY = { right: 1, left: 2 };
+  const AUDIO = { none: 0, waking: 1, running: 2 };
+
+  // The page speaks the program's language, which the module answers once it is instantiated
+  // (korvex_page_language: ?lang=, else the browser's); until then the page's own text stands.
+  let pageLang = document.documentElement.lang;
+  function speak() {
+    const browserLang = (navigator.languages && navigator.languages[0]) || navigator.language || "";
+    pageLang = asked("korvex_page_language", [params.get("lang") || "", browserLang]) || pageLang;
+    document.documentElement.lang = pageLang;
+    for (const e of document.querySelectorAll("[data-fr]")) e.textContent = e.dataset[pageLang];
+  }
   const words = (fr, en, de, es, it, nl) => ({ fr, en, de, es, it, nl })[pageLang] ?? en;
   const FILES = "/korvex", PICTURES = "/pictures";
+
+  // --- Questions to the program ---------------------------------------------------------------
+  // The page's rules are the program's: it asks its module (page_exports.cpp), passing texts as
+  // UTF-8 and bytes as they are (each with its length). The answer is a text, "" for none, null
+  // when it is too long to be a file's name. The module answers from its instantiation on.
+  let instantiated = false;
+  function asked(exported, args) {
+    const m = Module;
+    if (!instantiated) return "";
+    const held = [];
+    const put = (arg) => {
+      if (typeof arg === "number") return [arg];
+      if (typeof arg !== "string") {
+        const at = m._malloc(arg.length + 1);
+        m.HEAPU8.set(arg, at);
+        held.push(at);
+        return [at, arg.length];
+      }
+      const n = m.lengthBytesUTF8(arg) + 1, at = m._malloc(n);
+      m.stringToUTF8(arg, at, n);
+      held.push(at);
+      return [at];
+    };
+    const passed = args.flatMap(put);
+    const size = args.reduce((n, arg) => n + (typeof arg === "string" ? m.lengthBytesUTF8(arg) : arg.length || 0), 16);
+    const out = m._malloc(size);
+    held.push(out);
+    const length = m["_" + exported](...passed, out, size);
+    const answer = length > 0 ? m.UTF8ToString(out, length) : length === 0 ? "" : null;
+    for (const at of held) m._free(at);
+    return answer;
+  }
+  // Where the picture and the arrow stand on a canvas of cw x ch, the page enlarged by fx x fy
+  // (0 0: drawn as it is) before it is smoothed to its place.
+  let frameOut = 0;
+  function frameOn(cw, ch) {
+    if (!frameOut) frameOut = Module._malloc(40);
+    Module._korvex_frame(cw, ch, pointer.x, pointer.y, frameOut);
+    const v = Module.HEAP32.subarray(frameOut >> 2, (frameOut >> 2) + 10);
+    return { x: v[0], y: v[1], w: v[2], h: v[3], fx: v[4], fy: v[5], arrow: { x: v[6], y: v[7], w: v[8], h: v[9] } };
+  }
+  // The PcKey of a browser's key code; 0 when it types text or the program does not read it.
+  function pcKeyOf(code, numLock) {
+    if (!instantiated) return 0;
+    const n = Module.lengthBytesUTF8(code) + 1, at = Module._malloc(n);
+    Module.stringToUTF8(code, at, n);
+    const key = Module._korvex_pc_key(at, numLock ? 1 : 0);
+    Module._free(at);
+    return key;
+  }
 
   // --- The picture ------------------------------------------------------------------------
   const page = document.createElement("canvas");   // the page at its own size, no pointer
@@ -35,16 +93,6 @@
   let pointer = { x: W / 2, y: H / 2, visible: false };
   let framePending = false, bigStale = true, havePicture = false;
 
-  // The picture's place in an area: the 4:3 shape, as large as fits, centred.
-  function fitPicture(width, height) {
-    if (width <= 0 || height <= 0) return { x: 0, y: 0, w: 0, h: 0 };
-    let w, h;
-    if (width >= height * 4 / 3) { h = height; w = Math.max(1, Math.round(height * 4 / 3)); }
-    else { w = width; h = Math.max(1, Math.round(width * 3 / 4)); }
-    w = Math.min(w, width); h = Math.min(h, height);
-    return { x: Math.floor((width - w) / 2), y: Math.floor((height - h) / 2), w: w, h: h };
-  }
-
   function requestFrame() {
     if (framePending) return;
     framePending = true;
@@ -56,14 +104,13 @@
     const ratio = window.devicePixelRatio || 1;
     const cw = Math.max(1, Math.round(canvas.clientWidth * ratio)), ch = Math.max(1, Math.round(canvas.clientHeight * ratio));
     if (canvas.width !== cw || canvas.height !== ch) { canvas.width = cw; canvas.height = ch; }
-    const r = fitPicture(cw, ch);
     screenContext.fillStyle = "#000";
     screenContext.fillRect(0, 0, cw, ch);
     if (!havePicture) return;
-    const fx = Math.min(8, Math.max(1, Math.ceil(r.w / W))), fy = Math.min(8, Math.max(1, Math.ceil(r.h / H)));
+    const r = frameOn(cw, ch);
     let source = page;
-    if (fx > 1 || fy > 1) {
-      if (big.width !== W * fx || big.height !== H * fy) { big.width = W * fx; big.height = H * fy; bigStale = true; }
+    if (r.fx > 0) {
+      if (big.width !== W * r.fx || big.height !== H * r.fy) { big.width = W * r.fx; big.height = H * r.fy; bigStale = true; }
       if (bigStale) {
         bigContext.imageSmoothingEnabled = false;
         bigContext.drawImage(page, 0, 0, big.width, big.height);
@@ -75,14 +122,12 @@
     screenContext.imageSmoothingQuality = "low";  // bilinear, as the desktop smooths: "high" costs five times as much
     screenContext.drawImage(source, r.x, r.y, r.w, r.h);
     if (pointer.visible && arrow) {
-      const scale = Math.max(1, Math.round(r.w / W));
       screenContext.save();
       screenContext.beginPath();
       screenContext.rect(r.x, r.y, r.w, r.h);
       screenContext.clip();
       screenContext.imageSmoothingEnabled = false;
-      screenContext.drawImage(arrow, r.x + Math.floor(pointer.x * r.w / W), r.y + Math.floor(pointer.y * r.h / H),
-                              arrow.width * scale, arrow.height * scale);
+      screenContext.drawImage(arrow, r.arrow.x, r.arrow.y, r.arrow.w, r.arrow.h);
       screenContext.restore();
     }
   }
@@ -99,40 +144,33 @@
     return [Math.floor(e.offsetX), Math.floor(e.offsetY), canvas.clientWidth, canvas.clientHeight];
   }
   function buttonBit(e) {
-    if (e.pointerType === "touch" || e.pointerType === "pen") return 1;  // a tap is a left click
-    return e.button === 0 ? 1 : e.button === 2 ? 2 : e.button === 1 ? 4 : 0;
+    if (e.pointerType === "touch" || e.pointerType === "pen") return BUTTON.left;  // a tap is a left click
+    return e.button === 0 ? BUTTON.left : e.button === 2 ? BUTTON.right : e.button === 1 ? BUTTON.middle : 0;
   }
-  canvas.addEventListener("pointermove", (e) => queue([1, ...place(e), 0]));
+  canvas.addEventListener("pointermove", (e) => queue([EVENT.pointerMove, ...place(e), 0]));
   canvas.addEventListener("pointerdown", (e) => {
     startAudio();
     canvas.focus();
     canvas.setPointerCapture(e.pointerId);
     const bit = buttonBit(e);
-    if (bit) queue([2, ...place(e), bit]);
+    if (bit) queue([EVENT.buttonDown, ...place(e), bit]);
     e.preventDefault();
   });
   canvas.addEventListener("pointerup", (e) => {
     const bit = buttonBit(e);
-    if (bit) queue([3, ...place(e), bit]);
+    if (bit) queue([EVENT.buttonUp, ...place(e), bit]);
     e.preventDefault();
   });
-  canvas.addEventListener("pointercancel", () => queue([6, 0, 0, 0, 0, 0]));
+  canvas.addEventListener("pointercancel", () => queue([EVENT.focusLost, 0, 0, 0, 0, 0]));
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
-  window.addEventListener("blur", () => queue([6, 0, 0, 0, 0, 0]));
+  window.addEventListener("blur", () => queue([EVENT.focusLost, 0, 0, 0, 0, 0]));
 
-  // The PC keys by the browser's key codes (PcKey in src/frontend/pc_keyboard.h).
-  const pcKeys = {
-    Enter: 1, Backspace: 2, Tab: 3, Escape: 4, ArrowUp: 5, ArrowDown: 6, ArrowLeft: 7, ArrowRight: 8,
-    Home: 9, End: 10, PageUp: 11, PageDown: 12, Insert: 13, Delete: 14, NumpadDecimal: 50, NumpadEnter: 51,
-  };
-  for (let i = 1; i <= 10; ++i) pcKeys["F" + i] = 19 + i;
-  for (let i = 0; i <= 9; ++i) pcKeys["Numpad" + i] = 40 + i;
   let shiftKeys = 0;
   function shiftChange(e, down) {
-    const bit = e.code === "ShiftRight" ? 1 : e.code === "ShiftLeft" ? 2 : 0;
+    const bit = e.code === "ShiftRight" ? SHIFT_KEY.right : e.code === "ShiftLeft" ? SHIFT_KEY.left : 0;
     if (!bit) return;
     shiftKeys = down ? shiftKeys | bit : shiftKeys & ~bit;
-    queue([7, shiftKeys, 0, 0, 0, 0]);
+    queue([EVENT.shiftKeys, shiftKeys, 0, 0, 0, 0]);
   }
   document.addEventListener("keydown", (e) => {
     if ((e.target && e.target.tagName === "INPUT") || !ended.hidden || !joinForm.hidden) return;
@@ -140,17 +178,17 @@
     shiftChange(e, true);
     if (e.code === "F11") { e.preventDefault(); if (!e.repeat) toggleFullscreen(); return; }
     const numLock = e.getModifierState && e.getModifierState("NumLock");
-    const modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (numLock ? 8 : 0);
-    const key = pcKeys[e.code];
+    const modifiers = (e.shiftKey ? MODIFIER.shift : 0) | (e.ctrlKey ? MODIFIER.ctrl : 0) | (e.altKey ? MODIFIER.alt : 0) |
+                      (numLock ? MODIFIER.numLock : 0);
+    const key = pcKeyOf(e.code, numLock);
     const altGraph = e.getModifierState && e.getModifierState("AltGraph");
     const chars = Array.from(e.key || "");
     const text = chars.length === 1 && (!(e.ctrlKey || e.altKey) || altGraph) && !e.metaKey;
-    const keypadText = key >= 40 && key <= 50 && numLock;
-    if (key && !keypadText) {
-      queue([4, key, modifiers, e.repeat ? 1 : 0, 0, 0]);
+    if (key) {
+      queue([EVENT.keyDown, key, modifiers, e.repeat ? 1 : 0, 0, 0]);
       e.preventDefault();
     } else if (text) {
-      queue([5, chars[0].codePointAt(0), 0, 0, 0, 0]);
+      queue([EVENT.text, chars[0].codePointAt(0), 0, 0, 0, 0]);
       e.preventDefault();
     }
   });
@@ -173,8 +211,8 @@
   const audio = { context: null, node: null, restTimer: 0, resting: false, streaming: false, failed: false,
                   rendering: false, question: 0,
                   running: () => !!(audio.node && audio.rendering && audio.context.state === "running"),
-                  // 0: no sound (none in this browser, it failed, or no click or key yet), 1: waking, 2: running.
-                  state: () => (audio.failed || !audio.context ? 0 : audio.running() ? 2 : 1),
+                  // None: no sound (none in this browser, it failed, or no click or key yet).
+                  state: () => (audio.failed || !audio.context ? AUDIO.none : audio.running() ? AUDIO.running : AUDIO.waking),
                   post: (start, samples) => audio.node.port.postMessage({ start: start, samples: samples }, [samples.buffer]),
                   ask: () => { if (audio.node) audio.node.port.postMessage({ question: ++audio.question }); },
                   rest: () => {
@@ -225,29 +263,9 @@
   }
 
   // --- The teacher's files ----------------------------------------------------------------
-  // The names of the plan's file and of the files offered to download are the program's: the
-  // page asks its module (page_exports.cpp), passing the texts as UTF-8. The answer is the name,
-  // "" for none (or before the program runs), null when it is too long to be a file's name.
-  function askName(exported, texts, flag) {
-    const m = Module;
-    if (!m.calledRun) return "";
-    const held = [];
-    const put = (text) => {
-      const n = m.lengthBytesUTF8(text) + 1, at = m._malloc(n);
-      m.stringToUTF8(text, at, n);
-      held.push(at);
-      return at;
-    };
-    const args = texts.map(put);
-    if (flag !== undefined) args.push(flag);
-    const size = texts.reduce((n, text) => n + m.lengthBytesUTF8(text), 16);
-    const out = m._malloc(size);
-    held.push(out);
-    const length = m["_" + exported](...args, out, size);
-    const name = length > 0 ? m.UTF8ToString(out, length) : length === 0 ? "" : null;
-    for (const at of held) m._free(at);
-    return name;
-  }
+  // The names of the plan's file and of the files offered to download are the program's: ""
+  // before the program runs.
+  const askName = (exported, args) => (Module.calledRun ? asked(exported, args) : "");
   // The plan's file: the one the address (or the class's assignment) opens until the program
   // saves one.
   let savedPlan = null;
@@ -273,7 +291,7 @@
   }
   function fileWritten(path) {
     const name = path.split("/").pop();
-    if (askName("korvex_download_name", [name], 0) !== "") savedPlan = name;  // a plan's file
+    if (askName("korvex_download_name", [name, 0]) !== "") savedPlan = name;  // a plan's file
     syncStorage();
   }
   function readFile(name) {
@@ -291,7 +309,7 @@
   function say(text) { statusLine.textContent = text; }
   document.getElementById("download-plan").addEventListener("click", () => {
     const plan = currentPlan();
-    const name = plan && askName("korvex_download_name", [plan], 0);
+    const name = plan && askName("korvex_download_name", [plan, 0]);
     const bytes = name && readFile(plan);
     if (name === null) say(tooLong());
     else if (bytes) download(name, bytes, "application/octet-stream");
@@ -301,7 +319,7 @@
   });
   document.getElementById("download-results").addEventListener("click", () => {
     const plan = currentPlan();
-    const name = plan && askName("korvex_download_name", [plan], 1);
+    const name = plan && askName("korvex_download_name", [plan, 1]);
     const bytes = name && readFile(name);
     if (name === null) say(tooLong());
     else if (bytes) download(name, bytes, "text/csv");
@@ -310,12 +328,10 @@
     canvas.focus();
   });
   function linkOfPlan(bytes) {
-    const text = new TextDecoder("latin1").decode(bytes);
-    const numbers = text.replace(/^\s*KVX/, "").split(/[\s,]+/).filter((s) => /^-?\d+$/.test(s)).slice(0, 36);
     const url = new URL(location.href);
     url.search = "";
-    url.searchParams.set("plan", numbers.join("."));
-    url.searchParams.set("test", currentPlan().replace(/\.MAS$/, ""));
+    url.searchParams.set("plan", askName("korvex_plan_link", [bytes]));
+    url.searchParams.set("test", askName("korvex_test_name", [currentPlan()]));
     if (params.get("lang")) url.searchParams.set("lang", params.get("lang"));
     return url.toString();
   }
@@ -339,7 +355,7 @@
       FS.syncfs(false, () => {
         const url = new URL(location.href);
         url.searchParams.delete("plan");
-        url.searchParams.set("test", name.replace(/\.MAS$/, ""));
+        url.searchParams.set("test", askName("korvex_test_name", [name]));
         location.href = url.toString();
       });
     });
@@ -351,7 +367,7 @@
   const voiceButton = document.getElementById("voice");
   let rememberedVoice = "";
   try { rememberedVoice = localStorage.getItem("korvex-voice") || ""; } catch (err) { /* none remembered */ }
-  voiceButton.addEventListener("click", () => { queue([8, 0, 0, 0, 0, 0]); canvas.focus(); });
+  voiceButton.addEventListener("click", () => { queue([EVENT.voicePressed, 0, 0, 0, 0, 0]); canvas.focus(); });
   function showVoice(name, soft) {
     voiceButton.setAttribute("aria-pressed", soft ? "true" : "false");
     try { localStorage.setItem("korvex-voice", name); } catch (err) { /* kept for this load alone */ }
@@ -691,6 +707,8 @@
     // The pixels of the page as shown (R G B A, 640x350), for tests.
     korvexPagePixels: () => pageContext.getImageData(0, 0, W, H).data,
     preRun: [() => {
+      instantiated = true;
+      speak();
       FS.mkdir(FILES);
       FS.mount(IDBFS, {}, FILES);
       FS.mkdir(PICTURES);
@@ -698,7 +716,7 @@
       FS.syncfs(true, () => removeRunDependency("storage"));
       addRunDependency("pictures");
       const loads = [];
-      for (let n = 1; n <= 35; ++n) {
+      for (let n = 1; n <= Module._korvex_picture_files(); ++n) {
         const name = "KORVEX" + n + ".KVX";
         loads.push(fetch("pictures/" + name).then((r) => (r.ok ? r.arrayBuffer() : null)).then((data) => {
           if (data) FS.writeFile(PICTURES + "/" + name, new Uint8Array(data));
