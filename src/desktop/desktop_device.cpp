@@ -463,7 +463,7 @@ bool DesktopDevice::insertToggle() {
 }
 
 double DesktopDevice::clockSeconds() {
-    return clock_.now();
+    return frontend::intendedReading(intended_, clock_.now());
 }
 
 void DesktopDevice::startTone(double start_s, double frequency_hz, double length_s) {
