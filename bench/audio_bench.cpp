@@ -19,10 +19,11 @@
 //     times the headless front end logs for the same rhythms (exact program times: what the
 //     program means); each rhythm is a phrase of its own (in the exercise a click starts it),
 //     so the onsets are fitted with one slope (the driver's rate) and an offset per rhythm,
-//     and the largest distance from that fit is given;
+//     and the largest distance from that fit is given; and the attacks' lengths against the
+//     log's at that slope;
 //   - the program's lateness: how much later than those times, from each rhythm's first
-//     attack, the program asked for its attacks (its thread's late wakes, which the front end
-//     takes back);
+//     attack, the program asked for its attacks, by the clock as it ran (its thread's late
+//     wakes, which the front end takes back, readings of the clock included);
 //   - the steady tones' residual: their ideal odd harmonics fitted by least squares and taken
 //     out, the strongest component left, against the fundamental, over the whole band (in
 //     each voice: the fit takes each odd harmonic's own weight);
@@ -71,6 +72,7 @@ using sound_pipe::steadySeconds;
 struct Asked {
     double start_s, frequency_hz, length_s;
     double latency_s = 0;  // the output's scheduled latency just after it was asked for
+    double askedAt_s = 0;  // when it was asked for, by the program clock as it ran (not as read)
 };
 
 
@@ -111,6 +113,7 @@ struct RunFigures {
     std::string problem;
     double onset_ms = NAN;        // heard onsets against the intended times, largest distance
     double ownLine_ms = NAN;      // ... each rhythm on a straight line of its own, the worst
+    double lengths_samples = NAN; // the attacks' lengths against the log's, largest difference
     double asked_ms = NAN;        // the program's requests, later than the intended times, at most
     double residual_db[8] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // the square's four, then the soft's
     double residualAt_hz[8] = {};
@@ -136,15 +139,18 @@ constexpr double kBetweenRhythms_s = 0.5;
 // the output's latency just after.
 class RecordingDevice : public ForwardingDevice {
 public:
-    explicit RecordingDevice(DesktopDevice& inner) : ForwardingDevice(inner), desktop_(inner) {}
+    RecordingDevice(DesktopDevice& inner, double programMinusSteady)
+        : ForwardingDevice(inner), desktop_(inner), programMinusSteady_(programMinusSteady) {}
     std::vector<Asked> tones;
     void startTone(double start_s, double frequency_hz, double length_s) override {
+        const double askedAt_s = steadySeconds() + programMinusSteady_;
         ForwardingDevice::startTone(start_s, frequency_hz, length_s);
-        tones.push_back({start_s, frequency_hz, length_s, desktop_.audio().latency_s()});
+        tones.push_back({start_s, frequency_hz, length_s, desktop_.audio().latency_s(), askedAt_s});
     }
 
 private:
     DesktopDevice& desktop_;
+    double programMinusSteady_;
 };
 
 // The rhythms played, one after another, and how many attacks each has.
@@ -186,7 +192,7 @@ Rhythms chooseRhythms() {
 // Onsets against the intended times: one slope for all (the driver's samples per program
 // second), one offset per rhythm; the largest distance from that fit, in samples. Also, each
 // rhythm on a line of its own: the largest distance from the worst of those.
-void fitPhrases(const std::vector<int64_t>& found, const Rhythms& r, double& common, double& own) {
+double fitPhrases(const std::vector<int64_t>& found, const Rhythms& r, double& common, double& own) {
     double sxy = 0, sxx = 0;
     size_t first = 0;
     std::vector<std::pair<double, double>> means;
@@ -212,6 +218,24 @@ void fitPhrases(const std::vector<int64_t>& found, const Rhythms& r, double& com
         if (r.attacks[k] >= 3) own = std::max(own, sound_measures::largestOffLine(found, r.intended, first, r.attacks[k]));
         first += r.attacks[k];
     }
+    return slope;
+}
+
+// The tones' lengths in the driver's samples against the log's lengths at the fitted rate: the
+// largest difference, in samples. A tone sounds from its onset to its end and then fades out
+// over the ramp, so its silence starts rampSamples - 1 samples after its end.
+double largestLengthError(const std::vector<int16_t>& samples, const std::vector<int64_t>& found,
+                          const std::vector<ToneRecord>& intended, double slope, int rate) {
+    const int64_t ramp = rate / 1000, quiet = rate / 200;
+    double largest = 0;
+    for (size_t i = 0; i < intended.size(); ++i) {
+        int64_t n = found[i], zeros = 0;
+        for (; n < static_cast<int64_t>(samples.size()) && zeros < quiet; ++n) zeros = samples[static_cast<size_t>(n)] == 0 ? zeros + 1 : 0;
+        const int64_t silenceFrom = n - zeros;
+        const double length = static_cast<double>(silenceFrom - found[i] - (ramp - 1));
+        largest = std::max(largest, std::fabs(length - intended[i].length_s * slope));
+    }
+    return largest;
 }
 
 RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
@@ -229,7 +253,7 @@ RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
         }
         f.rate = audio.sampleRate_hz();
         f.runningThreads = threadCount();
-        RecordingDevice device(desktop);
+        RecordingDevice device(desktop, programMinusSteady);
         Context ctx(device);
         auto waitForStop = [&] {
             const double from = readClock(ctx);
@@ -290,13 +314,14 @@ RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
         return f;
     }
     double common = 0, own = 0;
-    fitPhrases(found, rhythms, common, own);
+    const double slope = fitPhrases(found, rhythms, common, own);
+    f.lengths_samples = largestLengthError(main.samples, found, rhythms.intended, slope, f.rate);
     f.onset_ms = common / f.rate * 1e3;
     f.ownLine_ms = own / f.rate * 1e3;
     f.asked_ms = 0;
     for (size_t k = 0, first = 0; k < rhythms.attacks.size(); first += rhythms.attacks[k], ++k)
         for (size_t i = first; i < first + rhythms.attacks[k]; ++i) {
-            const double late = (played[i].start_s - played[first].start_s) -
+            const double late = (played[i].askedAt_s - played[first].askedAt_s) -
                                 (rhythms.intended[i].start_s - rhythms.intended[first].start_s);
             f.asked_ms = std::max(f.asked_ms, late * 1e3);
         }
@@ -391,8 +416,8 @@ bool runAll(const std::string& pipePath, const Rhythms& rhythms, int runs, const
             return false;
         }
         std::fprintf(stderr,
-                     "%s run %d: onsets %.3f ms (own lines %.3f ms), asked up to %.3f ms late, residual %.1f %.1f %.1f %.1f dB (soft %.1f %.1f %.1f %.1f dB), extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
-                     name, r + 1, f.onset_ms, f.ownLine_ms, f.asked_ms, f.residual_db[0], f.residual_db[1],
+                     "%s run %d: onsets %.3f ms (own lines %.3f ms, lengths %.2f samples), asked up to %.3f ms late, residual %.1f %.1f %.1f %.1f dB (soft %.1f %.1f %.1f %.1f dB), extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
+                     name, r + 1, f.onset_ms, f.ownLine_ms, f.lengths_samples, f.asked_ms, f.residual_db[0], f.residual_db[1],
                      f.residual_db[2], f.residual_db[3], f.residual_db[4], f.residual_db[5], f.residual_db[6],
                      f.residual_db[7], f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms,
                      f.latencyMost_ms, f.driverWander_ms);
@@ -447,6 +472,7 @@ int main(int argc, char** argv) {
                   rhythms.texts.size(), kRhythmLevel, rhythms.intended.size());
     row(rhythmsText, [](const RunFigures& f) { return f.onset_ms; }, "%.3f", " ms");
     row("... each rhythm on a straight line of its own, the worst", [](const RunFigures& f) { return f.ownLine_ms; }, "%.3f", " ms");
+    row("... their lengths: largest difference from the log's, at the fitted rate", [](const RunFigures& f) { return f.lengths_samples; }, "%.2f", " samples");
     row("the program's requests: largest lateness behind those times (its thread's late wakes, taken back)",
         [](const RunFigures& f) { return f.asked_ms; }, "%.3f", " ms");
     for (int k = 0; k < 8; ++k) {

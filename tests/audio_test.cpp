@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../bench/sound_measures.h"
@@ -81,25 +83,34 @@ struct CardCase {
     const char* name;
     double rateFactor, lateBy_s, rareLate_s;
     bool walks;
-    double drift_s;  // how far the lateness may move over the rhythm
+    double drift_s;  // how far the lateness may move over the rhythm, beyond the device's own slowness and swing
     double swing = 0, swingPhase = 0;
+    double startRateFactor = 0;  // the rate of the silent start, when the machine's load was another
 };
+
+// The card's mean rate over many requests: a driver that sleeps adds each late request's delay
+// to all later ones.
+double meanRate(const CardCase& c) {
+    const double block_s = kBlock / (kRate * c.rateFactor) + (c.walks ? c.lateBy_s / 2 + c.rareLate_s / 50 : 0.0);
+    return kBlock / block_s;
+}
 
 class HeardTiming : public testing::TestWithParam<CardCase> {};
 
 TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     const CardCase c = GetParam();
     Card card{kRate * c.rateFactor, c.lateBy_s, c.rareLate_s, c.walks, c.swing, c.swingPhase};
+    Card startCard{kRate * (c.startRateFactor > 0 ? c.startRateFactor : c.rateFactor), c.lateBy_s, c.rareLate_s,
+                   c.walks, c.swing, c.swingPhase};
     ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
     const double start = 1000.0;
     schedule.deviceStarted(start);
     // The device runs in silence for a while (the title screen) and stops; then it starts
     // again for a rhythm of 20 s.
     std::vector<int16_t> out;
-    run(schedule, card, start, start + 1.5, {}, out);
+    run(schedule, startCard, start, start + 1.5, {}, out);
     out.clear();
     const auto tones = rhythm(start + 3.0, 20.0);
-    card.startAgain();
     schedule.deviceStarted(start + 3.0);
     std::vector<double> requested;
     run(schedule, card, start + 3.0, start + 24.0, tones, out, &requested);
@@ -109,14 +120,18 @@ TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     // Each bar of the rhythm, as one question would play it, lies on its own line as well.
     for (size_t first = 0; first + 12 <= tones.size(); first += 12)
         EXPECT_LE(sound_measures::largestOffLine(found, tones, first, 12), 0.0005 * kRate) << "from tone " << first;
-    // The drift does not build up: by the device's own clock the last tone comes about as late
-    // as the first (a wandering device may wander inside its wider margin, as far as its load
-    // swings it); a device 1 % slow would otherwise have fallen 200 ms behind.
+    // By the device's own clock the last tone comes about as late as the first: the drift does
+    // not build up, as it would on a line that kept an old rate (200 ms for a card 1 % slow).
+    // Only a device that runs slower than its nominal rate by far more than a quartz ever does
+    // (a driver that sleeps between blocks) falls behind by its own slowness, its tones kept
+    // at their spacing in its samples; and a wandering one by as far as its load swings it.
     auto late = [&](size_t i) {
         return requested[static_cast<size_t>(found[i] / kBlock)] + (found[i] % kBlock) / card.trueRate - tones[i].start_s;
     };
     const double firstLate = late(0), lastLate = late(found.size() - 1);
-    EXPECT_NEAR(lastLate, firstLate, c.drift_s);
+    const double span_s = tones.back().start_s - tones.front().start_s;
+    const double slowness = meanRate(c) < 0.99 * kRate ? kRate / meanRate(c) - 1 : 0.0;
+    EXPECT_NEAR(lastLate - firstLate, span_s * slowness, c.drift_s + span_s * c.swing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
@@ -128,13 +143,20 @@ INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
                                          // swinging by 0.8 % with the load, so that the rhythm finds it
                                          // 0.45 % off the rate of the silent start, 80 ms away from that
                                          // rate's line by its end, and 25 ms off its own straight line.
-                                         CardCase{"sleeping_driver_slowing_with_the_load", 0.985, 0.0002, 0.001, true, 0.120, 0.008, 0.0},
-                                         CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.120, 0.008, M_PI},
+                                         CardCase{"sleeping_driver_slowing_with_the_load", 0.985, 0.0002, 0.001, true, 0.035, 0.008, 0.0},
+                                         CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.035, 0.008, M_PI},
                                          // The load easing further (a swing of 1.2 %): the driver gains 60 ms
                                          // on the line over the rhythm, after running behind it at the start.
-                                         CardCase{"sleeping_driver_hurrying_more_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.100, 0.012, M_PI},
+                                         CardCase{"sleeping_driver_hurrying_more_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.035, 0.012, M_PI},
                                          // A load that grows by a swing of 2 %: the driver falls 220 ms behind.
-                                         CardCase{"sleeping_driver_slowing_more_with_the_load", 0.985, 0.0002, 0.001, true, 0.300, 0.020, 0.0}),
+                                         CardCase{"sleeping_driver_slowing_more_with_the_load", 0.985, 0.0002, 0.001, true, 0.035, 0.020, 0.0},
+                                         // As the disk driver measured with a busy loop on every core: 5 %
+                                         // slow in the silent start and 3.8 % in the rhythm (faster than
+                                         // the start's rate), its requests 3 ms late now and then, its rate
+                                         // swinging by 2 % with the load.
+                                         CardCase{"sleeping_driver_faster_than_at_its_start", 0.99, 0.0002, 0.003, true, 0.035, 0.020, 0.0, 0.978},
+                                         // And quiet: 1 % slow at the start, 2 % in the rhythm.
+                                         CardCase{"sleeping_driver_slower_than_at_its_start", 0.99, 0.0001, 0.002, true, 0.035, 0.005, M_PI, 0.998}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Only a device that runs far off its nominal rate gets the wider margin: a sound card, however
@@ -450,3 +472,107 @@ TEST(KnownRate, StepsOfTheStampsBendNoOnsetOfTheFirstPhrase) {
 }
 
 }  // namespace
+
+// --- A recorded driver ----------------------------------------------------------------------
+
+// SDL's disk driver, recorded on a machine with a busy loop on every core: the times of its
+// requests, in microseconds after the previous one (the first after the device started),
+// for its silent run at the start and for the stretch that followed it.
+struct RecordedRun {
+    std::vector<int64_t> start, stretch;
+};
+
+RecordedRun readRecording(const std::string& path) {
+    RecordedRun r;
+    std::ifstream in(path);
+    std::vector<int64_t>* into = nullptr;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line == "start") into = &r.start;
+        else if (line == "stretch") into = &r.stretch;
+        else if (into) into->push_back(std::stoll(line));
+    }
+    return r;
+}
+
+// Replays requests spaced as recorded from from_s on, asking for each tone once its time has
+// come; returns the output.
+std::vector<int16_t> replay(ToneSchedule& schedule, const std::vector<int64_t>& gaps_us, double from_s,
+                            const std::vector<Asked>& tones) {
+    std::vector<int16_t> out, block(kBlock);
+    size_t next = 0;
+    double at = from_s;
+    for (int64_t gap : gaps_us) {
+        at += static_cast<double>(gap) * 1e-6;
+        for (; next < tones.size() && tones[next].start_s <= at; ++next)
+            schedule.startTone(tones[next].start_s, tones[next].frequency_hz, tones[next].length_s);
+        schedule.render(at, block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    return out;
+}
+
+class RecordedDriver : public testing::TestWithParam<const char*> {};
+
+// However the busy machine made the driver lag and hurry, each tone of a long stretch lies on
+// one straight line in the driver's own samples, at the spacing asked for.
+TEST_P(RecordedDriver, EveryToneOfTheStretchOnOneLine) {
+    const RecordedRun rec = readRecording(std::string(KORVEX_SOURCE_DIR) + "/tests/data/" + GetParam());
+    ASSERT_GT(rec.start.size(), 300u);
+    ASSERT_GT(rec.stretch.size(), 5000u);
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    const double start = 700.0, stretch = start + 2.5;
+    schedule.deviceStarted(start);
+    replay(schedule, rec.start, start, {});
+    schedule.deviceStarted(stretch);
+    const auto tones = rhythm(stretch + 0.2, 26.0);
+    const auto out = replay(schedule, rec.stretch, stretch, tones);
+    const auto found = sound_measures::onsets(out, kRate);
+    ASSERT_EQ(found.size(), tones.size());
+    for (size_t i = 1; i < found.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), (tones[i].start_s - tones[0].start_s) * kRate, 1.0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loaded, RecordedDriver, testing::Values("disk_driver_loaded_1.txt", "disk_driver_loaded_2.txt", "disk_driver_loaded_3.txt"),
+                         [](const auto& info) { return std::to_string(info.index + 1); });
+
+// --- A thread that asks too late -------------------------------------------------------------
+
+// Runs an exact card from from_s to to_s, asking for each tone askLate_s after its time (a
+// thread that woke that late; the time asked for is still the tone's own).
+std::vector<int16_t> askingLate(ToneSchedule& schedule, double from_s, double to_s, const std::vector<Asked>& tones,
+                                double askLate_s) {
+    std::vector<int16_t> out, block(kBlock);
+    size_t next = 0;
+    for (int64_t k = 0;; ++k) {
+        const double at = from_s + static_cast<double>(k * kBlock) / kRate;
+        if (at > to_s) break;
+        for (; next < tones.size() && tones[next].start_s + askLate_s <= at; ++next)
+            schedule.startTone(tones[next].start_s, tones[next].frequency_hz, tones[next].length_s);
+        schedule.render(at, block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    return out;
+}
+
+// A thread that wakes 22 ms late, beyond the 10 ms a sound card's latency keeps to spare:
+// the tones of its first phrase come too late to be placed where they belong; from the
+// device's next start on the latency has room for them, and they keep their spacing.
+TEST(LateThread, ItsTonesFindRoomFromTheNextStartOn) {
+    constexpr double kLate_s = 0.022;
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    const double start = 400.0;
+    schedule.deviceStarted(start);
+    askingLate(schedule, start, start + 3.0, rhythm(start + 1.5, 1.0), kLate_s);
+    schedule.deviceStarted(start + 6.0);
+    const auto tones = rhythm(start + 6.2, 3.0);
+    const auto found = sound_measures::onsets(askingLate(schedule, start + 6.0, start + 10.0, tones, kLate_s), kRate);
+    ASSERT_EQ(found.size(), tones.size());
+    for (size_t i = 1; i < found.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), (tones[i].start_s - tones[0].start_s) * kRate, 1.0) << i;
+    // No more latency than that takes: the lateness beyond the spare, and a block.
+    const double latency_s = schedule.clock().latencySamples() / double(kRate);
+    EXPECT_GE(latency_s, kLatency + kLate_s - 0.010);
+    EXPECT_LE(latency_s, kLatency + kLate_s - 0.010 + 2.0 * kBlock / kRate);
+}

@@ -23,7 +23,7 @@ constexpr double kLatency = kBlock / double(kRate) + 0.010;
 enum class Ask { Tone, Silence };
 
 struct Step {
-    enum { Wait, Input, Request } kind;
+    enum { Wait, Input, Request, Read } kind;
     double time_s;         // the deadline of a wait, or the time a request gives
     Ask ask = Ask::Tone;
     double length_s = 0.1;
@@ -43,6 +43,10 @@ TEST_P(Intended, PlacesEachRequest) {
     for (const Step& s : GetParam().steps) {
         if (s.kind == Step::Wait) timedWaitEnded(times, s.time_s);
         if (s.kind == Step::Input) inputAwaited(times);
+        if (s.kind == Step::Read) {
+            EXPECT_NEAR(intendedReading(times, s.time_s), s.placed_s, 1e-12) << "reading " << n++;
+            continue;
+        }
         if (s.kind != Step::Request) continue;
         const double placed =
             s.ask == Ask::Tone ? intendedToneStart(times, s.time_s, s.length_s) : intendedSilence(times, s.time_s);
@@ -55,6 +59,7 @@ Step wait(double t) { return {Step::Wait, t}; }
 Step input() { return {Step::Input, 0}; }
 Step tone(double t, double placed, double length = 0.1) { return {Step::Request, t, Ask::Tone, length, placed}; }
 Step silence(double t, double placed) { return {Step::Request, t, Ask::Silence, 0, placed}; }
+Step read(double t, double read) { return {Step::Read, t, Ask::Tone, 0, read}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, Intended,
@@ -89,7 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A silence after the first breath of the wake cuts the tone as far into it as asked;
         // a tone then starts at its own time.
         TimesCase{"later_requests_of_the_same_wake",
-                  {wait(2.0), tone(2.003, 2.0), silence(2.030, 2.027), tone(2.040, 2.040)}}),
+                  {wait(2.0), tone(2.003, 2.0), silence(2.030, 2.027), tone(2.040, 2.040)}},
+        // The clock read right after a late wake gives the deadline; a tone asked for at that
+        // reading, or a little after it, keeps its place against the reading.
+        TimesCase{"a_reading_after_a_late_wake", {wait(10.0), read(10.003, 10.0), read(10.0031, 10.0001)}},
+        TimesCase{"a_tone_from_a_reading", {wait(10.0), read(10.003, 10.0), tone(10.0, 10.0), wait(10.5), tone(10.502, 10.5)}},
+        TimesCase{"a_tone_just_after_a_reading", {wait(10.0), read(10.003, 10.0), tone(10.00302, 10.00002)}},
+        TimesCase{"a_reading_after_the_breath", {wait(10.0), read(10.002, 10.0), read(10.009, 10.009)}},
+        TimesCase{"a_reading_after_a_wait_for_input", {wait(10.0), input(), read(10.002, 10.002)}},
+        // A wait whose deadline had passed when it began moves no reading behind an earlier one.
+        TimesCase{"readings_never_go_back", {wait(10.0), read(10.004, 10.0), wait(9.999), read(10.0045, 10.0)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Heard: the samples of the deadlines -----------------------------------------------------
@@ -147,5 +161,43 @@ INSTANTIATE_TEST_SUITE_P(Rhythms, LateWakes,
                                          // hand beyond the block the device is rendering.
                                          WakeCase{"some_wakes_later_still", false, 0.004}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A rhythm as the program plays one after a pause: the pause's wait ends late, the program
+// reads the clock and counts the rhythm's beats from that reading, and asks for the first
+// attack a little after it, and for each later one when it wakes for it. Every onset falls on
+// the sample its beat gives, the first one too.
+TEST(LateWakes, ARhythmCountedFromAReadingAfterALateWake) {
+    ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
+    IntendedTimes times;
+    const double start = 300.0, pauseEnd = start + 2.0;
+    schedule.deviceStarted(start);
+    const double beats[] = {0.0, 1.0 / 6, 1.0 / 3, 0.5, 1.0, 1.5};
+    std::vector<int16_t> out, block(kBlock);
+    bool began = false;
+    double origin = 0;
+    size_t next = 0;
+    for (int64_t k = 0;; ++k) {
+        const double at = start + static_cast<double>(k) * kBlock / kRate;
+        if (at > pauseEnd + 2.0) break;
+        if (!began && at >= pauseEnd + 0.004) {
+            // 4 ms late from the pause; the first attack 3 us after the reading.
+            timedWaitEnded(times, pauseEnd);
+            origin = intendedReading(times, at);
+            schedule.startTone(intendedToneStart(times, intendedReading(times, at + 3e-6), 0.055), 440, 0.055);
+            began = true;
+            next = 1;
+        }
+        for (; began && next < std::size(beats) && origin + beats[next] + 0.003 <= at; ++next) {
+            timedWaitEnded(times, origin + beats[next]);
+            schedule.startTone(intendedToneStart(times, intendedReading(times, at), 0.055), 440, 0.055);
+        }
+        schedule.render(at, block.data(), kBlock);
+        out.insert(out.end(), block.begin(), block.end());
+    }
+    const auto found = sound_measures::onsets(out, kRate);
+    ASSERT_EQ(found.size(), std::size(beats));
+    for (size_t i = 1; i < found.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), beats[i] * kRate, 1.0) << "attack " << i;
+}
 
 }  // namespace

@@ -458,7 +458,7 @@ int DesktopDevice::shiftFlags() {
     return ((mod & KMOD_RSHIFT) ? kRightShiftFlag : 0) | ((mod & KMOD_LSHIFT) ? kLeftShiftFlag : 0);
 }
 
-double DesktopDevice::clockSeconds() {
+double DesktopDevice::clockNow() {
     return clock_.now();
 }
 

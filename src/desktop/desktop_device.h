@@ -47,7 +47,6 @@ public:
     DesktopDevice& operator=(const DesktopDevice&) = delete;
 
     int shiftFlags() override;
-    double clockSeconds() override;
     void chooseVoice(Voice voice) override;
     bool takeCloseRequest() override;
     bool terminateRequested() override;
@@ -65,6 +64,7 @@ public:
 private:
     void pollEvents() override;
     void takeWaitingEvents() override;
+    double clockNow() override;
     void serve() override;
     void sleepTo(double deadline_s) override;
     void pauseForInput(double now_s, double deadline_s) override;

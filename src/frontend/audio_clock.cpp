@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/intended_time.h"
+
 namespace {
 
 constexpr double kFitMemory_s = 30.0;        // the rate fit forgets with this time constant
@@ -17,10 +19,12 @@ constexpr double kAcquire_s = 0.25;          // ... while the rate is still bein
 constexpr double kMaxCorrection = 0.02;      // at most this fraction of the rate
 constexpr double kStall_s = 0.040;           // a request further behind the line is a stall
 constexpr int kStrayLimit = 3;               // so many in a row start the line afresh
-constexpr double kQuartzTolerance = 0.005;   // a clock further off its nominal rate wanders
+constexpr double kQuartzTolerance = 0.0025;  // a clock further off its nominal rate wanders
+constexpr double kEvidentWeight_s2 = 5;      // fit weight (about 0.65 s of requests) that shows...
+constexpr double kEvidentlyOff = 0.01;       // ...a rate this far off before the rate has settled
 constexpr double kWandering_s = 0.160;       // the margin added for such a device
 constexpr double kWanderAhead = 0.85;        // it may run ahead of the line by this much of the margin
-constexpr double kWanderBehind = 3.0;        // and fall behind it by this many margins
+constexpr double kWanderLag_s = 2.0;         // and fall behind it by this much
 
 }  // namespace
 
@@ -37,7 +41,16 @@ AudioClock::AudioClock(int sampleRate_hz, int blockSamples, double latency_s, bo
 void AudioClock::startLine(double time_s, int64_t sample) {
     lineTime_s_ = time_s;
     lineSample_ = static_cast<double>(sample);
-    lineRate_ = fitRate_;
+    // A wandering device's line takes at least the nominal rate: such a device (a driver that
+    // sleeps between blocks) runs slower than that whenever the machine is busy, so it only
+    // ever falls behind the line, which costs latency and no spacing, and never overtakes it,
+    // which would cost the sounds their places.
+    heldRate_ = std::max(fitRate_, nominalRate_hz_);
+    lineRate_ = wideningSamples_ > 0 ? heldRate_ : fitRate_;
+}
+
+double AudioClock::lagAllowed() const {
+    return kBand_s * fitRate_ + (wideningSamples_ > 0 ? kWanderLag_s * nominalRate_hz_ : 0.0);
 }
 
 void AudioClock::resetFit(double now_s, int64_t sample) {
@@ -53,6 +66,7 @@ void AudioClock::resetFit(double now_s, int64_t sample) {
 void AudioClock::restart(double now_s, int64_t firstSample) {
     resetFit(now_s, firstSample);
     widenIfWandering();
+    lookFurtherIfShort();
     // The first request is expected as long after the start as the last one took; never so
     // late that a sound asked for now would be placed before the first block.
     const double margin_s = static_cast<double>(latencySamples() - blockSamples_) / nominalRate_hz_;
@@ -63,8 +77,23 @@ void AudioClock::restart(double now_s, int64_t firstSample) {
     strays_ = 0;
 }
 
+void AudioClock::fellShort(int64_t samples) {
+    shortfall_ = std::max(shortfall_, samples);
+}
+
+void AudioClock::lookFurtherIfShort() {
+    if (shortfall_ <= 0) return;
+    const double most = frontend::kLatestWake_s * nominalRate_hz_;
+    lookAheadSamples_ = static_cast<int>(std::min(most, static_cast<double>(lookAheadSamples_ + shortfall_ + blockSamples_)));
+    shortfall_ = 0;
+}
+
 void AudioClock::widenIfWandering() {
-    if (settled_ && std::fabs(fitRate_ / nominalRate_hz_ - 1.0) > kQuartzTolerance)
+    // A device that stalled or hurried while its rate was being learnt may not have settled
+    // before it stops; a rate off by a per cent shows long before that.
+    const double off = std::fabs(fitRate_ / nominalRate_hz_ - 1.0);
+    const double weight = sxx_ - (w_ > 0 ? sx_ * sx_ / w_ : 0.0) + priorWeight_;
+    if ((settled_ && off > kQuartzTolerance) || (weight >= kEvidentWeight_s2 && off > kEvidentlyOff))
         wideningSamples_ = static_cast<int>(std::lround(kWandering_s * nominalRate_hz_));
 }
 
@@ -101,30 +130,36 @@ void AudioClock::steerLine(double now_s) {
     const double lineNow = lineSample_ + (now_s - lineTime_s_) * lineRate_;
     const double ahead = lineNow - fitNow;  // > 0: more latency than meant; < 0: the device runs ahead
     double excess = ahead, timeConstant = kAcquire_s;
-    if (settled_) {
+    // A device known to wander holds its line as a settled one does: what it wanders by is
+    // no rate to learn.
+    const bool holding = settled_ || wideningSamples_ > 0;
+    if (holding) {
         // A wandering device may stray much further either way: ahead of the line by most of
-        // its margin, and behind it (which only delays the sounds) by several margins.
+        // its margin, and behind it (which only delays the sounds) by up to kWanderLag_s.
         const double widening = wideningSamples_;
         const double band = kBand_s * fitRate_;
         const double centre = startLead_;
-        excess = ahead - std::clamp(ahead, centre - (band + kWanderAhead * widening), centre + band + kWanderBehind * widening);
+        excess = ahead - std::clamp(ahead, centre - (band + kWanderAhead * widening), centre + lagAllowed());
         timeConstant = excess < 0 ? kUrgent_s : kGentle_s;
     }
     lineTime_s_ = now_s;
     lineSample_ = lineNow;
     // Inside the band the line's slope follows the fitted rate only slowly, so that a better
     // estimate of the rate hardly bends it; a wandering device's fitted rate wanders with it,
-    // and its line holds its slope. Outside, the line takes the fitted rate, corrected to come
-    // back.
-    if (settled_ && excess == 0.0) {
+    // and its line keeps the slope it started with. Outside, the line takes the fitted rate,
+    // corrected to come back.
+    if (holding && excess == 0.0) {
         if (!steadied_) {
             // Settled just now: the line drops the correction that chased the device while
             // the rate was being learnt.
             steadied_ = true;
-            lineRate_ = fitRate_;
+            if (wideningSamples_ == 0) lineRate_ = fitRate_;
             return;
         }
-        if (wideningSamples_ > 0) return;
+        if (wideningSamples_ > 0) {
+            lineRate_ = heldRate_;
+            return;
+        }
         const double step_s = static_cast<double>(blockSamples_) / nominalRate_hz_;
         lineRate_ += (fitRate_ - lineRate_) * std::min(1.0, step_s / kSlopeFollow_s);
         return;
@@ -145,7 +180,7 @@ void AudioClock::blockRequested(double now_s, int64_t firstSample, int) {
         startLead_ = std::clamp(behind, 0.0, kStall_s * fitRate_);
     }
     const double aheadLimit = static_cast<double>(latencySamples() - blockSamples_);
-    if (behind > kStall_s * fitRate_ + (kWanderBehind + 1) * wideningSamples_ || behind < -aheadLimit) {
+    if (behind > kStall_s * fitRate_ + lagAllowed() || behind < -aheadLimit) {
         // Far off the line: one such request is a hiccup and is left out; several in a row
         // mean the device stalled (a busy or suspended machine) or hurried, and the line
         // starts afresh from here, keeping the rate.
@@ -153,6 +188,10 @@ void AudioClock::blockRequested(double now_s, int64_t firstSample, int) {
         ++restarts_;
         strays_ = 0;
         resetFit(now_s, firstSample);
+        // The line moves anyway: a wandering device takes its margin now, a late thread its
+        // look-ahead.
+        widenIfWandering();
+        lookFurtherIfShort();
         startLine(now_s, firstSample);
         startLead_ = 0;
         addToFit(now_s, firstSample);

@@ -15,11 +15,18 @@
 //
 // A device whose clock runs off its nominal rate by more than a quartz ever does (a driver
 // that times itself by the system's sleeps, as SDL's disk driver does) wanders as well: its
-// rate swings with the machine's load by a per cent, which moves it by tens of milliseconds
-// over a phrase and over 100 ms in a sequence of 20 s when the load changes meanwhile. From
-// its next start on it gets a margin of 160 ms more, and the line holds still (slope and place) while the device runs up to most of that
-// margin ahead of it or up to three margins behind it: sounds on such a device come later,
-// but on one straight line over a whole sequence.
+// rate swings with the machine's load by per cents, which moves it by tens of milliseconds
+// over a phrase and over 100 ms in a sequence of 20 s, and a rate fitted over one stretch is
+// no rate for the next. From its next start on (or its next stall) it gets a margin of 160 ms
+// more, and its line takes the nominal rate (or the fitted one, if that is faster) and holds
+// it, slope and place, while the device runs up to most of that margin ahead of it or up to
+// 2 s behind it. Such a driver sleeps a block's time between blocks, so it runs slower than
+// its nominal rate and falls behind the line: its sounds come later as a stretch of sound goes
+// on, but all of them on one straight line in its samples.
+//
+// A sound asked for after its sample has been rendered (the program's thread woke later than
+// the latency allows) is played as soon as it can be; the latency grows by that much from the
+// next start on.
 //
 // When the device stops (in silence) and starts again, the rate is kept; the line starts
 // afresh at the new stream's first sample, at the program time that sample is expected to
@@ -45,13 +52,18 @@ public:
 
     // The sample position at which a sound asked for at program time t_s is played.
     double samplePosition(double t_s) const;
+    // A sound was asked for so late that its sample had been rendered by this many samples
+    // (its thread woke later than the latency allows): the line takes that much more latency
+    // when it next starts afresh, up to kLatestWake_s, where the program stops taking a late
+    // wake back.
+    void fellShort(int64_t samples);
 
 
     // The device's rate as measured against the program clock.
     double measuredRate_hz() const { return fitRate_; }
     // The slope of the line sounds are placed on, samples per second.
     double lineRate_hz() const { return lineRate_; }
-    int latencySamples() const { return baseLatencySamples_ + wideningSamples_; }
+    int latencySamples() const { return baseLatencySamples_ + wideningSamples_ + lookAheadSamples_; }
     // How many times the line started afresh because the device stalled or hurried.
     int restarts() const { return restarts_; }
     // How long the last start of the device took to its first request.
@@ -59,15 +71,19 @@ public:
 
 private:
     void startLine(double time_s, int64_t sample);
+    double lagAllowed() const;  // samples the device may fall behind the line unsteered
     void resetFit(double now_s, int64_t sample);
     void addToFit(double now_s, int64_t sample);
     void steerLine(double now_s);
     void widenIfWandering();
+    void lookFurtherIfShort();
 
     double nominalRate_hz_;
     int blockSamples_;
     int baseLatencySamples_;
     int wideningSamples_ = 0;   // the wider margin of a wandering device
+    int lookAheadSamples_ = 0;  // the latency added for a thread that asked too late
+    int64_t shortfall_ = 0;     // the most a sound fell short since the line last started
     double forget_;             // the fit's weight kept per request
     int restarts_ = 0;
 
@@ -75,6 +91,7 @@ private:
     double lineTime_s_ = 0;
     double lineSample_ = 0;
     double lineRate_;
+    double heldRate_ = 0;       // the slope a wandering device's line keeps
 
     // The weighted least-squares fit of (request time, first sample), about the last request.
     double fitTime_s_ = 0;      // its origin

@@ -62,4 +62,10 @@ double intendedSilence(IntendedTimes& times, double at_s) {
     return placed;
 }
 
+double intendedReading(IntendedTimes& times, double now_s) {
+    const double read = inBreathOfWake(times, now_s) ? movedBack(times, now_s) : now_s;
+    times.lastRead_s = std::max(times.lastRead_s, read);
+    return times.lastRead_s;
+}
+
 }  // namespace frontend

@@ -16,7 +16,11 @@
 //   end, so that tones asked for back to back stay joined; a silence asked for later than the
 //   wake's breath cuts the last tone as far into it as asked, and one from the tone's end on
 //   never falls before the end the tone was placed at;
-// - nothing is moved after a wait for input (a click comes when it comes) or before a deadline.
+// - nothing is moved after a wait for input (a click comes when it comes) or before a deadline;
+// - the clock, as the program reads it, moves back by the same rule: the program takes its
+//   times from a reading (a rhythm counts its beats from the clock read before its first
+//   attack), so a reading right after a late wake is meant for the deadline as well; a reading
+//   never goes back behind an earlier one.
 //
 // Every front end with a real clock keeps one of these beside its tone schedule and passes
 // each tone and silence through it.
@@ -35,6 +39,7 @@ struct IntendedTimes {
     bool haveTone = false;
     double askedEnd_s = 0;      // the last tone's end, as asked
     double placedEnd_s = 0;     // and as placed
+    double lastRead_s = -1e300; // the last reading of the clock given to the program
 };
 
 // A timed wait with this deadline ended (its thread may have woken late).
@@ -45,5 +50,7 @@ void inputAwaited(IntendedTimes& times);
 double intendedToneStart(IntendedTimes& times, double start_s, double length_s);
 // The time at which the silence asked for at at_s is placed.
 double intendedSilence(IntendedTimes& times, double at_s);
+// What the program reads from the clock when it reads now_s.
+double intendedReading(IntendedTimes& times, double now_s);
 
 }  // namespace frontend

@@ -80,10 +80,14 @@ void InteractiveDevice::idleWithinLoop(double deadline_s) {
     inputAwaited(intended_);
 }
 
+double InteractiveDevice::clockSeconds() {
+    return intendedReading(intended_, clockNow());
+}
+
 void InteractiveDevice::timedWait(double deadline_s, bool withinLoop) {
     // Which wait this is is decided on entry: one whose deadline passes while the front end
     // serves is over.
-    const double now = clockSeconds();
+    const double now = clockNow();
     if (deadline_s <= now) {
         serve();
         return;
@@ -96,8 +100,8 @@ void InteractiveDevice::awaitInput(double deadline_s) {
     inputAwaited(intended_);
     serve();
     pollEvents();
-    for (double now = clockSeconds(); !inputArrived_ && !endAsked() && !deadlineReached(now, deadline_s);
-         now = clockSeconds())
+    for (double now = clockNow(); !inputArrived_ && !endAsked() && !deadlineReached(now, deadline_s);
+         now = clockNow())
         pauseForInput(now, deadline_s);
     inputArrived_ = false;
 }

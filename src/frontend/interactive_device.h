@@ -45,6 +45,9 @@ public:
     void idle(double deadline_s) override;
     void idleWithinLoop(double deadline_s) override;
     void awaitInput(double deadline_s) override;
+    // The clock as the program reads it: right after a timed wait that woke late, the wait's
+    // deadline (so that what the program counts from there keeps its time).
+    double clockSeconds() final;
 
 protected:
     // A timed wait to deadline_s: what waits is served; outside a waiting loop the presses that
@@ -52,6 +55,8 @@ protected:
     void timedWait(double deadline_s, bool withinLoop);
 
     // What the front end gives.
+    // Its clock as it runs, in program seconds.
+    virtual double clockNow() = 0;
     // Takes the events due (the program reads its input).
     virtual void pollEvents() = 0;
     // Takes every event waiting now.

@@ -34,7 +34,11 @@ void ToneSchedule::startTone(double start_s, double frequency_hz, double length_
     if (!(length_s > 0)) return;
     // A tone that begins where the last one ended joins it on the very same sample.
     const bool joins = haveLastEnd_ && std::fabs(start_s - lastEnd_s_) < kSameTime_s && lastEndSample_ >= synth_.position;
-    const int64_t start = joins ? lastEndSample_ : sampleAt(start_s);
+    // One asked for after its sample was rendered sounds at once, and the clock learns how far
+    // its latency fell short.
+    const int64_t asked = std::llround(clock_.samplePosition(start_s));
+    if (!joins && asked < synth_.position) clock_.fellShort(synth_.position - asked);
+    const int64_t start = joins ? lastEndSample_ : std::max(synth_.position, asked);
     const int64_t end = start + std::max<int64_t>(1, std::llround(length_s * clock_.lineRate_hz()));
     synthStartTone(synth_, start, end - start, frequency_hz);
     haveLastEnd_ = true;

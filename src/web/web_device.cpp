@@ -232,7 +232,7 @@ int WebDevice::shiftFlags() {
     return shiftFlags_;
 }
 
-double WebDevice::clockSeconds() {
+double WebDevice::clockNow() {
     return programTimeAt(browser_.nowMs());
 }
 
@@ -257,7 +257,7 @@ void WebDevice::sleepTo(double deadline_s) {
     // One timer for the deadline; input wakes the page early, to show the pointer where it is
     // (and, untilSound_, the page's audio running again ends the wait).
     const auto soundWoke = [&] { return untilSound_ && browser_.audioState() != browser::kAudioWaking; };
-    double now = clockSeconds();
+    double now = clockNow();
     for (double left_ms = (deadline_s - now) * 1000.0; left_ms > kWatch_ms; left_ms = (deadline_s - now) * 1000.0) {
         if (soundWoke()) return;
         double timer_ms = std::ceil(left_ms - kWatch_ms);
@@ -266,10 +266,10 @@ void WebDevice::sleepTo(double deadline_s) {
         handleEvents();
         present();
         pumpAudio();
-        now = clockSeconds();
+        now = clockNow();
     }
     // The rest, less than kWatch_ms, by the clock.
-    while (!soundWoke() && !frontend::deadlineReached(clockSeconds(), deadline_s)) continue;
+    while (!soundWoke() && !frontend::deadlineReached(clockNow(), deadline_s)) continue;
 }
 
 bool WebDevice::takeCloseRequest() {

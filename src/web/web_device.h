@@ -19,7 +19,6 @@ public:
     explicit WebDevice(browser::Browser& browser);
 
     int shiftFlags() override;
-    double clockSeconds() override;
     void chooseVoice(Voice voice) override;
     void awaitSound(double deadline_s) override;
     bool takeCloseRequest() override;
@@ -31,6 +30,7 @@ public:
 private:
     void pollEvents() override { handleEvents(); }
     void takeWaitingEvents() override { handleEvents(); }
+    double clockNow() override;
     void serve() override;
     void sleepTo(double deadline_s) override;
     void pauseForInput(double now_s, double deadline_s) override;
