@@ -175,4 +175,17 @@ TEST(ServerSigninLimiter, AfterFiveFailuresEachTryWaitsLongerUpToAMinute) {
     EXPECT_EQ(limiter.waitFor("login alice", 100), 0);
 }
 
+// A failure count is forgotten a quarter of an hour after the last failure, at the next sign-in
+// of anyone, even when that key never tries again.
+TEST(ServerSigninLimiter, QuietFailureCountsAreForgottenAtTheNextSignIn) {
+    SigninLimiter limiter;
+    for (int n = 0; n < 5; ++n) limiter.failed("login alice", 100);
+    EXPECT_EQ(limiter.keptKeys(), 1u);
+    limiter.failed("address 10.0.0.1", 100 + 15 * 60 - 1);
+    EXPECT_EQ(limiter.keptKeys(), 2u);
+    EXPECT_EQ(limiter.waitFor("login carol", 100 + 15 * 60 + 1), 0);
+    EXPECT_EQ(limiter.keptKeys(), 1u);
+    EXPECT_EQ(limiter.waitFor("login alice", 100 + 15 * 60 + 1), 0);
+}
+
 }  // namespace

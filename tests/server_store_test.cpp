@@ -7,7 +7,10 @@
 #include <atomic>
 #include <thread>
 
+#include "server/app.h"
+#include "server/secrets.h"
 #include "server/sqlite_store.h"
+#include "server/teaching.h"
 #include "test_support.h"
 
 namespace {
@@ -22,6 +25,18 @@ int64_t userVersion(const std::string& path) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return v;
+}
+
+int64_t sessionRows(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM sessions", -1, &s, nullptr);
+    sqlite3_step(s);
+    const int64_t n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
 }
 
 std::string pragma(Store&, const std::string& path, const char* name) {
@@ -143,6 +158,36 @@ TEST_F(StoreFixture, SessionsEndAfterTheirIdleTime) {
     EXPECT_TRUE(store->findSession("hash-1", 1000 + 24 * 3600, 12 * 3600));  // used at +12 h
     EXPECT_FALSE(store->findSession("hash-1", 1000 + 36 * 3600 + 1, 12 * 3600));
     EXPECT_FALSE(store->findSession("hash-1", 1000, 12 * 3600));  // gone for good
+}
+
+// Nobody comes back with an expired cookie to delete its row: the sweep does, whatever the
+// kind of session, and leaves the sessions still in use.
+TEST_F(StoreFixture, ExpiredSessionsAreRemovedWithoutBeingUsed) {
+    const Assignment a = assignment();
+    const int64_t teacher = store->teacherByLogin("alice")->id;
+    const Pupil pupil = store->pupilNamed(a.classId, "Zoe", "pupil-0001");
+    const int64_t now = 1'800'000'000, hour = 3600, day = 24 * hour;
+    store->addSession("teacher-old", Session{teacher, "", now - 12 * hour - 1});
+    store->addSession("teacher-new", Session{teacher, "", now - 12 * hour + 60});
+    store->addSession("pupil-old", Session{0, pupil.id, now - 180 * day - 1});
+    store->addSession("pupil-new", Session{0, pupil.id, now - 13 * hour});
+    store->removeExpiredSessions(now, 12 * hour, 180 * day);
+    EXPECT_EQ(sessionRows(path), 2);
+    EXPECT_TRUE(store->findSession("teacher-new", now, 12 * hour));
+    EXPECT_TRUE(store->findSession("pupil-new", now, 180 * day));
+}
+
+TEST_F(StoreFixture, ASignInSweepsTheExpiredSessions) {
+    ASSERT_TRUE(startSecrets());
+    ASSERT_TRUE(store->addTeacher("bob", passwordHash("bob's password")));
+    const int64_t bob = store->teacherByLogin("bob")->id;
+    App app{*store};
+    const int64_t now = 1'800'000'000;
+    app.now_s = [&] { return now; };
+    store->addSession("forgotten", Session{bob, "", now - kTeacherIdle_s - 1});
+    EXPECT_FALSE(trySignIn(app, httplib::Request{}, "bob", "bob's password").token.empty());
+    EXPECT_EQ(sessionRows(path), 1);  // the new one
+    EXPECT_FALSE(store->findSession("forgotten", now - kTeacherIdle_s, kTeacherIdle_s));
 }
 
 TEST_F(StoreFixture, RemovingATeacherRemovesTheirClassesAndSessions) {

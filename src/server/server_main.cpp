@@ -144,6 +144,7 @@ public:
     void addSession(const std::string&, const Session&) override { fail(); }
     std::optional<Session> findSession(const std::string&, int64_t, int64_t) override { fail(); }
     void removeSession(const std::string&) override { fail(); }
+    void removeExpiredSessions(int64_t, int64_t, int64_t) override { fail(); }
     bool addClass(const SchoolClass&) override { fail(); }
     std::vector<SchoolClass> classesOf(int64_t) override { fail(); }
     std::optional<SchoolClass> findClass(const std::string&) override { fail(); }

@@ -15,6 +15,7 @@ int64_t waitAfter(int count) {
 
 int64_t SigninLimiter::waitFor(const std::string& key, int64_t now_s) {
     std::lock_guard lock(mutex_);
+    forgetQuiet(now_s);
     const auto it = failures_.find(key);
     if (it == failures_.end()) return 0;
     return std::max<int64_t>(0, it->second.last_s + waitAfter(it->second.count) - now_s);
@@ -22,6 +23,7 @@ int64_t SigninLimiter::waitFor(const std::string& key, int64_t now_s) {
 
 void SigninLimiter::failed(const std::string& key, int64_t now_s) {
     std::lock_guard lock(mutex_);
+    forgetQuiet(now_s);
     if (failures_.size() >= kKeptKeys) forgetOld(now_s);
     Failures& f = failures_[key];
     ++f.count;
@@ -31,6 +33,15 @@ void SigninLimiter::failed(const std::string& key, int64_t now_s) {
 void SigninLimiter::succeeded(const std::string& key) {
     std::lock_guard lock(mutex_);
     failures_.erase(key);
+}
+
+size_t SigninLimiter::keptKeys() {
+    std::lock_guard lock(mutex_);
+    return failures_.size();
+}
+
+void SigninLimiter::forgetQuiet(int64_t now_s) {
+    std::erase_if(failures_, [now_s](const auto& entry) { return now_s - entry.second.last_s > kFailuresKept_s; });
 }
 
 void SigninLimiter::forgetOld(int64_t now_s) {

@@ -211,6 +211,11 @@ public:
         std::lock_guard lock(mutex_);
         Statement(db_, "DELETE FROM sessions WHERE token_hash = ?").bind(tokenHash).step();
     }
+    void removeExpiredSessions(int64_t now, int64_t teacherIdle_s, int64_t pupilIdle_s) override {
+        std::lock_guard lock(mutex_);
+        Statement(db_, "DELETE FROM sessions WHERE last_seen < ? - (CASE WHEN teacher_id IS NULL THEN ? ELSE ? END)")
+            .bind(now).bind(pupilIdle_s).bind(teacherIdle_s).step();
+    }
 
     bool addClass(const SchoolClass& c) override {
         std::lock_guard lock(mutex_);
