@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -205,6 +206,42 @@ TEST_F(StoreFixture, ABackupIsACompleteDatabase) {
     const std::unique_ptr<Store> copy = openSqliteStore(dir.file("copy.db"));
     EXPECT_EQ(copy->findAssignment(a.id)->plan.rows[0].questionCount, 10);
     EXPECT_EQ(copy->teacherLogins(), std::vector<std::string>{"alice"});
+}
+
+// A database in memory has one connection, which also serves the reads.
+TEST(ServerStore, ADatabaseInMemoryReadsWhatItWrote) {
+    const std::unique_ptr<Store> store = openSqliteStore(":memory:");
+    ASSERT_TRUE(store->addTeacher("alice", "$argon2id$x"));
+    EXPECT_EQ(store->teacherLogins(), std::vector<std::string>{"alice"});
+    ASSERT_TRUE(store->addClass({"class-0001", store->teacherByLogin("alice")->id, "4e B", "K7MQ2X", 1}));
+    EXPECT_EQ(store->classByCode("K7MQ2X")->name, "4e B");
+}
+
+// Reads go on while the passes' commits are synced: each reader sees every pass acknowledged
+// before it looked, whichever connection it reads on.
+TEST_F(StoreFixture, APassAcknowledgedIsSeenByEveryReaderAtOnce) {
+    const Assignment a = assignment();
+    const Pupil pupil = store->pupilNamed(a.classId, "Zoe", "pupil-0001");
+    std::vector<std::thread> posters;
+    std::atomic<int> unseen{0};
+    for (int t = 0; t < 16; ++t) {
+        posters.emplace_back([&, t] {
+            for (int n = 0; n < 10; ++n) {
+                Pass p;
+                p.id = "pass-" + std::to_string(t) + "-" + std::to_string(n);
+                p.passId = "page-" + std::to_string(t) + "-" + std::to_string(n);
+                p.assignmentId = a.id;
+                p.pupilId = pupil.id;
+                p.finishedAt = "2027-01-03T10:15:00+01:00";
+                ASSERT_EQ(store->addPass(p), PassStored::Created);
+                const std::vector<Pass> seen = store->passesOf(a.id);
+                if (std::none_of(seen.begin(), seen.end(), [&](const Pass& s) { return s.id == p.id; })) ++unseen;
+            }
+        });
+    }
+    for (std::thread& t : posters) t.join();
+    EXPECT_EQ(unseen, 0);
+    EXPECT_EQ(store->passesOf(a.id).size(), 160u);
 }
 
 TEST(ServerStore, AFolderThatCannotBeWrittenIsUnavailable) {
