@@ -40,7 +40,10 @@ size_t SigninLimiter::keptKeys() {
     return failures_.size();
 }
 
+// At most once a second: a flood of tries from many addresses does not pay for a scan each.
 void SigninLimiter::forgetQuiet(int64_t now_s) {
+    if (now_s < nextForget_s_) return;
+    nextForget_s_ = now_s + 1;
     std::erase_if(failures_, [now_s](const auto& entry) { return now_s - entry.second.last_s > kFailuresKept_s; });
 }
 

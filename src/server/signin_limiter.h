@@ -31,6 +31,7 @@ private:
 
     std::mutex mutex_;
     std::map<std::string, Failures> failures_;
+    int64_t nextForget_s_ = 0;  // when the quiet keys are next looked for
 };
 
 // The wait after count failures.
