@@ -8,6 +8,9 @@
 //    post one pass at once. Per run: passes per second (500 over the time from the first post
 //    to the last answer), the posts' p50, p99 and max latency, and the errors (anything but
 //    201); then min, median and max over the runs.
+// 1b. Three runs of a class at its own pace: 500 pupils, each a thread, joining at a moment of
+//    the first 5 s and posting at a moment of the next 5 s (evenly spread at random): the
+//    posts' p50, p99 and max latency and the errors, min, median and max over the runs.
 // 2. The store filled to 10,000 passes, one assignment holding 1,000: the teacher's results
 //    page for it fetched 20 times (min, median, max milliseconds, and its size).
 // 3. The server's peak resident memory (VmHWM) and its processor time while idle for 10 s.
@@ -53,6 +56,7 @@ using nlohmann::json;
 
 constexpr int kPupils = 500;
 constexpr int kRuns = 5;
+constexpr int kPacedRuns = 3;
 constexpr int kStoredPasses = 10000;
 constexpr int kPageFetches = 20;
 constexpr int kScalePupils = 2000;
@@ -154,20 +158,27 @@ struct RunResult {
     int errors = 0;
 };
 
-// The pupils join, each through one of the servers chosen at random, then post at once, each
-// through another chosen so.
+// All at once (each pupil joins, then all post together), or at the class's own pace (each
+// joins at a moment of the first 5 s and posts at a moment of the next 5 s).
+enum class Pace { AtOnce, WithinTenSeconds };
+
+// The pupils join, each through one of the servers chosen at random, then post, each through
+// another chosen so.
 RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const std::string& assignment, int run,
-                    int count = kPupils, const std::string& tag = "bench") {
+                    Pace pace, int count = kPupils, const std::string& tag = "bench") {
     std::vector<double> latencies(static_cast<size_t>(count));
     std::atomic<int> errors{0};
     std::atomic<int64_t> firstPost{INT64_MAX}, lastAnswer{0};
     std::barrier ready(count);
+    const auto origin = Clock::now() + std::chrono::milliseconds(500);  // every thread made by then
     std::vector<std::thread> pupils;
     for (int n = 0; n < count; ++n) {
         pupils.emplace_back([&, n] {
-            std::minstd_rand random(static_cast<unsigned>(n * 7919 + run + 1));
+            std::mt19937 random(static_cast<unsigned>(n * 7919 + run + 1));
+            std::uniform_int_distribution<int> moment(0, 4999);
             const Server& joining = servers[random() % servers.size()];
             const Server& s = servers[random() % servers.size()];
+            if (pace == Pace::WithinTenSeconds) std::this_thread::sleep_until(origin + std::chrono::milliseconds(moment(random)));
             httplib::Client j("127.0.0.1", joining.port);
             j.set_read_timeout(30, 0);
             // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
@@ -178,14 +189,15 @@ RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const 
                                  "application/json");
 #pragma GCC diagnostic pop
             const std::string cookie = joined && joined->status == 200 ? cookieOf(joined) : "";
-            if (cookie.empty()) {
+            if (cookie.empty()) {  // its post fails too, and counts as the error
                 if (std::getenv("KORVEX_BENCH_DEBUG"))
                     std::fprintf(stderr, "join: %s\n", joined ? (std::to_string(joined->status) + " " + joined->body).c_str()
                                                                : httplib::to_string(joined.error()).c_str());
             }
             httplib::Client c("127.0.0.1", s.port);
             c.set_read_timeout(30, 0);
-            ready.arrive_and_wait();
+            if (pace == Pace::AtOnce) ready.arrive_and_wait();
+            else std::this_thread::sleep_until(origin + std::chrono::milliseconds(5000 + moment(random)));
             const auto start = Clock::now();
             int64_t startTicks = start.time_since_epoch().count();
             for (int64_t seen = firstPost; startTicks < seen && !firstPost.compare_exchange_weak(seen, startTicks);) {}
@@ -328,7 +340,7 @@ int scale(const std::string& binary, const std::string& database, const fs::path
         int settingErrors = 0;
         for (int run = 0; run < kScaleRuns; ++run) {
             const RunResult r = pupilsRun(servers, t, newAssignment(servers[0], t, "Run " + std::to_string(run)), run,
-                                          kScalePupils, login + "-" + std::to_string(setting.processes) + setting.store[0]);
+                                          Pace::AtOnce, kScalePupils, login + "-" + std::to_string(setting.processes) + setting.store[0]);
             rates.push_back(r.passesPerSecond);
             p50s.push_back(r.p50);
             p99s.push_back(r.p99);
@@ -371,11 +383,11 @@ int main(int argc, char** argv) {
     addTeacher(binary, {"--data", data.string()}, "bench");
     const Server s = start(binary, {"--data", data.string()}, scratch);
     const Teacher t = teacherOn(s, "bench", scratch);
-    std::printf("korvex-server on %s, %d pupils a run, %d runs\n", machineName().c_str(), kPupils, kRuns);
+    std::printf("korvex-server on %s: %d pupils posting at once, %d runs\n", machineName().c_str(), kPupils, kRuns);
     std::vector<double> rates, p50s, p99s, maxes;
     int errors = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const RunResult r = pupilsRun({s}, t, newAssignment(s, t, "Run " + std::to_string(run)), run);
+        const RunResult r = pupilsRun({s}, t, newAssignment(s, t, "Run " + std::to_string(run)), run, Pace::AtOnce);
         std::printf("  run %d: %7.0f passes/s  p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  errors %d\n", run + 1,
                     r.passesPerSecond, r.p50, r.p99, r.max, r.errors);
         rates.push_back(r.passesPerSecond);
@@ -390,9 +402,28 @@ int main(int argc, char** argv) {
     minMedianMax("max latency", maxes, "ms");
     std::printf("  errors: %d\n", errors);
 
+    std::printf("%d pupils joining and posting within 10 s, %d runs\n", kPupils, kPacedRuns);
+    std::vector<double> pacedP50s, pacedP99s, pacedMaxes;
+    int pacedErrors = 0;
+    for (int run = kRuns; run < kRuns + kPacedRuns; ++run) {
+        const RunResult r =
+            pupilsRun({s}, t, newAssignment(s, t, "Run " + std::to_string(run)), run, Pace::WithinTenSeconds);
+        std::printf("  run %d: p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  errors %d\n", run - kRuns + 1, r.p50, r.p99,
+                    r.max, r.errors);
+        pacedP50s.push_back(r.p50);
+        pacedP99s.push_back(r.p99);
+        pacedMaxes.push_back(r.max);
+        pacedErrors += r.errors;
+    }
+    minMedianMax("p50 latency", pacedP50s, "ms");
+    minMedianMax("p99 latency", pacedP99s, "ms");
+    minMedianMax("max latency", pacedMaxes, "ms");
+    std::printf("  errors: %d\n", pacedErrors);
+    errors += pacedErrors;
+
     const std::string page = newAssignment(s, t, "Page");
     fill(s, t, page, 1000, "page");
-    fill(s, t, newAssignment(s, t, "Filler"), kStoredPasses - kRuns * kPupils - 1000, "rest");
+    fill(s, t, newAssignment(s, t, "Filler"), kStoredPasses - (kRuns + kPacedRuns) * kPupils - 1000, "rest");
     std::vector<double> pageTimes;
     size_t pageBytes = 0;
     for (int n = 0; n < kPageFetches; ++n) {

@@ -84,6 +84,18 @@ if(KORVEX_SERVER)
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${KORVEX_PACKAGING_DIR}/postinst;${KORVEX_PACKAGING_DIR}/conffiles")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "systemd | systemd-standalone-sysusers")
 endif()
+# The korvex page that korvex-server serves: the browser build's site, made by Emscripten
+# (scripts/web.sh, or the web_site test into <build>/web/site). A plain cmake --install goes on
+# without it; a package is not made without it (packaging/site_check.cmake).
+if(KORVEX_SERVER)
+  set(KORVEX_PACKAGE_SITE_DIR "${CMAKE_BINARY_DIR}/web/site"
+    CACHE PATH "The korvex web site (built by scripts/web.sh) that the package installs for korvex-server")
+  install(DIRECTORY "${KORVEX_PACKAGE_SITE_DIR}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/korvex/site OPTIONAL
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  set(CPACK_KORVEX_SITE_DIR "${KORVEX_PACKAGE_SITE_DIR}")
+  set(CPACK_PRE_BUILD_SCRIPTS "${KORVEX_PACKAGING_DIR}/site_check.cmake")
+endif()
+
 install(FILES "${KORVEX_PACKAGE_FILES_DIR}/org.korvex.korvex.metainfo.xml"
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES "${KORVEX_PACKAGING_DIR}/copyright" "${KORVEX_PACKAGE_FILES_DIR}/changelog.gz"

@@ -22,9 +22,11 @@ target_link_libraries(korvex_server_core PUBLIC korvex_teacher korvex_platform P
 
 include(GNUInstallDirs)
 add_executable(korvex-server src/server/server_main.cpp)
-# The korvex site: where a package installs it, else the one scripts/web.sh builds here.
+# The korvex site, found from the program's own folder: where a package installs it
+# (<datadir>/korvex/site), else where the web_site test builds it beside the program (web/site).
+file(RELATIVE_PATH KORVEX_SITE_FROM_BINARY "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/korvex/site")
 target_compile_definitions(korvex-server PRIVATE KORVEX_VERSION="${PROJECT_VERSION}"
-  KORVEX_SERVER_SITE_DIRS="${CMAKE_INSTALL_FULL_DATADIR}/korvex/site:${CMAKE_SOURCE_DIR}/build-web/site")
+  KORVEX_SERVER_SITE_DIRS="${KORVEX_SITE_FROM_BINARY}:web/site")
 target_link_libraries(korvex-server PRIVATE korvex_server_core korvex_warnings)
 install(TARGETS korvex-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

@@ -38,7 +38,7 @@ for purpose in "$@"; do
       # origin that has npm already does.
       command -v npm >/dev/null || packages+=(npm) ;;
     web) packages+=("${build[@]}" "${web[@]}") ;;
-    package) packages+=("${build[@]}" "${package[@]}" "${server[@]}") ;;
+    package) packages+=("${build[@]}" "${web[@]}" "${package[@]}" "${server[@]}") ;;
     server) packages+=("${build[@]}" "${web[@]}" "${server[@]}") ;;
     *) echo "usage: scripts/install-deps.sh run|test|web|package|server..." >&2; exit 2 ;;
   esac

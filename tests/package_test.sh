@@ -1,14 +1,20 @@
 #!/bin/sh
 # Builds the Debian package from the build tree, checks what it holds, installs it with dpkg
 # into a scratch root (never into this system) and runs the installed program from an empty
-# directory; then lintian must find no error in it.
+# directory, and the installed korvex-server serves the installed korvex page; then lintian
+# must find no error in it.
 set -eu
 build=$1
 program=$2
+site=${3:-}
 for tool in cpack dpkg dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli systemd-sysusers; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
 done
 fail() { echo "$*"; exit 1; }
+if [ -n "$site" ] && [ ! -f "$site/korvex.wasm" ]; then
+  echo "skipped: the korvex page is not built in $site (the web_site test builds it with Emscripten)"
+  exit 77
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -54,6 +60,9 @@ cat >>"$scratch/expected" <<'LIST'
 /usr/share/doc/korvex/copyright
 /usr/share/doc/korvex/changelog.gz
 LIST
+[ -z "$site" ] || for f in index.html korvex-page.js korvex.js korvex.wasm audio-worklet.js pictures/KORVEX1.KVX; do
+  echo "/usr/share/korvex/site/$f"
+done >>"$scratch/expected"
 while read -r path; do
   grep -qx "$path" "$scratch/contents" || fail "the package does not hold $path"
 done <"$scratch/expected"
@@ -103,6 +112,44 @@ if command -v systemd-analyze >/dev/null; then
   systemd-analyze verify --man=no "$scratch/korvex-server.service" >"$scratch/verify.log" 2>&1 ||
     { cat "$scratch/verify.log"; fail "systemd-analyze verify refuses the unit"; }
   ! grep -i korvex-server.service "$scratch/verify.log" || fail "systemd-analyze verify warns about the unit"
+fi
+# The installed korvex-server, without --site, serves the installed korvex page at / (and its
+# files beside it).
+if [ -n "$site" ]; then
+  python3 - "$root/usr/bin/korvex-server" "$scratch/data" "$root/usr/share/korvex/site" <<'PY' ||
+import socket, subprocess, sys, time, urllib.error, urllib.request
+binary, data, site = sys.argv[1:]
+for attempt in range(20):  # another port when the one found free was taken meanwhile
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    server = subprocess.Popen([binary, "--data", data, "--listen", f"127.0.0.1:{port}"], stderr=subprocess.PIPE)
+    try:
+        for _ in range(100):
+            if server.poll() is not None:
+                break
+            try:
+                pages = {name: urllib.request.urlopen(f"http://127.0.0.1:{port}/{name}", timeout=5).read()
+                         for name in ("", "korvex.wasm")}
+            except urllib.error.HTTPError as e:
+                sys.exit(f"the installed korvex-server answers {e.code} to /{e.url.rsplit('/', 1)[-1]}")
+            except OSError:
+                time.sleep(0.05)
+                continue
+            for name, body in pages.items():
+                with open(f"{site}/{name or 'index.html'}", "rb") as f:
+                    if body != f.read():
+                        sys.exit(f"the installed korvex-server's /{name} is not the installed site's")
+            sys.exit(0)
+        if server.poll() is None:
+            break
+    finally:
+        server.terminate()
+        server.wait()
+sys.exit("the installed korvex-server did not serve")
+PY
+    fail "the installed korvex-server does not serve the installed korvex page"
 fi
 
 desktop-file-validate "$root/usr/share/applications/korvex.desktop" || fail "desktop-file-validate failed"

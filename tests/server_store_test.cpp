@@ -6,15 +6,19 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <thread>
 
 #include "postgres_cluster.h"
+#include "server/app.h"
 #include "server/postgres_store.h"
+#include "server/secrets.h"
 #include "server/signin_limiter.h"
 #include "server/sqlite_store.h"
 #include "server/store_transfer.h"
+#include "server/teaching.h"
 #include "test_support.h"
 
 namespace {
@@ -29,6 +33,18 @@ int64_t userVersion(const std::string& path) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return v;
+}
+
+int64_t sqliteCount(const std::string& path, const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &s, nullptr);
+    sqlite3_step(s);
+    const int64_t n = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
 }
 
 std::string pragma(Store&, const std::string& path, const char* name) {
@@ -103,6 +119,13 @@ struct StoreTest : ::testing::TestWithParam<Database> {
                 "ALTER TABLE old RENAME TO teachers; DROP TABLE schools");
         }
         sql(GetParam() == Database::SQLite ? "PRAGMA user_version = 2" : "UPDATE korvex_schema SET version = 2");
+    }
+
+    // The rows of a table, counted in the database under the store.
+    int64_t rows(const std::string& table) {
+        if (GetParam() == Database::SQLite) return sqliteCount(path, table);
+        const std::optional<std::string> n = psql(*testCluster(), database, "SELECT count(*) FROM " + table);
+        return n ? std::stoll(*n) : -1;
     }
 
     Assignment assignment() {
@@ -209,6 +232,36 @@ TEST_P(StoreTest, SessionsEndAfterTheirIdleTime) {
     EXPECT_FALSE(store->findSession("hash-1", 1000, 12 * 3600));  // gone for good
 }
 
+// Nobody comes back with an expired cookie to delete its row: the sweep does, whatever the
+// kind of session, and leaves the sessions still in use.
+TEST_P(StoreTest, ExpiredSessionsAreRemovedWithoutBeingUsed) {
+    const Assignment a = assignment();
+    const int64_t teacher = store->teacherByLogin("alice")->id;
+    const Pupil pupil = store->pupilNamed(a.classId, "Zoe", "pupil-0001");
+    const int64_t now = 1'800'000'000, hour = 3600, day = 24 * hour;
+    store->addSession("teacher-old", Session{teacher, "", now - 12 * hour - 1});
+    store->addSession("teacher-new", Session{teacher, "", now - 12 * hour + 60});
+    store->addSession("pupil-old", Session{0, pupil.id, now - 180 * day - 1});
+    store->addSession("pupil-new", Session{0, pupil.id, now - 13 * hour});
+    store->removeExpiredSessions(now, 12 * hour, 180 * day);
+    EXPECT_EQ(rows("sessions"), 2);
+    EXPECT_TRUE(store->findSession("teacher-new", now, 12 * hour));
+    EXPECT_TRUE(store->findSession("pupil-new", now, 180 * day));
+}
+
+TEST_P(StoreTest, ASignInSweepsTheExpiredSessions) {
+    ASSERT_TRUE(startSecrets());
+    ASSERT_TRUE(store->addTeacher("bob", passwordHash("bob's password"), school(), Role::Teacher));
+    const int64_t bob = store->teacherByLogin("bob")->id;
+    App app{*store};
+    const int64_t now = 1'800'000'000;
+    app.now_s = [&] { return now; };
+    store->addSession("forgotten", Session{bob, "", now - kTeacherIdle_s - 1});
+    EXPECT_FALSE(trySignIn(app, httplib::Request{}, "bob", "bob's password").token.empty());
+    EXPECT_EQ(rows("sessions"), 1);  // the new one
+    EXPECT_FALSE(store->findSession("forgotten", now - kTeacherIdle_s, kTeacherIdle_s));
+}
+
 TEST_P(StoreTest, RemovingATeacherRemovesTheirClassesAndSessions) {
     const Assignment a = assignment();
     store->addSession("hash-2", Session{store->teacherByLogin("alice")->id, "", 1});
@@ -232,7 +285,7 @@ TEST_F(StoreFixture, ABackupIsACompleteDatabase) {
     EXPECT_EQ(copy->teacherLogins(), std::vector<std::string>{"alice"});
 }
 
-TEST_P(StoreTest, SigninFailuresAreCountedPerKeyAndForgottenAfterADay) {
+TEST_P(StoreTest, SigninFailuresAreCountedPerKeyAndForgottenWhenQuiet) {
     // Two limiters on one database: two server processes count the same failures.
     SigninLimiter one(*store);
     const std::unique_ptr<Store> other = opened();
@@ -249,11 +302,37 @@ TEST_P(StoreTest, SigninFailuresAreCountedPerKeyAndForgottenAfterADay) {
     EXPECT_EQ(two.waitFor("login alice", 101), 2);
     two.succeeded("login alice");
     EXPECT_EQ(one.waitFor("login alice", 101), 0);
-    // A key quiet for a day starts afresh once another fails.
+    // A key quiet for a quarter of an hour starts afresh once another fails.
     for (int n = 0; n < 7; ++n) one.failed("address 10.0.0.9", 1000);
     EXPECT_EQ(one.waitFor("address 10.0.0.9", 1000), 4);
     one.failed("login carol", 1000 + kFailuresKept_s + 1);
     EXPECT_EQ(store->signinFailures("address 10.0.0.9").count, 0);
+    EXPECT_EQ(store->signinFailures("login carol").count, 1);
+}
+
+// A key's failures are forgotten a quarter of an hour after its last one: its next failure
+// counts from one again, and anyone's next sign-in removes the count of a key that never
+// tries again.
+TEST_P(StoreTest, QuietFailureCountsAreForgottenAtTheNextSignIn) {
+    ASSERT_TRUE(startSecrets());
+    const int64_t quarter = 15 * 60;
+    int64_t now = 1'800'000'000;
+    App app{*store};
+    app.now_s = [&] { return now; };
+    for (int n = 0; n < 5; ++n) app.limiter.failed("login alice", now);
+    app.limiter.failed("address 10.0.0.1", now + quarter - 1);
+    EXPECT_EQ(store->signinFailures("login alice").count, 5);
+    app.limiter.failed("login alice", now + quarter + 1);  // a sixth failure would make her wait
+    EXPECT_EQ(store->signinFailures("login alice").count, 1);
+    EXPECT_EQ(app.limiter.waitFor("login alice", now + quarter + 1), 0);
+
+    now += 2 * quarter;
+    for (int n = 0; n < 7; ++n) app.limiter.failed("login bob", now);
+    EXPECT_EQ(app.limiter.waitFor("login bob", now), 4);
+    now += quarter + 1;
+    EXPECT_TRUE(trySignIn(app, httplib::Request{}, "carol", "a wrong password").token.empty());
+    EXPECT_EQ(store->signinFailures("login bob").count, 0);
+    EXPECT_EQ(store->signinFailures("login alice").count, 0);
     EXPECT_EQ(store->signinFailures("login carol").count, 1);
 }
 
@@ -476,6 +555,43 @@ TEST(ServerStore, ADatabaseNameWithAPasswordIsRefused) {
     EXPECT_NE(refusedDatabaseName("host=db dbname=korvex password=secret"), "");
     EXPECT_NE(refusedDatabaseName("postgresql://korvex@db/korvex?password=secret"), "");
     EXPECT_NE(refusedDatabaseName("host='unclosed"), "");
+}
+
+// A database in memory has one connection, which also serves the reads.
+TEST(ServerStore, ADatabaseInMemoryReadsWhatItWrote) {
+    const std::unique_ptr<Store> store = openSqliteStore(":memory:");
+    ASSERT_TRUE(store->addSchool("Nord"));
+    ASSERT_TRUE(store->addTeacher("alice", "$argon2id$x", store->schoolNamed("Nord")->id, Role::Teacher));
+    EXPECT_EQ(store->teacherLogins(), std::vector<std::string>{"alice"});
+    ASSERT_TRUE(store->addClass({"class-0001", store->teacherByLogin("alice")->id, "4e B", "K7MQ2X", 1}));
+    EXPECT_EQ(store->classByCode("K7MQ2X")->name, "4e B");
+}
+
+// Reads go on while the passes' commits are synced: each reader sees every pass acknowledged
+// before it looked, whichever connection it reads on.
+TEST_P(StoreTest, APassAcknowledgedIsSeenByEveryReaderAtOnce) {
+    const Assignment a = assignment();
+    const Pupil pupil = store->pupilNamed(a.classId, "Zoe", "pupil-0001");
+    std::vector<std::thread> posters;
+    std::atomic<int> unseen{0};
+    for (int t = 0; t < 16; ++t) {
+        posters.emplace_back([&, t] {
+            for (int n = 0; n < 10; ++n) {
+                Pass p;
+                p.id = "pass-" + std::to_string(t) + "-" + std::to_string(n);
+                p.passId = "page-" + std::to_string(t) + "-" + std::to_string(n);
+                p.assignmentId = a.id;
+                p.pupilId = pupil.id;
+                p.finishedAt = "2027-01-03T10:15:00+01:00";
+                ASSERT_EQ(store->addPass(p), PassStored::Created);
+                const std::vector<Pass> seen = store->passesOf(a.id);
+                if (std::none_of(seen.begin(), seen.end(), [&](const Pass& s) { return s.id == p.id; })) ++unseen;
+            }
+        });
+    }
+    for (std::thread& t : posters) t.join();
+    EXPECT_EQ(unseen, 0);
+    EXPECT_EQ(store->passesOf(a.id).size(), 160u);
 }
 
 TEST(ServerStore, AFolderThatCannotBeWrittenIsUnavailable) {

@@ -275,6 +275,7 @@ void join(App& app, const Request& req, Response& res) {
         app.limiter.failed(address, app.now_s());
         return sendError(res, 404, "no class has this code");
     }
+    sweepExpired(app);
     const Pupil pupil = app.store.pupilNamed(c->id, *pupilName, newId());
     const std::string token = newSessionToken();
     app.store.addSession(tokenHash(token), Session{0, pupil.id, app.now_s()});

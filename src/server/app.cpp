@@ -62,6 +62,14 @@ std::optional<PupilCaller> pupilOf(App& app, const httplib::Request& req) {
     return PupilCaller{*pupil, *token};
 }
 
+void sweepExpired(App& app) {
+    const int64_t now = app.now_s();
+    int64_t due = app.nextSweep_s.load();
+    if (now < due || !app.nextSweep_s.compare_exchange_strong(due, now + 60)) return;
+    app.store.removeExpiredSessions(now, kTeacherIdle_s, kPupilIdle_s);
+    app.limiter.forgetQuiet(now);
+}
+
 bool crossSite(const httplib::Request& req) {
     if (req.get_header_value("Sec-Fetch-Site") == "cross-site") return true;
     return req.has_header("Origin") && !sameOrigin(req);

@@ -3,6 +3,7 @@
 // settings, and the rules that each request goes through (who is asking, may they change
 // anything, the error answers).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -37,6 +38,7 @@ struct App {
     std::counting_semaphore<8> hashing{2};  // password checks under way at most
     std::mutex logMutex{};
     bool unavailableTold = false;  // the database's failure was told on stderr
+    std::atomic<int64_t> nextSweep_s{0};  // when sign-ins next remove what has expired
 };
 
 // Who a request comes from, by its cookie: a teacher or a school's administrator.
@@ -54,6 +56,11 @@ struct PupilCaller {
 std::optional<std::string> cookieValue(const httplib::Request& req, const std::string& name);
 std::optional<TeacherCaller> teacherOf(App& app, const httplib::Request& req);
 std::optional<PupilCaller> pupilOf(App& app, const httplib::Request& req);
+
+// Removes the expired sessions of teachers and pupils and the quiet sign-in failures, at most
+// once a minute: called at each sign-in and each join, so that the rows of cookies that never
+// come back and of keys that never try again do not pile up.
+void sweepExpired(App& app);
 
 // The request's Origin names another site (or the browser says it is cross-site).
 bool crossSite(const httplib::Request& req);

@@ -11,7 +11,7 @@ struct ServeSettings {
     int port = 8080;
     std::string siteDir;
     std::string tlsCert, tlsKey;  // both, or neither
-    size_t workers = 64;          // connections served at once
+    size_t workers = 256;         // connections served at once
     size_t waiting = 1024;        // accepted connections waiting for a worker; beyond, 503
     bool storeFailureTold = false;  // the store's failure was told already: requests tell it no more
 };

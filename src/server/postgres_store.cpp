@@ -334,6 +334,11 @@ public:
         Connection c = connection();
         c.run("DELETE FROM sessions WHERE token_hash = $1", {tokenHash});
     }
+    void removeExpiredSessions(int64_t now, int64_t teacherIdle_s, int64_t pupilIdle_s) override {
+        Connection c = connection();
+        c.run("DELETE FROM sessions WHERE last_seen < $1::bigint - (CASE WHEN teacher_id IS NULL THEN $2::bigint ELSE $3::bigint END)",
+              {number(now), number(pupilIdle_s), number(teacherIdle_s)});
+    }
 
     SigninFailures signinFailures(const std::string& key) override {
         Connection c = connection();
@@ -351,6 +356,10 @@ public:
     void signinSucceeded(const std::string& key) override {
         Connection c = connection();
         c.run("DELETE FROM signin_failures WHERE key = $1", {key});
+    }
+    void forgetSigninFailures(int64_t before_s) override {
+        Connection c = connection();
+        c.run("DELETE FROM signin_failures WHERE last_s < $1", {number(before_s)});
     }
 
     bool addClass(const SchoolClass& k) override {

@@ -2,6 +2,7 @@
 // keeps its teachers' accounts.
 
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -170,14 +171,18 @@ int teacherCommand(const ServerCommandLine& line, Store& store) {
     return 1;
 }
 
+// The first of the site folders that holds the page, each taken from the program's own folder.
 std::string installedSite() {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+    if (ec) return "";
     const std::string dirs = KORVEX_SERVER_SITE_DIRS;
     size_t start = 0;
     while (start < dirs.size()) {
         const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string dir = dirs.substr(start, end - start);
+        const std::string dir = (folder / dirs.substr(start, end - start)).lexically_normal().string();
         struct stat st{};
-        if (stat((dir + "/index.html").c_str(), &st) == 0) return dir;
+        if (stat((dir + "/index.html").c_str(), &st) == 0 && S_ISREG(st.st_mode)) return dir;
         start = end + 1;
     }
     return "";
@@ -201,9 +206,11 @@ public:
     void addSession(const std::string&, const Session&) override { fail(); }
     std::optional<Session> findSession(const std::string&, int64_t, int64_t) override { fail(); }
     void removeSession(const std::string&) override { fail(); }
+    void removeExpiredSessions(int64_t, int64_t, int64_t) override { fail(); }
     SigninFailures signinFailures(const std::string&) override { fail(); }
     void signinFailed(const std::string&, int64_t, int64_t) override { fail(); }
     void signinSucceeded(const std::string&) override { fail(); }
+    void forgetSigninFailures(int64_t) override { fail(); }
     bool addClass(const SchoolClass&) override { fail(); }
     std::vector<SchoolClass> classesOf(int64_t) override { fail(); }
     std::optional<SchoolClass> findClass(const std::string&) override { fail(); }

@@ -10,7 +10,7 @@ int64_t waitAfter(int count) {
 
 int64_t SigninLimiter::waitFor(const std::string& key, int64_t now_s) {
     const SigninFailures f = store_.signinFailures(key);
-    if (f.count == 0) return 0;
+    if (f.count == 0 || now_s - f.last_s > kFailuresKept_s) return 0;
     return std::max<int64_t>(0, f.last_s + waitAfter(f.count) - now_s);
 }
 
@@ -20,4 +20,8 @@ void SigninLimiter::failed(const std::string& key, int64_t now_s) {
 
 void SigninLimiter::succeeded(const std::string& key) {
     store_.signinSucceeded(key);
+}
+
+void SigninLimiter::forgetQuiet(int64_t now_s) {
+    store_.forgetSigninFailures(now_s - kFailuresKept_s);
 }

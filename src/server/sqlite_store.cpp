@@ -1,10 +1,13 @@
 #include "server/sqlite_store.h"
 
 #include <condition_variable>
+#include <map>
 #include <exception>
 #include <mutex>
 #include <vector>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 
 #include <sqlite3.h>
 
@@ -48,14 +51,58 @@ static_assert(std::size(kMigrations) == kSchemaVersion);
     throw StoreUnavailable(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
-// One prepared statement with its parameters bound in order; finalized when it goes.
+// One connection to the database, with each of its statements prepared once and kept.
+class Connection {
+public:
+    Connection(const std::string& path, int flags) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreUnavailable("cannot open " + path + ": " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+    }
+    ~Connection() {
+        for (const auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() const { return db_; }
+    sqlite3_stmt* prepared(std::string_view sql) {
+        if (const auto it = statements_.find(sql); it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            fail(db_, "prepare");
+        statements_.emplace(std::string(sql), stmt);
+        return stmt;
+    }
+    void exec(const std::string& sql) {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            const std::string why = message ? message : sqlite3_errmsg(db_);
+            sqlite3_free(message);
+            throw StoreUnavailable(why);
+        }
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    std::map<std::string, sqlite3_stmt*, std::less<>> statements_;
+};
+
+// One of a connection's prepared statements with its parameters bound in order; reset and
+// unbound when it goes, which also ends the read it made.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) : db_(db) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-            fail(db, "prepare");
+    Statement(Connection& c, std::string_view sql) : db_(c.db()), stmt_(c.prepared(sql)) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -95,161 +142,182 @@ private:
         if (rc != SQLITE_OK) fail(db_, "bind");
     }
     sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
     int next_ = 0;
 };
 
+// The connections that only read, at most kReaders of them, opened when first needed: reads go
+// on while the writer waits for its commit to reach the disk, each with a small cache of its own
+// (the file's pages are in the system's cache anyway).
+constexpr size_t kReaders = 8;
+
 class SqliteStore final : public Store {
 public:
-    explicit SqliteStore(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                            nullptr) != SQLITE_OK) {
-            const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            throw StoreUnavailable("cannot open " + path + ": " + why);
-        }
-        // A constructor that throws runs no destructor: the connection is closed here then.
-        try {
-            sqlite3_busy_timeout(db_, 5000);
-            exec("PRAGMA journal_mode=WAL");
-            exec("PRAGMA synchronous=FULL");
-            exec("PRAGMA foreign_keys=ON");
-            upgrade();
-        } catch (...) {
-            sqlite3_close(db_);
-            throw;
-        }
+    explicit SqliteStore(const std::string& path)
+        : path_(path), memory_(path == ":memory:"), writer_(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+        writer_.exec("PRAGMA journal_mode=WAL");
+        writer_.exec("PRAGMA synchronous=FULL");
+        writer_.exec("PRAGMA foreign_keys=ON");
+        upgrade();
     }
-    ~SqliteStore() override { sqlite3_close(db_); }
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(batchMutex_);
+            stopping_ = true;
+        }
+        batchReady_.notify_one();
+        if (committer_.joinable()) committer_.join();
+    }
 
     bool addSchool(const std::string& name) override {
         std::lock_guard lock(mutex_);
-        return insert(Statement(db_, "INSERT INTO schools(name) VALUES(?)").bind(name));
+        return insert(Statement(writer_, "INSERT INTO schools(name) VALUES(?)").bind(name));
     }
     std::vector<School> schools() override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, name FROM schools ORDER BY name");
-        std::vector<School> list;
-        while (s.step()) list.push_back(School{s.integer(0), s.text(1)});
-        return list;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT id, name FROM schools ORDER BY name");
+            std::vector<School> list;
+            while (s.step()) list.push_back(School{s.integer(0), s.text(1)});
+            return list;
+        });
     }
     std::optional<School> schoolNamed(const std::string& name) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, name FROM schools WHERE name = ?");
-        s.bind(name);
-        if (!s.step()) return std::nullopt;
-        return School{s.integer(0), s.text(1)};
+        return reading([&](Connection& c) -> std::optional<School> {
+            Statement s(c, "SELECT id, name FROM schools WHERE name = ?");
+            s.bind(name);
+            if (!s.step()) return std::nullopt;
+            return School{s.integer(0), s.text(1)};
+        });
     }
 
     bool addTeacher(const std::string& login, const std::string& hash, int64_t schoolId, Role role) override {
         std::lock_guard lock(mutex_);
-        return insert(Statement(db_, "INSERT INTO teachers(login, password_hash, school_id, role) VALUES(?, ?, ?, ?)")
+        return insert(Statement(writer_, "INSERT INTO teachers(login, password_hash, school_id, role) VALUES(?, ?, ?, ?)")
                           .bind(login).bind(hash).bind(schoolId).bind(roleText(role)));
     }
     bool setPasswordHash(const std::string& login, const std::string& hash) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "UPDATE teachers SET password_hash = ? WHERE login = ?").bind(hash).bind(login).step();
-        const bool changed = sqlite3_changes(db_) > 0;
+        Statement(writer_, "UPDATE teachers SET password_hash = ? WHERE login = ?").bind(hash).bind(login).step();
+        const bool changed = sqlite3_changes(writer_.db()) > 0;
         if (changed) {  // the old password's sessions end with it
-            Statement(db_, "DELETE FROM sessions WHERE teacher_id = (SELECT id FROM teachers WHERE login = ?)")
+            Statement(writer_, "DELETE FROM sessions WHERE teacher_id = (SELECT id FROM teachers WHERE login = ?)")
                 .bind(login).step();
         }
         return changed;
     }
     bool removeTeacher(const std::string& login) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "DELETE FROM teachers WHERE login = ?").bind(login).step();
-        return sqlite3_changes(db_) > 0;
+        Statement(writer_, "DELETE FROM teachers WHERE login = ?").bind(login).step();
+        return sqlite3_changes(writer_.db()) > 0;
     }
     std::vector<std::string> teacherLogins() override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT login FROM teachers ORDER BY login");
-        std::vector<std::string> logins;
-        while (s.step()) logins.push_back(s.text(0));
-        return logins;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT login FROM teachers ORDER BY login");
+            std::vector<std::string> logins;
+            while (s.step()) logins.push_back(s.text(0));
+            return logins;
+        });
     }
     std::optional<Teacher> teacherByLogin(const std::string& login) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE login = ?");
-        s.bind(login);
-        if (!s.step()) return std::nullopt;
-        return teacherRow(s);
+        return reading([&](Connection& c) -> std::optional<Teacher> {
+            Statement s(c, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE login = ?");
+            s.bind(login);
+            if (!s.step()) return std::nullopt;
+            return teacherRow(s);
+        });
     }
     std::optional<Teacher> teacherById(int64_t id) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE id = ?");
-        s.bind(id);
-        if (!s.step()) return std::nullopt;
-        return teacherRow(s);
+        return reading([&](Connection& c) -> std::optional<Teacher> {
+            Statement s(c, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE id = ?");
+            s.bind(id);
+            if (!s.step()) return std::nullopt;
+            return teacherRow(s);
+        });
     }
     std::vector<Teacher> teachersOf(int64_t schoolId) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = ? ORDER BY login");
-        s.bind(schoolId);
-        std::vector<Teacher> list;
-        while (s.step()) list.push_back(teacherRow(s));
-        return list;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = ? ORDER BY login");
+            s.bind(schoolId);
+            std::vector<Teacher> list;
+            while (s.step()) list.push_back(teacherRow(s));
+            return list;
+        });
     }
 
     void addSession(const std::string& tokenHash, const Session& session) override {
         std::lock_guard lock(mutex_);
-        Statement s(db_, "INSERT INTO sessions(token_hash, teacher_id, pupil_id, last_seen) VALUES(?, ?, ?, ?)");
+        Statement s(writer_, "INSERT INTO sessions(token_hash, teacher_id, pupil_id, last_seen) VALUES(?, ?, ?, ?)");
         s.bind(tokenHash);
         if (session.teacherId) s.bind(session.teacherId); else s.bind(std::optional<int>());
         if (!session.pupilId.empty()) s.bind(session.pupilId); else s.bind(std::optional<int>());
         s.bind(session.lastSeen).step();
     }
     std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT teacher_id, pupil_id, last_seen FROM sessions WHERE token_hash = ?");
-        s.bind(tokenHash);
-        if (!s.step()) return std::nullopt;
-        Session session{s.integer(0), s.text(1), s.integer(2)};
-        if (now - session.lastSeen > maxIdle_s) {
-            Statement(db_, "DELETE FROM sessions WHERE token_hash = ?").bind(tokenHash).step();
+        const std::optional<Session> session = reading([&](Connection& c) -> std::optional<Session> {
+            Statement s(c, "SELECT teacher_id, pupil_id, last_seen FROM sessions WHERE token_hash = ?");
+            s.bind(tokenHash);
+            if (!s.step()) return std::nullopt;
+            return Session{s.integer(0), s.text(1), s.integer(2)};
+        });
+        if (!session) return std::nullopt;
+        if (now - session->lastSeen > maxIdle_s) {
+            removeSession(tokenHash);
             return std::nullopt;
         }
         // Marked at most once a minute, so that reading pages costs no write each time.
-        if (now - session.lastSeen >= 60)
-            Statement(db_, "UPDATE sessions SET last_seen = ? WHERE token_hash = ?").bind(now).bind(tokenHash).step();
+        if (now - session->lastSeen >= 60) {
+            std::lock_guard lock(mutex_);
+            Statement(writer_, "UPDATE sessions SET last_seen = ? WHERE token_hash = ?").bind(now).bind(tokenHash).step();
+        }
         return session;
     }
     void removeSession(const std::string& tokenHash) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "DELETE FROM sessions WHERE token_hash = ?").bind(tokenHash).step();
+        Statement(writer_, "DELETE FROM sessions WHERE token_hash = ?").bind(tokenHash).step();
+    }
+    void removeExpiredSessions(int64_t now, int64_t teacherIdle_s, int64_t pupilIdle_s) override {
+        std::lock_guard lock(mutex_);
+        Statement(writer_, "DELETE FROM sessions WHERE last_seen < ? - (CASE WHEN teacher_id IS NULL THEN ? ELSE ? END)")
+            .bind(now).bind(pupilIdle_s).bind(teacherIdle_s).step();
     }
 
     SigninFailures signinFailures(const std::string& key) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT count, last_s FROM signin_failures WHERE key = ?");
-        s.bind(key);
-        if (!s.step()) return {};
-        return SigninFailures{static_cast<int>(s.integer(0)), s.integer(1)};
+        return reading([&](Connection& c) -> SigninFailures {
+            Statement s(c, "SELECT count, last_s FROM signin_failures WHERE key = ?");
+            s.bind(key);
+            if (!s.step()) return {};
+            return SigninFailures{static_cast<int>(s.integer(0)), s.integer(1)};
+        });
     }
     void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "DELETE FROM signin_failures WHERE last_s < ?").bind(forgetBefore_s).step();
-        Statement(db_, "INSERT INTO signin_failures(key, count, last_s) VALUES(?, 1, ?) "
+        Statement(writer_, "DELETE FROM signin_failures WHERE last_s < ?").bind(forgetBefore_s).step();
+        Statement(writer_, "INSERT INTO signin_failures(key, count, last_s) VALUES(?, 1, ?) "
                        "ON CONFLICT(key) DO UPDATE SET count = count + 1, last_s = excluded.last_s")
             .bind(key).bind(now_s).step();
     }
     void signinSucceeded(const std::string& key) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "DELETE FROM signin_failures WHERE key = ?").bind(key).step();
+        Statement(writer_, "DELETE FROM signin_failures WHERE key = ?").bind(key).step();
+    }
+    void forgetSigninFailures(int64_t before_s) override {
+        std::lock_guard lock(mutex_);
+        Statement(writer_, "DELETE FROM signin_failures WHERE last_s < ?").bind(before_s).step();
     }
 
     bool addClass(const SchoolClass& c) override {
         std::lock_guard lock(mutex_);
-        return insert(Statement(db_, "INSERT INTO classes(id, teacher_id, name, code, created) VALUES(?, ?, ?, ?, ?)")
+        return insert(Statement(writer_, "INSERT INTO classes(id, teacher_id, name, code, created) VALUES(?, ?, ?, ?, ?)")
                           .bind(c.id).bind(c.teacherId).bind(c.name).bind(c.code).bind(c.created));
     }
     std::vector<SchoolClass> classesOf(int64_t teacherId) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = ? ORDER BY created, rowid");
-        s.bind(teacherId);
-        std::vector<SchoolClass> classes;
-        while (s.step()) classes.push_back(classRow(s));
-        return classes;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = ? ORDER BY created, rowid");
+            s.bind(teacherId);
+            std::vector<SchoolClass> classes;
+            while (s.step()) classes.push_back(classRow(s));
+            return classes;
+        });
     }
     std::optional<SchoolClass> findClass(const std::string& id) override {
         return oneClass("SELECT id, teacher_id, name, code, created FROM classes WHERE id = ?", id);
@@ -260,122 +328,116 @@ public:
 
     Pupil pupilNamed(const std::string& classId, const std::string& name, const std::string& newId) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "INSERT INTO pupils(id, class_id, name) VALUES(?, ?, ?) ON CONFLICT(class_id, name) DO NOTHING")
+        Statement(writer_, "INSERT INTO pupils(id, class_id, name) VALUES(?, ?, ?) ON CONFLICT(class_id, name) DO NOTHING")
             .bind(newId).bind(classId).bind(name).step();
-        Statement s(db_, "SELECT id, class_id, name FROM pupils WHERE class_id = ? AND name = ?");
+        Statement s(writer_, "SELECT id, class_id, name FROM pupils WHERE class_id = ? AND name = ?");
         s.bind(classId).bind(name);
         if (!s.step()) throw StoreUnavailable("pupil vanished");
         return Pupil{s.text(0), s.text(1), s.text(2)};
     }
     std::optional<Pupil> findPupil(const std::string& id) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, class_id, name FROM pupils WHERE id = ?");
-        s.bind(id);
-        if (!s.step()) return std::nullopt;
-        return Pupil{s.text(0), s.text(1), s.text(2)};
+        return reading([&](Connection& c) -> std::optional<Pupil> {
+            Statement s(c, "SELECT id, class_id, name FROM pupils WHERE id = ?");
+            s.bind(id);
+            if (!s.step()) return std::nullopt;
+            return Pupil{s.text(0), s.text(1), s.text(2)};
+        });
     }
     std::vector<Pupil> pupilsOf(const std::string& classId) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, class_id, name FROM pupils WHERE class_id = ? ORDER BY name");
-        s.bind(classId);
-        std::vector<Pupil> pupils;
-        while (s.step()) pupils.push_back(Pupil{s.text(0), s.text(1), s.text(2)});
-        return pupils;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT id, class_id, name FROM pupils WHERE class_id = ? ORDER BY name");
+            s.bind(classId);
+            std::vector<Pupil> pupils;
+            while (s.step()) pupils.push_back(Pupil{s.text(0), s.text(1), s.text(2)});
+            return pupils;
+        });
     }
 
     bool renamePupil(const std::string& id, const std::string& name) override {
         std::lock_guard lock(mutex_);
-        Statement s(db_, "UPDATE pupils SET name = ? WHERE id = ?");
+        Statement s(writer_, "UPDATE pupils SET name = ? WHERE id = ?");
         s.bind(name).bind(id);
         return insert(s);
     }
     void mergePupils(const std::string& fromId, const std::string& intoId) override {
         std::lock_guard lock(mutex_);
-        exec("BEGIN IMMEDIATE");
+        writer_.exec("BEGIN IMMEDIATE");
         try {
-            Statement(db_, "UPDATE passes SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
-            Statement(db_, "UPDATE sessions SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
-            Statement(db_, "DELETE FROM pupils WHERE id = ?").bind(fromId).step();
-            exec("COMMIT");
+            Statement(writer_, "UPDATE passes SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(writer_, "UPDATE sessions SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(writer_, "DELETE FROM pupils WHERE id = ?").bind(fromId).step();
+            writer_.exec("COMMIT");
         } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(writer_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
 
     void addAssignment(const Assignment& a) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "INSERT INTO assignments(id, class_id, name, plan, created) VALUES(?, ?, ?, ?, ?)")
+        Statement(writer_, "INSERT INTO assignments(id, class_id, name, plan, created) VALUES(?, ?, ?, ?, ?)")
             .bind(a.id).bind(a.classId).bind(a.name).bind(planText(a.plan)).bind(a.created).step();
     }
     std::vector<Assignment> assignmentsOf(const std::string& classId) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = ? ORDER BY created, rowid");
-        s.bind(classId);
-        std::vector<Assignment> list;
-        while (s.step()) list.push_back(assignmentRow(s));
-        return list;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = ? ORDER BY created, rowid");
+            s.bind(classId);
+            std::vector<Assignment> list;
+            while (s.step()) list.push_back(assignmentRow(s));
+            return list;
+        });
     }
     std::optional<Assignment> findAssignment(const std::string& id) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT id, class_id, name, plan, created FROM assignments WHERE id = ?");
-        s.bind(id);
-        if (!s.step()) return std::nullopt;
-        return assignmentRow(s);
+        return reading([&](Connection& c) -> std::optional<Assignment> {
+            Statement s(c, "SELECT id, class_id, name, plan, created FROM assignments WHERE id = ?");
+            s.bind(id);
+            if (!s.step()) return std::nullopt;
+            return assignmentRow(s);
+        });
     }
 
     // Passes that arrive while one commit is being synced wait and go into the next one
     // together: each is acknowledged once its commit is durable, and a class posting at once
-    // costs a few syncs rather than one a pupil.
+    // costs a few syncs rather than one a pupil. The committer wakes each pass's caller alone.
     PassStored addPass(Pass& p) override {
         PendingPass mine{&p};
         std::unique_lock lock(batchMutex_);
+        if (!committer_.joinable()) committer_ = std::thread([this] { commitLoop(); });
         pending_.push_back(&mine);
-        while (!mine.done) {
-            if (committing_) {
-                batchDone_.wait(lock);
-                continue;
-            }
-            committing_ = true;
-            std::vector<PendingPass*> batch;
-            batch.swap(pending_);
-            lock.unlock();
-            commitPasses(batch);
-            lock.lock();
-            committing_ = false;
-            batchDone_.notify_all();
-        }
+        batchReady_.notify_one();
+        mine.finished.wait(lock, [&] { return mine.done; });
         if (mine.error) std::rethrow_exception(mine.error);
         return mine.result;
     }
     std::vector<Pass> passesOf(const std::string& assignmentId) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, p.points, "
-                         "p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
-                         "WHERE p.assignment_id = ? ORDER BY p.received, p.id");
-        s.bind(assignmentId);
-        std::vector<Pass> passes;
-        while (s.step()) {
-            Pass p;
-            p.id = s.text(0);
-            p.passId = s.text(1);
-            p.assignmentId = s.text(2);
-            p.pupilId = s.text(3);
-            p.pupilName = s.text(4);
-            p.finishedAt = s.text(5);
-            p.rows = rowsOf(s.text(6));
-            p.points = static_cast<int>(s.integer(7));
-            p.possible = static_cast<int>(s.integer(8));
-            if (!s.null(9)) p.grade = static_cast<int>(s.integer(9));
-            p.received = s.integer(10);
-            passes.push_back(std::move(p));
-        }
-        return passes;
+        return reading([&](Connection& c) {
+            Statement s(c, "SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, p.points, "
+                           "p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
+                           "WHERE p.assignment_id = ? ORDER BY p.received, p.id");
+            s.bind(assignmentId);
+            std::vector<Pass> passes;
+            while (s.step()) {
+                Pass p;
+                p.id = s.text(0);
+                p.passId = s.text(1);
+                p.assignmentId = s.text(2);
+                p.pupilId = s.text(3);
+                p.pupilName = s.text(4);
+                p.finishedAt = s.text(5);
+                p.rows = rowsOf(s.text(6));
+                p.points = static_cast<int>(s.integer(7));
+                p.possible = static_cast<int>(s.integer(8));
+                if (!s.null(9)) p.grade = static_cast<int>(s.integer(9));
+                p.received = s.integer(10);
+                passes.push_back(std::move(p));
+            }
+            return passes;
+        });
     }
     bool removePass(const std::string& assignmentId, const std::string& id) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "DELETE FROM passes WHERE assignment_id = ? AND id = ?").bind(assignmentId).bind(id).step();
-        return sqlite3_changes(db_) > 0;
+        Statement(writer_, "DELETE FROM passes WHERE assignment_id = ? AND id = ?").bind(assignmentId).bind(id).step();
+        return sqlite3_changes(writer_.db()) > 0;
     }
 
     void backup(const std::string& path) override {
@@ -387,7 +449,7 @@ public:
             throw StoreUnavailable("cannot create " + path + ": " + why);
         }
         std::unique_lock lock(mutex_);
-        sqlite3_backup* b = sqlite3_backup_init(copy, "main", db_, "main");
+        sqlite3_backup* b = sqlite3_backup_init(copy, "main", writer_.db(), "main");
         int rc = SQLITE_OK;
         if (b) {
             // A few pages at a time, so that the server goes on writing between the steps.
@@ -409,17 +471,74 @@ private:
         PassStored result = PassStored::Created;
         std::exception_ptr error{};
         bool done = false;
+        std::condition_variable finished{};
     };
+
+    // The committer: takes every pass waiting, commits them in one transaction, tells each.
+    void commitLoop() {
+        std::unique_lock lock(batchMutex_);
+        for (;;) {
+            batchReady_.wait(lock, [&] { return stopping_ || !pending_.empty(); });
+            if (pending_.empty()) return;  // stopping, and every pass answered
+            std::vector<PendingPass*> batch;
+            batch.swap(pending_);
+            lock.unlock();
+            commitPasses(batch);
+            lock.lock();
+            for (PendingPass* pending : batch) {
+                pending->done = true;
+                pending->finished.notify_one();
+            }
+        }
+    }
+
+    // Runs read(connection) on a reading connection: one of the readers, or the writer for a
+    // database in memory, which other connections would not see.
+    template <class Read>
+    std::invoke_result_t<Read, Connection&> reading(Read read) {
+        if (memory_) {
+            std::lock_guard lock(mutex_);
+            return read(writer_);
+        }
+        Connection& c = takeReader();
+        struct GiveBack {
+            SqliteStore& store;
+            Connection& c;
+            ~GiveBack() { store.giveReader(c); }
+        } giveBack{*this, c};
+        return read(c);
+    }
+    Connection& takeReader() {
+        std::unique_lock lock(readersMutex_);
+        readerFree_.wait(lock, [&] { return !idleReaders_.empty() || readers_.size() < kReaders; });
+        if (!idleReaders_.empty()) {
+            Connection& c = *idleReaders_.back();
+            idleReaders_.pop_back();
+            return c;
+        }
+        auto c = std::make_unique<Connection>(path_, SQLITE_OPEN_READWRITE);
+        c->exec("PRAGMA query_only=ON");
+        c->exec("PRAGMA cache_size=-512");
+        readers_.push_back(std::move(c));
+        return *readers_.back();
+    }
+    void giveReader(Connection& c) {
+        {
+            std::lock_guard lock(readersMutex_);
+            idleReaders_.push_back(&c);
+        }
+        readerFree_.notify_one();
+    }
 
     // One pass of a batch, within its transaction.
     PassStored insertPass(Pass& p) {
         const std::string rows = rowsText(p.rows);
-        Statement(db_, "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, grade, "
-                       "received) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(pass_id) DO NOTHING")
+        Statement(writer_, "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, grade, "
+                           "received) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(pass_id) DO NOTHING")
             .bind(p.id).bind(p.passId).bind(p.assignmentId).bind(p.pupilId).bind(p.finishedAt).bind(rows)
             .bind(int64_t{p.points}).bind(int64_t{p.possible}).bind(p.grade).bind(p.received).step();
-        if (sqlite3_changes(db_) > 0) return PassStored::Created;
-        Statement s(db_, "SELECT id, assignment_id, pupil_id, finished_at, rows FROM passes WHERE pass_id = ?");
+        if (sqlite3_changes(writer_.db()) > 0) return PassStored::Created;
+        Statement s(writer_, "SELECT id, assignment_id, pupil_id, finished_at, rows FROM passes WHERE pass_id = ?");
         s.bind(p.passId);
         if (!s.step()) throw StoreUnavailable("pass vanished");
         if (s.text(1) != p.assignmentId || s.text(2) != p.pupilId || s.text(3) != p.finishedAt || s.text(4) != rows)
@@ -433,50 +552,41 @@ private:
         std::lock_guard lock(mutex_);
         std::exception_ptr error;
         try {
-            exec("BEGIN IMMEDIATE");
+            writer_.exec("BEGIN IMMEDIATE");
             try {
                 for (PendingPass* pending : batch) {
                     const std::string id = pending->pass->id;
                     pending->result = insertPass(*pending->pass);
                     if (pending->result == PassStored::Conflict) pending->pass->id = id;
                 }
-                exec("COMMIT");
+                writer_.exec("COMMIT");
             } catch (...) {
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_exec(writer_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
                 throw;
             }
         } catch (...) {
             error = std::current_exception();
         }
-        for (PendingPass* pending : batch) {
-            pending->error = error;
-            pending->done = true;
-        }
-    }
-
-    void exec(const std::string& sql) {
-        char* message = nullptr;
-        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-            const std::string why = message ? message : sqlite3_errmsg(db_);
-            sqlite3_free(message);
-            throw StoreUnavailable(why);
-        }
+        for (PendingPass* pending : batch) pending->error = error;
     }
 
     void upgrade() {
-        exec("BEGIN IMMEDIATE");
+        writer_.exec("BEGIN IMMEDIATE");
         try {
-            Statement s(db_, "PRAGMA user_version");
-            s.step();
-            const int64_t version = s.integer(0);
+            int64_t version = 0;
+            {
+                Statement s(writer_, "PRAGMA user_version");
+                s.step();
+                version = s.integer(0);
+            }
             if (version > kSchemaVersion)
                 throw StoreUnavailable("the database was made by a newer korvex-server (schema " +
                                        std::to_string(version) + ")");
-            for (int64_t v = version; v < kSchemaVersion; ++v) exec(std::string(kMigrations[v]));
-            if (version < kSchemaVersion) exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-            exec("COMMIT");
+            for (int64_t v = version; v < kSchemaVersion; ++v) writer_.exec(std::string(kMigrations[v]));
+            if (version < kSchemaVersion) writer_.exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+            writer_.exec("COMMIT");
         } catch (...) {
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(writer_.db(), "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
     }
@@ -497,22 +607,30 @@ private:
         return SchoolClass{s.text(0), s.integer(1), s.text(2), s.text(3), s.integer(4)};
     }
     std::optional<SchoolClass> oneClass(std::string_view sql, const std::string& key) {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, sql);
-        s.bind(key);
-        if (!s.step()) return std::nullopt;
-        return classRow(s);
+        return reading([&](Connection& c) -> std::optional<SchoolClass> {
+            Statement s(c, sql);
+            s.bind(key);
+            if (!s.step()) return std::nullopt;
+            return classRow(s);
+        });
     }
     static Assignment assignmentRow(const Statement& s) {
         return Assignment{s.text(0), s.text(1), s.text(2), planOf(s.text(3)), s.integer(4)};
     }
 
-    sqlite3* db_ = nullptr;
-    std::mutex mutex_;  // one connection, used by one request at a time
+    const std::string path_;
+    const bool memory_;  // a database in memory, seen by its one connection only
+    Connection writer_;
+    std::mutex mutex_;  // the writer, used by one request at a time
     std::mutex batchMutex_;
-    std::condition_variable batchDone_;
+    std::condition_variable batchReady_;
     std::vector<PendingPass*> pending_;  // passes waiting for the next commit
-    bool committing_ = false;            // a caller is committing a batch
+    bool stopping_ = false;
+    std::thread committer_;  // started by the first pass
+    std::mutex readersMutex_;
+    std::condition_variable readerFree_;
+    std::vector<std::unique_ptr<Connection>> readers_;
+    std::vector<Connection*> idleReaders_;
 };
 
 }  // namespace

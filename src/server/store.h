@@ -121,12 +121,17 @@ public:
     virtual void addSession(const std::string& tokenHash, const Session& session) = 0;
     virtual std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) = 0;
     virtual void removeSession(const std::string& tokenHash) = 0;
+    // Removes every teacher's session unused for longer than teacherIdle_s and every pupil's
+    // unused for longer than pupilIdle_s, whether or not their cookies ever come back.
+    virtual void removeExpiredSessions(int64_t now, int64_t teacherIdle_s, int64_t pupilIdle_s) = 0;
 
     // Failed sign-ins, kept with the sessions so that every server process counts them alike.
     // A failure at now_s also forgets the keys whose last failure came before forgetBefore_s.
     virtual SigninFailures signinFailures(const std::string& key) = 0;
     virtual void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) = 0;
     virtual void signinSucceeded(const std::string& key) = 0;
+    // Forgets every key whose last failure came before before_s.
+    virtual void forgetSigninFailures(int64_t before_s) = 0;
 
     // Classes. False when the id or the code is taken.
     virtual bool addClass(const SchoolClass& schoolClass) = 0;

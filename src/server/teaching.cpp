@@ -10,6 +10,7 @@ SigninOutcome trySignIn(App& app, const httplib::Request& req, const std::string
     const int64_t now = app.now_s();
     const int64_t wait = std::max(app.limiter.waitFor(loginKey, now), app.limiter.waitFor(addressKey, now));
     if (wait > 0) return {"", wait};
+    sweepExpired(app);
     const std::optional<std::string> name = checkedText(login, 1, kLoginChars);
     const std::optional<Teacher> teacher = name ? app.store.teacherByLogin(*name) : std::nullopt;
     bool right = false;

@@ -146,6 +146,15 @@ async function launch(puppeteer, kind, binary, profile, downloads, pulse) {
   });
 }
 
+// A headless browser of that kind on its own, with a profile in the folder given: for the tools
+// that drive pages of another server than the site's.
+export async function launchBrowser(kind, profile) {
+  const { default: puppeteer } = await import("puppeteer-core");
+  const downloads = path.join(profile, "downloads");
+  fs.mkdirSync(downloads, { recursive: true });
+  return launch(puppeteer, kind, browserBinary(kind), profile, downloads, null);
+}
+
 // Why a session of that browser cannot run here (its binary or PulseAudio missing), or null.
 export function missingFor(kind, { sound = true } = {}) {
   if (!browserBinary(kind)) return `no ${kind} (on PATH, or named by KORVEX_${kind.toUpperCase()})`;
