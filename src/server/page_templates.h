@@ -14,7 +14,7 @@ inline constexpr const char* kLayout = R"(<!DOCTYPE html>
 </head>
 <body>
 <header><a class="home" href="/teacher{{q}}">korvex</a>
-<nav class="langs"><a href="?lang=fr">FR</a> <a href="?lang=en">EN</a> <a href="?lang=de">DE</a></nav>
+<nav class="langs"><a href="?lang=fr">FR</a> <a href="?lang=en">EN</a> <a href="?lang=de">DE</a> <a href="?lang=es">ES</a> <a href="?lang=it">IT</a> <a href="?lang=nl">NL</a></nav>
 {{#signedIn}}<form class="signout" method="post" action="/teacher/sign-out{{q}}"><input type="hidden" name="form_token" value="{{formToken}}"><button>{{t.signOut}}</button></form>{{/signedIn}}
 </header>
 <main>
