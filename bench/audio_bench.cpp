@@ -75,7 +75,6 @@ struct Asked {
     double askedAt_s = 0;  // when it was asked for, by the program clock as it ran (not as read)
 };
 
-
 // How far the driver's own sample clock strays from a straight line over [from, to] (steady
 // seconds): the blocks' arrivals against the samples so far, fitted, the largest distance.
 double driverWander(const Session& s, double from, double to) {
@@ -111,14 +110,14 @@ int threadCount() {
 struct RunFigures {
     bool ok = false;
     std::string problem;
-    double onset_ms = NAN;        // heard onsets against the intended times, largest distance
-    double ownLine_ms = NAN;      // ... each rhythm on a straight line of its own, the worst
-    double lengths_samples = NAN; // the attacks' lengths against the log's, largest difference
-    double asked_ms = NAN;        // the program's requests, later than the intended times, at most
+    double onset_ms = NAN;         // heard onsets against the intended times, largest distance
+    double ownLine_ms = NAN;       // ... each rhythm on a straight line of its own, the worst
+    double lengths_samples = NAN;  // the attacks' lengths against the log's, largest difference
+    double asked_ms = NAN;         // the program's requests, later than the intended times, at most
     double residual_db[8] = {NAN, NAN, NAN, NAN, NAN, NAN, NAN, NAN};  // the square's four, then the soft's
     double residualAt_hz[8] = {};
-    double extraDelay_ms = NAN;  // the largest of the four
-    double latency_ms = NAN;     // the rhythms', median
+    double extraDelay_ms = NAN;                          // the largest of the four
+    double latency_ms = NAN;                             // the rhythms', median
     double latencyLeast_ms = NAN, latencyMost_ms = NAN;  // and their range
     double driverWander_ms = NAN;  // the driver's own sample clock off a straight line, over the rhythms
     double silentCpu_percent = NAN;
@@ -174,15 +173,15 @@ std::vector<ToneRecord> intendedTones(Play&& play) {
     Context ctx(device);
     try {
         play(ctx);
-    } catch (const ProgramEnd&) {
-    }
+    } catch (const ProgramEnd&) {}
     return device.tones;
 }
 
 Rhythms chooseRhythms() {
     Rhythms r;
     const RhythmTable table = buildRhythmTable(kRhythmLevel);
-    for (int k = 1; k <= table.n && static_cast<int>(r.texts.size()) < kRhythmsPlayed; ++k) r.texts.push_back(table.rhythms[k]);
+    for (int k = 1; k <= table.n && static_cast<int>(r.texts.size()) < kRhythmsPlayed; ++k)
+        r.texts.push_back(table.rhythms[k]);
     for (const std::string& text : r.texts)
         r.attacks.push_back(intendedTones([&](Context& ctx) { playRhythm(ctx, text); }).size());
     r.intended = intendedTones([&](Context& ctx) { playRhythms(ctx, r.texts); });
@@ -198,7 +197,8 @@ double fitPhrases(const std::vector<int64_t>& found, const Rhythms& r, double& c
     std::vector<std::pair<double, double>> means;
     for (size_t count : r.attacks) {
         double mx = 0, my = 0;
-        for (size_t i = first; i < first + count; ++i) mx += r.intended[i].start_s, my += static_cast<double>(found[i]);
+        for (size_t i = first; i < first + count; ++i)
+            mx += r.intended[i].start_s, my += static_cast<double>(found[i]);
         mx /= static_cast<double>(count), my /= static_cast<double>(count);
         for (size_t i = first; i < first + count; ++i) {
             const double x = r.intended[i].start_s - mx, y = static_cast<double>(found[i]) - my;
@@ -215,7 +215,8 @@ double fitPhrases(const std::vector<int64_t>& found, const Rhythms& r, double& c
             const double y = means[k].second + slope * (r.intended[i].start_s - means[k].first);
             common = std::max(common, std::fabs(static_cast<double>(found[i]) - y));
         }
-        if (r.attacks[k] >= 3) own = std::max(own, sound_measures::largestOffLine(found, r.intended, first, r.attacks[k]));
+        if (r.attacks[k] >= 3)
+            own = std::max(own, sound_measures::largestOffLine(found, r.intended, first, r.attacks[k]));
         first += r.attacks[k];
     }
     return slope;
@@ -230,7 +231,8 @@ double largestLengthError(const std::vector<int16_t>& samples, const std::vector
     double largest = 0;
     for (size_t i = 0; i < intended.size(); ++i) {
         int64_t n = found[i], zeros = 0;
-        for (; n < static_cast<int64_t>(samples.size()) && zeros < quiet; ++n) zeros = samples[static_cast<size_t>(n)] == 0 ? zeros + 1 : 0;
+        for (; n < static_cast<int64_t>(samples.size()) && zeros < quiet; ++n)
+            zeros = samples[static_cast<size_t>(n)] == 0 ? zeros + 1 : 0;
         const int64_t silenceFrom = n - zeros;
         const double length = static_cast<double>(silenceFrom - found[i] - (ramp - 1));
         largest = std::max(largest, std::fabs(length - intended[i].length_s * slope));
@@ -298,7 +300,8 @@ RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
     const std::vector<Session> sessions = reader.sessions();
     f.attacks = played.size();
     if (played.size() != rhythms.intended.size()) {
-        f.problem = std::to_string(played.size()) + " attacks asked for, the log has " + std::to_string(rhythms.intended.size());
+        f.problem = std::to_string(played.size()) + " attacks asked for, the log has " +
+                    std::to_string(rhythms.intended.size());
         return f;
     }
     // Sessions: the silent start, the rhythms with the steady tones, three tones after silence.
@@ -356,7 +359,8 @@ RunFigures measureRun(const std::string& pipePath, const Rhythms& rhythms) {
             f.problem = "a tone after silence was not found";
             return f;
         }
-        f.extraDelay_ms = std::max(f.extraDelay_ms, delay(s, on[0], afterSilence[i].start_s) - afterSilence[i].latency_s * 1e3);
+        f.extraDelay_ms = std::max(f.extraDelay_ms,
+                                   delay(s, on[0], afterSilence[i].start_s) - afterSilence[i].latency_s * 1e3);
     }
     f.ok = true;
     return f;
@@ -416,10 +420,12 @@ bool runAll(const std::string& pipePath, const Rhythms& rhythms, int runs, const
             return false;
         }
         std::fprintf(stderr,
-                     "%s run %d: onsets %.3f ms (own lines %.3f ms, lengths %.2f samples), asked up to %.3f ms late, residual %.1f %.1f %.1f %.1f dB (soft %.1f %.1f %.1f %.1f dB), extra delay %.2f ms, latency %.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
-                     name, r + 1, f.onset_ms, f.ownLine_ms, f.lengths_samples, f.asked_ms, f.residual_db[0], f.residual_db[1],
-                     f.residual_db[2], f.residual_db[3], f.residual_db[4], f.residual_db[5], f.residual_db[6],
-                     f.residual_db[7], f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms,
+                     "%s run %d: onsets %.3f ms (own lines %.3f ms, lengths %.2f samples), asked up to %.3f ms late, "
+                     "residual %.1f %.1f %.1f %.1f dB (soft %.1f %.1f %.1f %.1f dB), extra delay %.2f ms, latency "
+                     "%.1f ms (%.1f to %.1f), driver wander %.1f ms\n",
+                     name, r + 1, f.onset_ms, f.ownLine_ms, f.lengths_samples, f.asked_ms, f.residual_db[0],
+                     f.residual_db[1], f.residual_db[2], f.residual_db[3], f.residual_db[4], f.residual_db[5],
+                     f.residual_db[6], f.residual_db[7], f.extraDelay_ms, f.latency_ms, f.latencyLeast_ms,
                      f.latencyMost_ms, f.driverWander_ms);
         results.push_back(f);
     }
@@ -459,35 +465,56 @@ int main(int argc, char** argv) {
         for (const auto& f : results) v.push_back(get(f));
         return v;
     };
-    auto row = [&](const std::string& measure, const std::function<double(const RunFigures&)>& get, const char* format,
-                   const char* unit) {
+    auto row = [&](const std::string& measure, const std::function<double(const RunFigures&)>& get,
+                   const char* format, const char* unit) {
         std::printf("| %s | %s%s | %s%s |\n", measure.c_str(), spread(column(quiet, get), format).c_str(), unit,
                     spread(column(loaded, get), format).c_str(), unit);
     };
-    std::printf("| measure (min / median / max over %d runs) | quiet (load average up to %.1f) | loaded: a busy loop on each of %u cores (load average up to %.1f) |\n|---|---|---|\n",
-                runs, quietLoad, cores, loadedLoad);
+    std::printf(
+        "| measure (min / median / max over %d runs) | quiet (load average up to %.1f) | loaded: a busy loop on each "
+        "of %u cores (load average up to %.1f) |\n|---|---|---|\n",
+        runs, quietLoad, cores, loadedLoad);
     char rhythmsText[160];
     std::snprintf(rhythmsText, sizeof rhythmsText,
-                  "heard onsets, %zu rhythms of level %d (%zu attacks): largest distance from the times the headless log gives them, in the driver's own samples",
+                  "heard onsets, %zu rhythms of level %d (%zu attacks): largest distance from the times the headless "
+                  "log gives them, in the driver's own samples",
                   rhythms.texts.size(), kRhythmLevel, rhythms.intended.size());
-    row(rhythmsText, [](const RunFigures& f) { return f.onset_ms; }, "%.3f", " ms");
-    row("... each rhythm on a straight line of its own, the worst", [](const RunFigures& f) { return f.ownLine_ms; }, "%.3f", " ms");
-    row("... their lengths: largest difference from the log's, at the fitted rate", [](const RunFigures& f) { return f.lengths_samples; }, "%.2f", " samples");
-    row("the program's requests: largest lateness behind those times (its thread's late wakes, taken back)",
+    row(
+        rhythmsText, [](const RunFigures& f) { return f.onset_ms; }, "%.3f", " ms");
+    row(
+        "... each rhythm on a straight line of its own, the worst", [](const RunFigures& f) { return f.ownLine_ms; },
+        "%.3f", " ms");
+    row(
+        "... their lengths: largest difference from the log's, at the fitted rate",
+        [](const RunFigures& f) { return f.lengths_samples; }, "%.2f", " samples");
+    row(
+        "the program's requests: largest lateness behind those times (its thread's late wakes, taken back)",
         [](const RunFigures& f) { return f.asked_ms; }, "%.3f", " ms");
     for (int k = 0; k < 8; ++k) {
         char text[160];
-        std::snprintf(text, sizeof text, "%.0f Hz steady tone, %s voice: strongest component left once its ideal harmonics are fitted and taken out",
+        std::snprintf(text, sizeof text,
+                      "%.0f Hz steady tone, %s voice: strongest component left once its ideal harmonics are fitted "
+                      "and taken out",
                       kSteadyHz[k % 4], voiceName(kSteadyVoices[k / 4]));
-        row(text, [k](const RunFigures& f) { return f.residual_db[k]; }, "%.1f", " dB");
+        row(
+            text, [k](const RunFigures& f) { return f.residual_db[k]; }, "%.1f", " dB");
     }
-    row("extra delay of a tone after silence (the device stopped and started again), worst of 4, beyond the latency scheduled",
+    row(
+        "extra delay of a tone after silence (the device stopped and started again), worst of 4, beyond the latency "
+        "scheduled",
         [](const RunFigures& f) { return f.extraDelay_ms; }, "%.2f", " ms");
-    row("audio clock restarts after a stall of the driver", [](const RunFigures& f) { return double(f.clockRestarts); }, "%.0f", "");
-    row("latency, time asked for to the driver taking the sample (rhythms, median)", [](const RunFigures& f) { return f.latency_ms; }, "%.1f", " ms");
-    row("the disk driver's own sample clock over the rhythms: largest distance from a straight line in time",
+    row(
+        "audio clock restarts after a stall of the driver",
+        [](const RunFigures& f) { return double(f.clockRestarts); }, "%.0f", "");
+    row(
+        "latency, time asked for to the driver taking the sample (rhythms, median)",
+        [](const RunFigures& f) { return f.latency_ms; }, "%.1f", " ms");
+    row(
+        "the disk driver's own sample clock over the rhythms: largest distance from a straight line in time",
         [](const RunFigures& f) { return f.driverWander_ms; }, "%.1f", " ms");
-    row("CPU of the process while silent, the device stopped, the program's thread asleep (2 s)", [](const RunFigures& f) { return f.silentCpu_percent; }, "%.3f", " % of one core");
+    row(
+        "CPU of the process while silent, the device stopped, the program's thread asleep (2 s)",
+        [](const RunFigures& f) { return f.silentCpu_percent; }, "%.3f", " % of one core");
     std::printf("| threads while sounding / while silent | %d / %d | %d / %d |\n", quiet.back().runningThreads,
                 quiet.back().silentThreads, loaded.back().runningThreads, loaded.back().silentThreads);
     return 0;

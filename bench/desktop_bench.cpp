@@ -51,19 +51,19 @@
 #include <thread>
 #include <vector>
 
-#include "platform/forwarding_device.h"
 #include "app/data_directories.h"
-#include "program_runs.h"
-#include "machine_name.h"
-#include "sound_measures.h"
-#include "sound_pipe.h"
 #include "desktop/audio_output.h"
 #include "desktop/desktop_device.h"
 #include "exercises/exercise_frame.h"
+#include "machine_name.h"
 #include "platform/clock.h"
+#include "platform/forwarding_device.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "program_runs.h"
 #include "shell/startup.h"
+#include "sound_measures.h"
+#include "sound_pipe.h"
 
 namespace {
 
@@ -91,8 +91,8 @@ struct RunDirectory {
 
 // Exec to the first frame of a program started in a new account (a home of its own, empty), ended
 // once it is shown; NaN if it showed none.
-double firstStartInNewAccount(const std::vector<std::string>& argv, const std::string& parent, const std::string& name,
-                              std::vector<std::string> environment) {
+double firstStartInNewAccount(const std::vector<std::string>& argv, const std::string& parent,
+                              const std::string& name, std::vector<std::string> environment) {
     const RunDirectory d(parent, name);
     environment.push_back("HOME=" + d.path + "/home");
     const WatchedRun run = startWatched(argv, d.path, environment, gAccount, 20.0);
@@ -108,7 +108,7 @@ std::vector<std::string> korvexEnvironment(const std::string& directory) {
 // (level 1; the question played), with SDL's disk audio driver.
 struct KorvexRun {
     WatchedRun start;
-    double newAccountFrame_ms = NAN;  // exec to first frame, the first start in a new account
+    double newAccountFrame_ms = NAN;        // exec to first frame, the first start in a new account
     CpuUse cpuTitle, cpuMenu, cpuExercise;  // % of one core over kCpuSpan_s
     double peak_mib = NAN;
     int threadsWaiting = 0;
@@ -196,22 +196,31 @@ std::vector<Row> programRows() {
         {"CPU waiting at the menu (10 s)", "% of a core", "<= 0.1",
          [](const KorvexRun& r) { return r.cpuMenu.all_percent; },
          [](const PeerRun& r) { return r.cpuWaiting.all_percent; }, 3},
-        {"CPU in an exercise waiting for the answer, blinking (10 s)", "% of a core", "<= 0.3",
-         [](const KorvexRun& r) { return r.cpuExercise.all_percent; }, {}, 3},
+        {"CPU in an exercise waiting for the answer, blinking (10 s)",
+         "% of a core",
+         "<= 0.3",
+         [](const KorvexRun& r) { return r.cpuExercise.all_percent; },
+         {},
+         3},
         {"... of which the main thread, at the title", "% of a core", "",
          [](const KorvexRun& r) { return r.cpuTitle.main_percent; },
          [](const PeerRun& r) { return r.cpuWaiting.main_percent; }, 3},
         {"... of which the main thread, at the menu", "% of a core", "",
          [](const KorvexRun& r) { return r.cpuMenu.main_percent; },
          [](const PeerRun& r) { return r.cpuWaiting.main_percent; }, 3},
-        {"... of which the main thread, in the exercise", "% of a core", "",
-         [](const KorvexRun& r) { return r.cpuExercise.main_percent; }, {}, 3},
+        {"... of which the main thread, in the exercise",
+         "% of a core",
+         "",
+         [](const KorvexRun& r) { return r.cpuExercise.main_percent; },
+         {},
+         3},
         {"peak memory (resident)", "MiB", "<= 30", [](const KorvexRun& r) { return r.peak_mib; },
          [](const PeerRun& r) { return r.peak_mib; }, 1},
         {"exec to first frame shown", "ms", "<= 40", [](const KorvexRun& r) { return r.start.firstFrame_ms; },
          [](const PeerRun& r) { return r.start.firstFrame_ms; }, 1},
         {"exec to first frame shown, the first start in a new account", "ms", "",
-         [](const KorvexRun& r) { return r.newAccountFrame_ms; }, [](const PeerRun& r) { return r.newAccountFrame_ms; }, 1},
+         [](const KorvexRun& r) { return r.newAccountFrame_ms; },
+         [](const PeerRun& r) { return r.newAccountFrame_ms; }, 1},
         {"exec to the window's first mapping", "ms", "", [](const KorvexRun& r) { return r.start.firstMap_ms; },
          [](const PeerRun& r) { return r.start.firstMap_ms; }, 1},
         {"windows mapped at start", "", "1", [](const KorvexRun& r) { return double(r.start.windowsMapped); },
@@ -302,7 +311,7 @@ struct SoundRun {
     int sampleRate = 0;
     std::string renderer;
     std::vector<AskedTone> rhythm, sweep, long659;
-    double programMinusSteady = 0;  // program clock minus the monotonic clock
+    double programMinusSteady = 0;              // program clock minus the monotonic clock
     std::vector<sound_pipe::Session> sessions;  // what the driver wrote, each opening of the device
     int clockRestarts = 0;
     double waitLateness_ms = 0;  // how late a timed wait ended, at most
@@ -338,7 +347,8 @@ SoundRun playSounds(const std::string& pipePath) {
         // As on the title screen: the device runs in silence until it stops; the rhythm starts
         // it again, as an exercise does.
         const double silentFrom = readClock(*ctx);
-        while (desktop.audio().deviceOpen() && readClock(*ctx) - silentFrom < 10) waitSeconds(*ctx, readClock(*ctx), 0.05);
+        while (desktop.audio().deviceOpen() && readClock(*ctx) - silentFrom < 10)
+            waitSeconds(*ctx, readClock(*ctx), 0.05);
         waitSeconds(*ctx, readClock(*ctx), 0.2);
 
         // A rhythm as the exercises play it.
@@ -508,7 +518,8 @@ TimingErrors compareTones(const std::vector<Segment>& found, const std::vector<A
             const double askedSpacing = asked[i].start_s - asked[i - 1].start_s;
             e.spacing_ms = std::max(e.spacing_ms, std::fabs(spacing - askedSpacing) * 1e3);
         }
-        const double latency = clock.secondsAt(static_cast<double>(found[i].start)) + programMinusSteady - asked[i].start_s;
+        const double latency = clock.secondsAt(static_cast<double>(found[i].start)) + programMinusSteady -
+                               asked[i].start_s;
         lo = std::min(lo, latency);
         hi = std::max(hi, latency);
         sum += latency;
@@ -580,8 +591,8 @@ double residualLevel_db(const std::vector<int16_t>& s, const Segment& tone, int 
                         double& strongestAt_hz) {
     const int64_t margin = rate / 10;
     if (tone.end - tone.start <= 2 * margin) return NAN;
-    const auto r = sound_measures::residualAfterHarmonics(s.data() + tone.start + margin,
-                                                          static_cast<size_t>(tone.end - tone.start - 2 * margin), rate, frequency);
+    const auto r = sound_measures::residualAfterHarmonics(
+        s.data() + tone.start + margin, static_cast<size_t>(tone.end - tone.start - 2 * margin), rate, frequency);
     strongestAt_hz = r.strongestAt_hz;
     return r.strongest_db;
 }
@@ -621,12 +632,14 @@ int main(int argc, char** argv) {
     std::printf("\n\n");
     std::fflush(stdout);
     const std::string solfege = findOnPath("solfege");
-    if (solfege.empty()) std::fprintf(stderr, "korvex_bench: GNU Solfege is not installed (bench/run.sh installs it)\n");
+    if (solfege.empty())
+        std::fprintf(stderr, "korvex_bench: GNU Solfege is not installed (bench/run.sh installs it)\n");
     // Each program has one home for its measured runs, started in once before them.
     const RunDirectory korvexAccount(directory, "korvex-account"), solfegeAccount(directory, "solfege-account");
     firstStartInNewAccount({program}, korvexAccount.path, "warm-up", korvexEnvironment(korvexAccount.path));
     if (!solfege.empty()) firstStartInNewAccount({solfege}, solfegeAccount.path, "warm-up", {});
-    const std::string korvexHome = korvexAccount.path + "/warm-up/home", solfegeHome = solfegeAccount.path + "/warm-up/home";
+    const std::string korvexHome = korvexAccount.path + "/warm-up/home",
+                      solfegeHome = solfegeAccount.path + "/warm-up/home";
     Runs runs;
     bool programsOk = true;
     for (int i = 0; i < runCount; ++i) {
@@ -643,7 +656,8 @@ int main(int argc, char** argv) {
         const RunDirectory p(directory, "solfege" + std::to_string(i));
         runs.peer.push_back(runSolfege(solfege, p.path, solfegeHome));
         if (!runs.peer.back().start.ok)
-            std::fprintf(stderr, "korvex_bench: run %d of Solfege: %s\n", i + 1, runs.peer.back().start.problem.c_str());
+            std::fprintf(stderr, "korvex_bench: run %d of Solfege: %s\n", i + 1,
+                         runs.peer.back().start.problem.c_str());
         runs.peer.back().newAccountFrame_ms = firstStartInNewAccount({solfege}, p.path, "new-account", {});
     }
     printProgramRows(runs);
@@ -703,23 +717,28 @@ int main(int argc, char** argv) {
     std::printf("| measure | figure |\n|---|---|\n");
     std::printf("| start to first frame shown, in this process | %.1f ms |\n", run.firstFrame_ms);
     std::printf("| timed waits (waitSeconds) of the rhythm: largest lateness | %.3f ms |\n", run.waitLateness_ms);
-    std::printf("| rhythm, %zu attacks over 20 s, as heard: onsets' largest distance from a straight line, in the driver's own samples: whole / worst bar of 12 | %.3f ms / %.3f ms |\n",
-                nRhythm, heardWhole_ms, heardBar_ms);
+    std::printf(
+        "| rhythm, %zu attacks over 20 s, as heard: onsets' largest distance from a straight line, in the driver's "
+        "own samples: whole / worst bar of 12 | %.3f ms / %.3f ms |\n",
+        nRhythm, heardWhole_ms, heardBar_ms);
     std::printf("| rhythm, against the driver's wall-clock timing: largest onset / end error | %s |\n",
                 timing(rhythm, true).c_str());
     std::printf("| rhythm: largest error of the time between neighbouring attacks | %.3f ms |\n", rhythm.spacing_ms);
     std::printf("| wrong-answer sweep, %zu steps: largest step-onset / end error | %s |\n", run.sweep.size(),
                 timing(sweep, true).c_str());
-    std::printf("| 659 Hz tone: strongest component left once its ideal harmonics are fitted and taken out, the whole band | %.1f dB (at %.0f Hz) |\n",
-                residual, residualAt);
+    std::printf(
+        "| 659 Hz tone: strongest component left once its ideal harmonics are fitted and taken out, the whole band | "
+        "%.1f dB (at %.0f Hz) |\n",
+        residual, residualAt);
     std::printf("| latency, program time asked for to the driver taking the samples | %.1f ms (spread %.3f ms) |\n",
                 rhythm.latencyMean_ms, rhythm.latencySpread_ms);
     std::printf("| the disk driver's clock against the monotonic clock | %+.0f ppm, wandering by %.1f ms |\n",
                 (clock.meanRate / run.sampleRate - 1) * 1e6, clock.wander_s * 1e3);
     std::printf("| audio clock restarts after a stall of the driver | %d |\n", run.clockRestarts);
-    std::printf("\nRenderer: %s. Scheduled latency: %.1f ms (one audio block and 10 ms); a sound card adds its own\n"
-                "buffer. The sound is measured against the disk driver's own clock (see the top of the source).\n",
-                run.renderer.c_str(), run.latency_ms);
+    std::printf(
+        "\nRenderer: %s. Scheduled latency: %.1f ms (one audio block and 10 ms); a sound card adds its own\n"
+        "buffer. The sound is measured against the disk driver's own clock (see the top of the source).\n",
+        run.renderer.c_str(), run.latency_ms);
     std::error_code ec;
     std::filesystem::remove_all(directory, ec);
     return programsOk && rhythm.ok && sweep.ok ? 0 : 1;

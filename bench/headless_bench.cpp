@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,8 +43,8 @@ struct RunFigures {
 RunFigures runOnce(const std::string& korvex, const fs::path& dir, const std::string& script,
                    const std::vector<std::string>& more = {}) {
     const std::string peakFile = (dir / "peak.txt").string();
-    std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", peakFile,
-                                     korvex, "--headless", "--script", script, "--shots", dir.string()};
+    std::vector<std::string> args = {"/usr/bin/time", "-f",       "%M",   "-o",      peakFile,    korvex,
+                                     "--headless",    "--script", script, "--shots", dir.string()};
     args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -118,8 +118,9 @@ Spread spreadOf(std::vector<double> values) {
 
 // Runs the script made for each length kRepeats times; prints the spread of the peak memory and
 // of the wall time.
-void memoryAgainstLength(const std::string& korvex, const fs::path& dir, const char* unit, const std::vector<int>& lengths,
-                         std::string (*script)(int), const std::vector<std::string>& more) {
+void memoryAgainstLength(const std::string& korvex, const fs::path& dir, const char* unit,
+                         const std::vector<int>& lengths, std::string (*script)(int),
+                         const std::vector<std::string>& more) {
     constexpr int kRepeats = 3;
     for (int length : lengths) {
         writeText(dir / "load.txt", script(length));
@@ -132,8 +133,8 @@ void memoryAgainstLength(const std::string& korvex, const fs::path& dir, const c
             status = std::max(status, f.status);
         }
         const Spread m = spreadOf(memory), w = spreadOf(wall);
-        std::printf("%8d %-10s peak memory %6.1f / %6.1f / %6.1f MB   wall %7.2f / %7.2f / %7.2f s   status %d\n", length,
-                    unit, m.min, m.median, m.max, w.min, w.median, w.max, status);
+        std::printf("%8d %-10s peak memory %6.1f / %6.1f / %6.1f MB   wall %7.2f / %7.2f / %7.2f s   status %d\n",
+                    length, unit, m.min, m.median, m.max, w.min, w.median, w.max, status);
     }
 }
 
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
 
     std::printf("peak memory against run length, 3 runs each (min / median / max):\n");
     const std::string tones = (dir / "t.csv").string(), wav = (dir / "t.wav").string();
-    memoryAgainstLength(korvex, dir, "questions", {100, 300, 1000}, rhythmQuestions, {"--tones", tones, "--wav", wav});
+    memoryAgainstLength(korvex, dir, "questions", {100, 300, 1000}, rhythmQuestions,
+                        {"--tones", tones, "--wav", wav});
     memoryAgainstLength(korvex, dir, "questions", {1000, 3000}, rhythmQuestions, {"--tones", tones});
     memoryAgainstLength(korvex, dir, "MB script", {1, 10, 90}, scriptOfMegabytes, {});
     fs::remove_all(dir);

@@ -164,7 +164,8 @@ std::string copyOfProgram(const std::string& korvex, const std::string& folder) 
         break;
     }
     if (ec) {
-        std::fprintf(stderr, "korvex benchmark: cannot copy the program into %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "korvex benchmark: cannot copy the program into %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
         return "";
     }
     fs::permissions(folder, fs::perms(0755), ec);
@@ -272,7 +273,8 @@ int endProcess(pid_t pid) {
     kill(pid, SIGTERM);
     int status = 0;
     for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         sleepSeconds(0.01);
     }
     kill(pid, SIGKILL);

@@ -13,10 +13,10 @@ struct WatchedRun {
     bool ok = false;
     std::string problem;
     pid_t pid = -1;
-    unsigned long window = 0;     // its first window (an X window id)
-    double firstMap_ms = 0;       // exec to the window's first mapping
-    double firstFrame_ms = 0;     // exec to the first picture seen in it (not all one colour)
-    int windowsMapped = 0;        // mappings of its windows within 2 s of the first one
+    unsigned long window = 0;  // its first window (an X window id)
+    double firstMap_ms = 0;    // exec to the window's first mapping
+    double firstFrame_ms = 0;  // exec to the first picture seen in it (not all one colour)
+    int windowsMapped = 0;     // mappings of its windows within 2 s of the first one
 };
 
 // The account a program is started in: the benchmark's own (uid < 0), or another one.

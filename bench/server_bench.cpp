@@ -25,8 +25,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +142,8 @@ std::string newAssignment(const Server& s, const Teacher& t, const std::string& 
     auto r = c.Post(("/api/v1/classes/" + t.classId + "/assignments").c_str(), headersWith(s, t.cookie),
                     json{{"name", name}, {"plan", plan}}.dump(), "application/json");
     if (!r || r->status != 201) {
-        std::fprintf(stderr, "cannot make an assignment: %s\n", r ? r->body.c_str() : httplib::to_string(r.error()).c_str());
+        std::fprintf(stderr, "cannot make an assignment: %s\n",
+                     r ? r->body.c_str() : httplib::to_string(r.error()).c_str());
         std::exit(1);
     }
     return json::parse(r->body)["id"];
@@ -178,21 +179,24 @@ RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const 
             std::uniform_int_distribution<int> moment(0, 4999);
             const Server& joining = servers[random() % servers.size()];
             const Server& s = servers[random() % servers.size()];
-            if (pace == Pace::WithinTenSeconds) std::this_thread::sleep_until(origin + std::chrono::milliseconds(moment(random)));
+            if (pace == Pace::WithinTenSeconds)
+                std::this_thread::sleep_until(origin + std::chrono::milliseconds(moment(random)));
             httplib::Client j("127.0.0.1", joining.port);
             j.set_read_timeout(30, 0);
             // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
-            auto joined = j.Post("/api/v1/join", {{"Origin", joining.origin}},
-                                 json{{"code", t.classCode}, {"pupil", "P" + std::to_string(run) + "-" + std::to_string(n)}}.dump(),
-                                 "application/json");
+            auto joined = j.Post(
+                "/api/v1/join", {{"Origin", joining.origin}},
+                json{{"code", t.classCode}, {"pupil", "P" + std::to_string(run) + "-" + std::to_string(n)}}.dump(),
+                "application/json");
 #pragma GCC diagnostic pop
             const std::string cookie = joined && joined->status == 200 ? cookieOf(joined) : "";
             if (cookie.empty()) {  // its post fails too, and counts as the error
                 if (std::getenv("KORVEX_BENCH_DEBUG"))
-                    std::fprintf(stderr, "join: %s\n", joined ? (std::to_string(joined->status) + " " + joined->body).c_str()
-                                                               : httplib::to_string(joined.error()).c_str());
+                    std::fprintf(stderr, "join: %s\n",
+                                 joined ? (std::to_string(joined->status) + " " + joined->body).c_str()
+                                        : httplib::to_string(joined.error()).c_str());
             }
             httplib::Client c("127.0.0.1", s.port);
             c.set_read_timeout(30, 0);
@@ -200,7 +204,8 @@ RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const 
             else std::this_thread::sleep_until(origin + std::chrono::milliseconds(5000 + moment(random)));
             const auto start = Clock::now();
             int64_t startTicks = start.time_since_epoch().count();
-            for (int64_t seen = firstPost; startTicks < seen && !firstPost.compare_exchange_weak(seen, startTicks);) {}
+            for (int64_t seen = firstPost; startTicks < seen && !firstPost.compare_exchange_weak(seen, startTicks);) {
+            }
             auto r = c.Post(("/api/v1/assignments/" + assignment + "/passes").c_str(), headersWith(s, cookie),
                             passBody(tag + "-" + std::to_string(run) + "-" + std::to_string(n), 2 * (n % 11)).dump(),
                             "application/json");
@@ -208,8 +213,9 @@ RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const 
             if (!r || r->status != 201) {
                 ++errors;
                 if (std::getenv("KORVEX_BENCH_DEBUG"))
-                    std::fprintf(stderr, "post: %s\n", r ? (std::to_string(r->status) + " " + r->body).c_str()
-                                                          : httplib::to_string(r.error()).c_str());
+                    std::fprintf(stderr, "post: %s\n",
+                                 r ? (std::to_string(r->status) + " " + r->body).c_str()
+                                   : httplib::to_string(r.error()).c_str());
             }
             latencies[static_cast<size_t>(n)] = std::chrono::duration<double, std::milli>(end - start).count();
             int64_t endTicks = end.time_since_epoch().count();
@@ -230,8 +236,8 @@ RunResult pupilsRun(const std::vector<Server>& servers, const Teacher& t, const 
 // Posts passes from a few connections until the assignment holds count more.
 void fill(const Server& s, const Teacher& t, const std::string& assignment, int count, const std::string& tag) {
     httplib::Client c("127.0.0.1", s.port);
-    auto joined = c.Post("/api/v1/join", {{"Origin", s.origin}}, json{{"code", t.classCode}, {"pupil", "Filler " + tag}}.dump(),
-                         "application/json");
+    auto joined = c.Post("/api/v1/join", {{"Origin", s.origin}},
+                         json{{"code", t.classCode}, {"pupil", "Filler " + tag}}.dump(), "application/json");
     const std::string cookie = cookieOf(joined);
     std::vector<std::thread> threads;
     for (int k = 0; k < 8; ++k) {
@@ -278,8 +284,9 @@ Teacher teacherOn(const Server& s, const std::string& login, const fs::path& scr
     auto signedIn = c.Post("/api/v1/session", {{"Origin", s.origin}},
                            json{{"login", login}, {"password", "bench-password"}}.dump(), "application/json");
     if (!signedIn || signedIn->status != 204) {
-        std::fprintf(stderr, "cannot sign in: %s\n", signedIn ? std::to_string(signedIn->status).c_str()
-                                                             : httplib::to_string(signedIn.error()).c_str());
+        std::fprintf(
+            stderr, "cannot sign in: %s\n",
+            signedIn ? std::to_string(signedIn->status).c_str() : httplib::to_string(signedIn.error()).c_str());
         std::fprintf(stderr, "the server's log is in %s\n", scratch.c_str());
         std::exit(1);
     }
@@ -326,8 +333,10 @@ int scale(const std::string& binary, const std::string& database, const fs::path
     const std::vector<std::string> sqlite{"--data", (scratch / "data").string()}, postgres{"--database", database};
     addTeacher(binary, sqlite, login);
     addTeacher(binary, postgres, login);
-    const Setting settings[] = {{"SQLite, 1 process", sqlite, 1}, {"PostgreSQL, 1 process", postgres, 1},
-                                {"PostgreSQL, 2 processes", postgres, 2}, {"PostgreSQL, 3 processes", postgres, 3}};
+    const Setting settings[] = {{"SQLite, 1 process", sqlite, 1},
+                                {"PostgreSQL, 1 process", postgres, 1},
+                                {"PostgreSQL, 2 processes", postgres, 2},
+                                {"PostgreSQL, 3 processes", postgres, 3}};
     std::printf("korvex-server on %s, %d pupils a run, %d runs a setting\n", machineName().c_str(), kScalePupils,
                 kScaleRuns);
     std::vector<double> medians;
@@ -340,7 +349,8 @@ int scale(const std::string& binary, const std::string& database, const fs::path
         int settingErrors = 0;
         for (int run = 0; run < kScaleRuns; ++run) {
             const RunResult r = pupilsRun(servers, t, newAssignment(servers[0], t, "Run " + std::to_string(run)), run,
-                                          Pace::AtOnce, kScalePupils, login + "-" + std::to_string(setting.processes) + setting.store[0]);
+                                          Pace::AtOnce, kScalePupils,
+                                          login + "-" + std::to_string(setting.processes) + setting.store[0]);
             rates.push_back(r.passesPerSecond);
             p50s.push_back(r.p50);
             p99s.push_back(r.p99);
@@ -406,8 +416,8 @@ int main(int argc, char** argv) {
     std::vector<double> pacedP50s, pacedP99s, pacedMaxes;
     int pacedErrors = 0;
     for (int run = kRuns; run < kRuns + kPacedRuns; ++run) {
-        const RunResult r =
-            pupilsRun({s}, t, newAssignment(s, t, "Run " + std::to_string(run)), run, Pace::WithinTenSeconds);
+        const RunResult r = pupilsRun({s}, t, newAssignment(s, t, "Run " + std::to_string(run)), run,
+                                      Pace::WithinTenSeconds);
         std::printf("  run %d: p50 %6.1f ms  p99 %6.1f ms  max %6.1f ms  errors %d\n", run - kRuns + 1, r.p50, r.p99,
                     r.max, r.errors);
         pacedP50s.push_back(r.p50);

@@ -37,7 +37,7 @@ inline void fft(std::vector<std::complex<double>>& a) {
 struct Cleanliness {
     double worst_db = -INFINITY;  // strongest non-harmonic component against the fundamental
     double worstAt_hz = 0;
-    double fundamental = 0;       // power of the fundamental's peak bin (0: none found)
+    double fundamental = 0;  // power of the fundamental's peak bin (0: none found)
 };
 
 // kSize samples from `from` on, under a four-term Blackman-Harris window (its side lobes lie
@@ -92,7 +92,8 @@ inline std::vector<int64_t> onsets(const std::vector<int16_t>& s, int rate_hz) {
 // The largest distance, in samples, of onsets [first, first + count) from the straight line
 // fitted to them against the times asked for (anything with a start_s).
 template <typename Asked>
-double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked>& asked, size_t first, size_t count) {
+double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked>& asked, size_t first,
+                      size_t count) {
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     const double t0 = asked[first].start_s;
     for (size_t i = first; i < first + count; ++i) {
@@ -109,7 +110,6 @@ double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked
     return largest;
 }
 
-
 // How clean a steady tone is once its own harmonics are taken out: the odd harmonics of the
 // ideal square (and a constant) fitted to the samples by least squares and subtracted, so
 // that what is left is only what the tone should not hold, and no window's leakage of the
@@ -122,8 +122,8 @@ double largestOffLine(const std::vector<int64_t>& found, const std::vector<Asked
 struct Residual {
     double strongest_db = NAN;  // the residual's strongest component against the fundamental
     double strongestAt_hz = 0;
-    double total_db = NAN;      // the residual's whole power against the fundamental's
-    size_t span = 0;            // the samples fitted
+    double total_db = NAN;            // the residual's whole power against the fundamental's
+    size_t span = 0;                  // the samples fitted
     std::vector<double> harmonic_db;  // odd harmonic k at [(k - 1) / 2], against the fundamental
 };
 

@@ -41,8 +41,8 @@ void makeOwnDirectory(const std::string& path) {
 double firstFrame_ms(const std::string& program, const std::string& directory, const std::string& home) {
     makeOwnDirectory(directory);
     makeOwnDirectory(home);
-    const std::vector<std::string> environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + directory + "/sound.raw",
-                                                  "HOME=" + home};
+    const std::vector<std::string> environment = {"SDL_AUDIODRIVER=disk",
+                                                  "SDL_DISKAUDIOFILE=" + directory + "/sound.raw", "HOME=" + home};
     const WatchedRun run = startWatched({program}, directory, environment, gAccount, 10.0, 0.0);
     endProcess(run.pid);
     if (!run.ok) std::fprintf(stderr, "korvex_start_compare: %s: %s\n", program.c_str(), run.problem.c_str());

@@ -91,8 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         initial += static_cast<char>(isControlCode(data[at]) ? '?' : data[at]);
 
     KeysDevice device;
-    std::string typed;          // every character the keys typed
-    bool editing = false;       // a key that may change the text
+    std::string typed;     // every character the keys typed
+    bool editing = false;  // a key that may change the text
     for (; at < size; ++at) {
         if (data[at] == 0) {
             if (++at >= size) break;

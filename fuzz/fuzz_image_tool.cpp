@@ -34,8 +34,8 @@ void imageFileToPng(const std::vector<uint8_t>& bytes) {
     if (!decoded.image) return;
     const IndexedImage& image = *decoded.image;
     REQUIRE(encodeBlock(image).size() <= bytes.size());  // it was read from those bytes
-    const PngPicture png = readPng(encodeIndexedPng(image.pixels.data(), image.width, image.height),
-                                   kScreenWidth, kScreenHeight);
+    const PngPicture png = readPng(encodeIndexedPng(image.pixels.data(), image.width, image.height), kScreenWidth,
+                                   kScreenHeight);
     REQUIRE(png.width == image.width && png.height == image.height);
     REQUIRE(indexedFromRgba(png, 0).pixels == image.pixels);
 }

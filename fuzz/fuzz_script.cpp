@@ -44,14 +44,13 @@ void checkStep(const ScriptStep& s, const std::vector<std::string>& lines) {
         case StepKind::Up: REQUIRE(s.button == 1 || s.button == 2 || s.button == 4); break;
         case StepKind::Shift: REQUIRE((s.shiftFlags & ~(kLeftShiftFlag | kRightShiftFlag)) == 0); break;
         case StepKind::Shot:
-        case StepKind::Text:
-            REQUIRE(!s.file.empty() && s.file.find_first_of(" \t\r\n#") == std::string::npos);
-            break;
+        case StepKind::Text: REQUIRE(!s.file.empty() && s.file.find_first_of(" \t\r\n#") == std::string::npos); break;
         case StepKind::Key: {
             REQUIRE(s.key.available && (s.key.character != 0 || s.key.scanCode != 0));
             const auto [verb, argument] = verbAndArgument(lines[static_cast<size_t>(s.line) - 1]);
             REQUIRE(verb == "key" || verb == "type");
-            if (s.key.character != 0 && isControlCode(s.key.character)) REQUIRE(verb == "key" && namesControlKey(argument));
+            if (s.key.character != 0 && isControlCode(s.key.character))
+                REQUIRE(verb == "key" && namesControlKey(argument));
             break;
         }
         case StepKind::Type: {

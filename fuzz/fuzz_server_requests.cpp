@@ -69,7 +69,8 @@ struct World {
         REQUIRE(startSecrets());
         app.now_s = [] { return int64_t{1800000000}; };
         store->addSchool("school");
-        store->addTeacher("teacher", passwordHash("teacher-password"), store->schoolNamed("school")->id, Role::Teacher);
+        store->addTeacher("teacher", passwordHash("teacher-password"), store->schoolNamed("school")->id,
+                          Role::Teacher);
         const int64_t teacher = store->teacherByLogin("teacher")->id;
         store->addSession(tokenHash("FUZZTEACHERTOKEN"), Session{teacher, "", app.now_s()});
         store->addClass({"classfuzz0000001", teacher, "Class", "K7MQ2X", 1});
@@ -101,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool teacherRoute = target.find(" /api/v1/classes") != std::string_view::npos ||
                               target.find("/results") != std::string_view::npos;
     const bool teacherCookie = request.find("FUZZTEACHERTOKEN") != std::string_view::npos;
-    if (teacherRoute && !teacherCookie && status < 300) REQUIRE(request.find("korvex_teacher") != std::string_view::npos);
+    if (teacherRoute && !teacherCookie && status < 300)
+        REQUIRE(request.find("korvex_teacher") != std::string_view::npos);
     return 0;
 }

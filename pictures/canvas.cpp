@@ -147,7 +147,8 @@ std::vector<Point> curveThrough(const std::vector<Point>& p, int steps) {
         for (int s = 0; s < steps; ++s) {
             const double t = static_cast<double>(s) / steps, t2 = t * t, t3 = t2 * t;
             auto cr = [&](double a, double b, double c, double d) {
-                return 0.5 * (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
+                return 0.5 *
+                       (2 * b + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t2 + (-a + 3 * b - 3 * c + d) * t3);
             };
             out.push_back({cr(p0.u, p1.u, p2.u, p3.u), cr(p0.v, p1.v, p2.v, p3.v)});
         }
@@ -192,9 +193,8 @@ void paint(Context& ctx, const View& view, const Shape& shape, int colour, int o
 
 void outlineOnly(Context& ctx, const View& view, const Shape& shape, int colour, int outline, int outlineRows) {
     const Mask m = rasterize(view, shape, outline, outlineRows);
-    paintRows(ctx, m, [&](int x, int y) {
-        return (!m.at(x, y) && nearMask(m, x, y, outline, outlineRows)) ? colour : -1;
-    });
+    paintRows(ctx, m,
+              [&](int x, int y) { return (!m.at(x, y) && nearMask(m, x, y, outline, outlineRows)) ? colour : -1; });
 }
 
 void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int sx, int sy, bool bold) {
@@ -205,7 +205,8 @@ void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int
             const int x0 = x + static_cast<int>(i) * (kCellWidth * sx + (bold ? 1 : 0)) + pass;
             for (int r = 0; r < kCellHeight; ++r)
                 for (int c = 0; c < kCellWidth; ++c)
-                    if (rows[r] & (0x80 >> c)) fillBox(ctx, x0 + c * sx, y + r * sy, x0 + c * sx + sx - 1, y + r * sy + sy - 1, colour);
+                    if (rows[r] & (0x80 >> c))
+                        fillBox(ctx, x0 + c * sx, y + r * sy, x0 + c * sx + sx - 1, y + r * sy + sy - 1, colour);
         }
 }
 
@@ -233,7 +234,8 @@ void drawSpriteIn(Context& ctx, int x, int y, std::string_view rows, int colour,
             col = 0;
             continue;
         }
-        if (hexColour(ch) >= 0) fillBox(ctx, x + col * sx, y + row * sy, x + col * sx + sx - 1, y + row * sy + sy - 1, colour);
+        if (hexColour(ch) >= 0)
+            fillBox(ctx, x + col * sx, y + row * sy, x + col * sx + sx - 1, y + row * sy + sy - 1, colour);
         ++col;
     }
 }

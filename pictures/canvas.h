@@ -55,14 +55,16 @@ Shape intersect(Shape a, Shape b);
 
 // Paints the shape in colour; with outlineColour >= 0 also the pixels next to it (within
 // outline pixels across and outlineRows down) in that colour.
-void paint(Context& ctx, const View& view, const Shape& shape, int colour, int outlineColour = -1,
-           int outline = 1, int outlineRows = 1);
+void paint(Context& ctx, const View& view, const Shape& shape, int colour, int outlineColour = -1, int outline = 1,
+           int outlineRows = 1);
 // Paints only the outline ring of the shape.
-void outlineOnly(Context& ctx, const View& view, const Shape& shape, int colour, int outline = 1, int outlineRows = 1);
+void outlineOnly(Context& ctx, const View& view, const Shape& shape, int colour, int outline = 1,
+                 int outlineRows = 1);
 
 // Text in the program's 8x14 font at any pixel, each font pixel sx wide and sy tall; bold
 // draws it twice, one pixel apart. utf8 is turned into code page 437.
-void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int sx = 1, int sy = 1, bool bold = false);
+void drawText(Context& ctx, int x, int y, std::string_view utf8, int colour, int sx = 1, int sy = 1,
+              bool bold = false);
 int textWidth(std::string_view utf8, int sx = 1, bool bold = false);
 
 // A pixel-art sprite in one colour: rows of characters, a hexadecimal digit being an opaque

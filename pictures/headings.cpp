@@ -8,14 +8,14 @@
 namespace {
 
 struct Heading {
-    int x, y;          // the heading's place
+    int x, y;  // the heading's place
     int width;
-    int firstLine;     // y of the staff's top line, relative to the heading
-    int spacing;       // pixels from one line to the next
-    int thickness;     // rows of each line
+    int firstLine;  // y of the staff's top line, relative to the heading
+    int spacing;    // pixels from one line to the next
+    int thickness;  // rows of each line
     int lineColour;
     int inkColour;
-    int linesFrom;     // x, relative to the heading, where its line pieces begin
+    int linesFrom;  // x, relative to the heading, where its line pieces begin
 };
 
 void drawHeadingLines(Context& ctx, const Heading& h) {
@@ -41,10 +41,18 @@ void drawReadingHeading(Context& ctx, int lineColour, int beats) {
 
 }  // namespace
 
-void drawWrongNoteHeading4(Context& ctx) { drawReadingHeading(ctx, 1, 4); }
-void drawWrongNoteHeading3(Context& ctx) { drawReadingHeading(ctx, 1, 3); }
-void drawBarLinesHeading4(Context& ctx) { drawReadingHeading(ctx, 14, 4); }
-void drawBarLinesHeading3(Context& ctx) { drawReadingHeading(ctx, 14, 3); }
+void drawWrongNoteHeading4(Context& ctx) {
+    drawReadingHeading(ctx, 1, 4);
+}
+void drawWrongNoteHeading3(Context& ctx) {
+    drawReadingHeading(ctx, 1, 3);
+}
+void drawBarLinesHeading4(Context& ctx) {
+    drawReadingHeading(ctx, 14, 4);
+}
+void drawBarLinesHeading3(Context& ctx) {
+    drawReadingHeading(ctx, 14, 3);
+}
 
 void drawKeySignatureClef(Context& ctx) {
     const Heading h{405, 0, 65, 30, 20, 1, 9, 0, 8};

@@ -47,7 +47,9 @@ void drawKorvi(Context& ctx, const Korvi& k) {
         const double top = k.crestTop, f = (-top - 1.0) / 1.0;  // the flag shrinks with a shorter stem
         paint(ctx, view, stroke({{0.40, -0.8}, {0.42, top}}, 0.055), k.crestColour);
         paint(ctx, view,
-              stroke(curveThrough({{0.42, top - 0.02}, {0.42 + 0.3 * f, top + 0.24 * f}, {0.42 + 0.44 * f, top + 0.56 * f},
+              stroke(curveThrough({{0.42, top - 0.02},
+                                   {0.42 + 0.3 * f, top + 0.24 * f},
+                                   {0.42 + 0.44 * f, top + 0.56 * f},
                                    {0.42 + 0.32 * f, top + 0.86 * f}}),
                      radiiThrough({0.10, 0.085, 0.06, 0.035})),
               k.crestColour);
@@ -77,16 +79,19 @@ void drawKorvi(Context& ctx, const Korvi& k) {
     for (int side : {-1, 1}) paint(ctx, view, ellipse(side * 0.64, 0.02, 0.14, 0.08), k.cheek);
     for (int side : {-1, 1}) {
         const double eu = side * 0.35, ev = -0.36;
-        const bool shut = k.eyes == Eyes::Shut || k.eyes == Eyes::HappyShut || (k.eyes == Eyes::WinkRight && side > 0);
+        const bool shut = k.eyes == Eyes::Shut || k.eyes == Eyes::HappyShut ||
+                          (k.eyes == Eyes::WinkRight && side > 0);
         if (!shut) {
             paint(ctx, view, ellipse(eu, ev, 0.27, 0.33), 15, 0, 1, 1);
             const double pu = eu + 0.1 * k.lookU, pv = ev + 0.12 * k.lookV + 0.02;
             paint(ctx, view, ellipse(pu, pv, 0.13, 0.17), 0);
             paint(ctx, view, circle(pu + 0.04, pv - 0.07, 0.045), 15);
         } else if (k.eyes == Eyes::HappyShut || k.eyes == Eyes::WinkRight) {
-            paint(ctx, view, stroke(curveThrough({{eu - 0.2, ev + 0.06}, {eu, ev - 0.12}, {eu + 0.2, ev + 0.06}}), 0.05), 0);
+            paint(ctx, view,
+                  stroke(curveThrough({{eu - 0.2, ev + 0.06}, {eu, ev - 0.12}, {eu + 0.2, ev + 0.06}}), 0.05), 0);
         } else {
-            paint(ctx, view, stroke(curveThrough({{eu - 0.22, ev - 0.02}, {eu, ev + 0.12}, {eu + 0.22, ev - 0.02}}), 0.05), 0);
+            paint(ctx, view,
+                  stroke(curveThrough({{eu - 0.22, ev - 0.02}, {eu, ev + 0.12}, {eu + 0.22, ev - 0.02}}), 0.05), 0);
             for (int lash : {-1, 0, 1})
                 paint(ctx, view, stroke({{eu + lash * 0.13, ev + 0.09}, {eu + lash * 0.19, ev + 0.2}}, 0.025), 0);
         }
@@ -101,7 +106,8 @@ void drawKorvi(Context& ctx, const Korvi& k) {
     }
 }
 
-void drawFloatingNote(Context& ctx, double x, double y, double height, int colour, bool pair, double tilt, int outline) {
+void drawFloatingNote(Context& ctx, double x, double y, double height, int colour, bool pair, double tilt,
+                      int outline) {
     View view;
     view.ox = x;
     view.oy = y;

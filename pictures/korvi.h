@@ -10,8 +10,8 @@ enum class Eyes { Open, Shut, HappyShut, WinkRight };
 enum class Beak { Closed, Singing };
 
 struct Korvi {
-    double x = 0, y = 0;     // the centre of its body on the screen
-    double size = 40;        // the body's radius across, in pixels
+    double x = 0, y = 0;  // the centre of its body on the screen
+    double size = 40;     // the body's radius across, in pixels
     Eyes eyes = Eyes::Open;
     double lookU = 0, lookV = 0;  // where the pupils look, -1..1 each
     Beak beak = Beak::Closed;
@@ -19,7 +19,7 @@ struct Korvi {
     double leftWing = 10, rightWing = 10;
     bool wingsBehind = false;  // raised wings are drawn behind the body
     bool feet = true;
-    bool tuckedFeet = false;   // in the air: the feet drawn as if the bird were hopping
+    bool tuckedFeet = false;  // in the air: the feet drawn as if the bird were hopping
     bool crest = true;
     double crestTop = -2.0;  // how high the crest's stem rises (units above the centre)
     int outline = 0;         // the colour of its outlines

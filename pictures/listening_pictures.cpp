@@ -48,8 +48,12 @@ void drawListening(Context& ctx, bool blink) {
 
 }  // namespace
 
-void drawListeningMascot(Context& ctx) { drawListening(ctx, false); }
-void drawListeningBlink(Context& ctx) { drawListening(ctx, true); }
+void drawListeningMascot(Context& ctx) {
+    drawListening(ctx, false);
+}
+void drawListeningBlink(Context& ctx) {
+    drawListening(ctx, true);
+}
 
 void drawTuningFork(Context& ctx) {
     View view;
@@ -60,8 +64,9 @@ void drawTuningFork(Context& ctx) {
     paint(ctx, view, polygon({at(404, 328), at(416, 318), at(416, 336), at(404, 346)}), 4, 0, 2, 1);
     paint(ctx, view, ellipse(346, 337 / view.aspect, 12, 4), 0);
     // The fork: a stem on the box and two prongs, with the sound that rings from them.
-    paint(ctx, view, unite(stroke({at(353, 321), at(353, 300)}, 3),
-                           stroke(curveThrough({at(342, 265), at(342, 290), at(353, 301), at(364, 290), at(364, 265)}, 6), 3.2)),
+    paint(ctx, view,
+          unite(stroke({at(353, 321), at(353, 300)}, 3),
+                stroke(curveThrough({at(342, 265), at(342, 290), at(353, 301), at(364, 290), at(364, 265)}, 6), 3.2)),
           7, 0, 1, 1);
     paint(ctx, view, stroke({at(341, 267), at(341, 289)}, 0.8), 15);
     for (int side : {-1, 1})
@@ -80,6 +85,7 @@ void drawTuningFork(Context& ctx) {
     fillBox(ctx, right - 1, staffTop, right, staffTop + 4 * spacing, 1);
     drawTrebleClef(ctx, left + 4, staffTop + 3 * spacing, spacing, 0, 1.3);
     const double noteY = staffTop + 2.5 * spacing;
-    paint(ctx, view, subtract(ellipse(530, noteY / view.aspect, 7.5, 4.6), ellipse(530, noteY / view.aspect, 3.4, 2.3, 50)), 0);
+    paint(ctx, view,
+          subtract(ellipse(530, noteY / view.aspect, 7.5, 4.6), ellipse(530, noteY / view.aspect, 3.4, 2.3, 50)), 0);
     drawText(ctx, 526 - textWidth("440 Hz", 2) / 2, 314, "440 Hz", 1, 2, 2);
 }

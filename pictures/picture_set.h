@@ -21,4 +21,3 @@ const PictureDesign* pictureDesign(int n);
 std::vector<uint8_t> makeImageFile(int n);
 // The page on which slot n was drawn (for previews).
 Page drawnPage(int n);
-

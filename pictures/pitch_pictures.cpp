@@ -11,8 +11,11 @@ void drawContour(Context& ctx) {
     constexpr int kDots[][2] = {{478, 116}, {508, 92}, {538, 102}, {568, 72}, {598, 84}, {622, 58}};
     View view;
     for (size_t i = 1; i < std::size(kDots); ++i) {
-        paint(ctx, view, stroke({{double(kDots[i - 1][0]), kDots[i - 1][1] / view.aspect},
-                                 {double(kDots[i][0]), kDots[i][1] / view.aspect}}, 1.6), 4);
+        paint(ctx, view,
+              stroke({{double(kDots[i - 1][0]), kDots[i - 1][1] / view.aspect},
+                      {double(kDots[i][0]), kDots[i][1] / view.aspect}},
+                     1.6),
+              4);
     }
     for (const auto& d : kDots) paint(ctx, view, circle(d[0], d[1] / view.aspect, 7), 1, 0, 1, 1);
 }
@@ -51,5 +54,9 @@ void drawPitch(Context& ctx, bool hop) {
 
 }  // namespace
 
-void drawPitchMascot(Context& ctx) { drawPitch(ctx, false); }
-void drawPitchHop(Context& ctx) { drawPitch(ctx, true); }
+void drawPitchMascot(Context& ctx) {
+    drawPitch(ctx, false);
+}
+void drawPitchHop(Context& ctx) {
+    drawPitch(ctx, true);
+}

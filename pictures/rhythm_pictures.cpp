@@ -32,8 +32,11 @@ void drawDrum(Context& ctx, bool struck, double strikeX) {
         for (int i = -2; i <= 2; ++i) {
             const double a = i * 0.45;
             const double u = (strikeX - kDrumX) / kDrumRadius;
-            paint(ctx, view, stroke({{u + 0.2 * std::sin(a), -0.05 - 0.2 * std::cos(a)},
-                                     {u + 0.42 * std::sin(a), -0.05 - 0.5 * std::cos(a)}}, 0.025), 12);
+            paint(ctx, view,
+                  stroke({{u + 0.2 * std::sin(a), -0.05 - 0.2 * std::cos(a)},
+                          {u + 0.42 * std::sin(a), -0.05 - 0.5 * std::cos(a)}},
+                         0.025),
+                  12);
         }
 }
 
@@ -66,5 +69,9 @@ void drawRhythm(Context& ctx, bool blink) {
 
 }  // namespace
 
-void drawRhythmMascot(Context& ctx) { drawRhythm(ctx, false); }
-void drawRhythmBlink(Context& ctx) { drawRhythm(ctx, true); }
+void drawRhythmMascot(Context& ctx) {
+    drawRhythm(ctx, false);
+}
+void drawRhythmBlink(Context& ctx) {
+    drawRhythm(ctx, true);
+}

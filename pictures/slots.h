@@ -1,8 +1,8 @@
 #pragma once
-// The picture slots, one for each of the program's picture files: how large a picture each may be, where in imageBuffer it is loaded and
-// which element it must not reach, and the background colour of the screens that show it.
-// The sizes are the free areas that the screens leave at the places where they put the
-// picture (the first place named); korvex-image refuses anything larger.
+// The picture slots, one for each of the program's picture files: how large a picture each may be, where in
+// imageBuffer it is loaded and which element it must not reach, and the background colour of the screens that show
+// it. The sizes are the free areas that the screens leave at the places where they put the picture (the first place
+// named); korvex-image refuses anything larger.
 
 #include <cstddef>
 

@@ -12,12 +12,11 @@ struct ClefPoint {
     double u, v, r;  // place and half-width of the stroke
 };
 constexpr ClefPoint kClef[] = {
-    {0.30, -0.10, 0.10}, {0.55, -0.55, 0.12}, {0.15, -0.95, 0.13}, {-0.45, -0.75, 0.17},
-    {-0.78, -0.10, 0.22}, {-0.55, 0.62, 0.24}, {0.10, 0.95, 0.20}, {0.72, 0.62, 0.15},
-    {0.85, 0.00, 0.11}, {0.45, -0.62, 0.09}, {-0.10, -1.45, 0.09}, {-0.38, -2.45, 0.10},
-    {-0.30, -3.35, 0.11}, {0.05, -4.05, 0.09}, {0.38, -4.20, 0.08}, {0.48, -3.70, 0.09},
-    {0.20, -2.95, 0.10}, {-0.02, -2.00, 0.09}, {0.08, -0.40, 0.08}, {0.20, 0.95, 0.08},
-    {0.26, 1.85, 0.09}, {0.15, 2.40, 0.10}, {-0.22, 2.62, 0.11}, {-0.55, 2.42, 0.12},
+    {0.30, -0.10, 0.10},  {0.55, -0.55, 0.12},  {0.15, -0.95, 0.13},  {-0.45, -0.75, 0.17}, {-0.78, -0.10, 0.22},
+    {-0.55, 0.62, 0.24},  {0.10, 0.95, 0.20},   {0.72, 0.62, 0.15},   {0.85, 0.00, 0.11},   {0.45, -0.62, 0.09},
+    {-0.10, -1.45, 0.09}, {-0.38, -2.45, 0.10}, {-0.30, -3.35, 0.11}, {0.05, -4.05, 0.09},  {0.38, -4.20, 0.08},
+    {0.48, -3.70, 0.09},  {0.20, -2.95, 0.10},  {-0.02, -2.00, 0.09}, {0.08, -0.40, 0.08},  {0.20, 0.95, 0.08},
+    {0.26, 1.85, 0.09},   {0.15, 2.40, 0.10},   {-0.22, 2.62, 0.11},  {-0.55, 2.42, 0.12},
 };
 constexpr double kFootBlobR = 0.26;  // the round knob at the end of the foot
 constexpr double kClefLeft = -1.05;  // leftmost u of the clef, its curl's outer edge
@@ -62,7 +61,6 @@ void drawTrebleClef(Context& ctx, double left, double gLineY, double spacing, in
     paint(ctx, view, stroke(curveThrough(points, 10), radiiThrough(radii, 10)), colour);
     paint(ctx, view, circle(0.0, knobV, knobR), colour);
 }
-
 
 void drawTimeSignature(Context& ctx, int x, int topLineY, int beats, int colour) {
     // Each figure fills two spaces: the beats above the middle line, the 4 below it.

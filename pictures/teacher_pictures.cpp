@@ -34,7 +34,8 @@ void drawAnnouncementMascot(Context& ctx) {
     paint(ctx, view, circle(korviWingTip(k, 1).u, korviWingTip(k, 1).v / view.aspect, 7), k.body, 7, 2, 1);
     const Point pen = korviWingTip(k, -1);
     paint(ctx, view, stroke({at(pen.u - 8, pen.v + 18), at(pen.u + 8, pen.v - 26)}, 3), 14, 7, 1, 1);
-    paint(ctx, view, polygon({at(pen.u - 11, pen.v + 16), at(pen.u - 5, pen.v + 20), at(pen.u - 12, pen.v + 28)}), 15, 7, 1, 1);
+    paint(ctx, view, polygon({at(pen.u - 11, pen.v + 16), at(pen.u - 5, pen.v + 20), at(pen.u - 12, pen.v + 28)}), 15,
+          7, 1, 1);
     paint(ctx, view, circle(pen.u, pen.v / view.aspect, 7), k.body, 7, 2, 1);
     drawFloatingNote(ctx, 458, 60, 28, 14, false, 0, 7);
     drawFloatingNote(ctx, 468, 200, 22, 10, true, 0, 7);

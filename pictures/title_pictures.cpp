@@ -22,15 +22,12 @@ std::vector<Shape> letter(char c) {
             return {stroke({{0.12, 0.1}, {0.12, 1.2}}, r),
                     stroke(curveThrough({{0.12, 0.12}, {0.42, 0.12}, {0.6, 0.34}, {0.42, 0.6}, {0.14, 0.62}}), r),
                     stroke({{0.34, 0.62}, {0.62, 1.2}}, r)};
-        case 'V':
-            return {stroke({{0.06, 0.1}, {0.35, 1.2}, {0.64, 0.1}}, r)};
+        case 'V': return {stroke({{0.06, 0.1}, {0.35, 1.2}, {0.64, 0.1}}, r)};
         case 'E':
             return {stroke({{0.12, 0.1}, {0.12, 1.2}}, r), stroke({{0.12, 0.12}, {0.6, 0.12}}, r),
                     stroke({{0.12, 0.64}, {0.5, 0.64}}, r), stroke({{0.12, 1.18}, {0.6, 1.18}}, r)};
-        case 'X':
-            return {stroke({{0.08, 0.1}, {0.62, 1.2}}, r), stroke({{0.62, 0.1}, {0.08, 1.2}}, r)};
-        default:
-            return {};
+        case 'X': return {stroke({{0.08, 0.1}, {0.62, 1.2}}, r), stroke({{0.62, 0.1}, {0.08, 1.2}}, r)};
+        default: return {};
     }
 }
 
@@ -82,8 +79,13 @@ void drawTitleLogo(Context& ctx) {
     }
     // The ribbon under the name, for the subtitle.
     View view;
-    paint(ctx, view, polygon({{104, 106 / view.aspect}, {385, 106 / view.aspect}, {377, 123 / view.aspect},
-                              {385, 140 / view.aspect}, {104, 140 / view.aspect}, {112, 123 / view.aspect}}),
+    paint(ctx, view,
+          polygon({{104, 106 / view.aspect},
+                   {385, 106 / view.aspect},
+                   {377, 123 / view.aspect},
+                   {385, 140 / view.aspect},
+                   {104, 140 / view.aspect},
+                   {112, 123 / view.aspect}}),
           1, 9, 1, 1);
     drawFloatingNote(ctx, 18, 64, 26, 14, false, 0, 15);
     drawFloatingNote(ctx, 352, 30, 20, 10, true, 0, 15);
@@ -103,27 +105,52 @@ void drawGreeting(Context& ctx, const char* text) {
     const int left = 320 - w / 2 - 14, right = 320 + w / 2 + 14;
     View view;
     auto at = [&](double x, double y) { return Point{x, y / view.aspect}; };
-    const Shape bubble = unite(unite(box(left + 6, 296 / view.aspect, right - 6, 318 / view.aspect),
-                                     unite(circle(left + 8, 307 / view.aspect, 11), circle(right - 8, 307 / view.aspect, 11))),
-                               polygon({at(right - 40, 298), at(right - 24, 298), at(right - 14, 293)}));
+    const Shape bubble = unite(
+        unite(box(left + 6, 296 / view.aspect, right - 6, 318 / view.aspect),
+              unite(circle(left + 8, 307 / view.aspect, 11), circle(right - 8, 307 / view.aspect, 11))),
+        polygon({at(right - 40, 298), at(right - 24, 298), at(right - 14, 293)}));
     outlineOnly(ctx, view, bubble, 11, 1, 1);
     drawText(ctx, 320 - w / 2, 300, text, 15, 1, 1, true);
 }
 
 }  // namespace
 
-void drawSubtitleFrench(Context& ctx) { drawSubtitle(ctx, "Oreille et lecture musicales"); }
-void drawSubtitleEnglish(Context& ctx) { drawSubtitle(ctx, "Ear training & music reading"); }
-void drawGreetingFrench(Context& ctx) { drawGreeting(ctx, "Bonjour, je suis Korvi, ton ami musicien !"); }
-void drawGreetingEnglish(Context& ctx) { drawGreeting(ctx, "Hello, I am Korvi, your music friend!"); }
-void drawSubtitleGerman(Context& ctx) { drawSubtitle(ctx, "Gehörbildung und Notenlesen"); }
-void drawGreetingGerman(Context& ctx) { drawGreeting(ctx, "Hallo, ich bin Korvi, dein Musikfreund!"); }
-void drawSubtitleSpanish(Context& ctx) { drawSubtitle(ctx, "Oído y lectura musical"); }
-void drawGreetingSpanish(Context& ctx) { drawGreeting(ctx, "¡Hola, soy Korvi, tu amigo músico!"); }
-void drawSubtitleItalian(Context& ctx) { drawSubtitle(ctx, "Orecchio e lettura musicale"); }
-void drawGreetingItalian(Context& ctx) { drawGreeting(ctx, "Ciao, sono Korvi, il tuo amico musicista!"); }
-void drawSubtitleDutch(Context& ctx) { drawSubtitle(ctx, "Gehoortraining en notenlezen"); }
-void drawGreetingDutch(Context& ctx) { drawGreeting(ctx, "Hallo, ik ben Korvi, je muzikale vriend!"); }
+void drawSubtitleFrench(Context& ctx) {
+    drawSubtitle(ctx, "Oreille et lecture musicales");
+}
+void drawSubtitleEnglish(Context& ctx) {
+    drawSubtitle(ctx, "Ear training & music reading");
+}
+void drawGreetingFrench(Context& ctx) {
+    drawGreeting(ctx, "Bonjour, je suis Korvi, ton ami musicien !");
+}
+void drawGreetingEnglish(Context& ctx) {
+    drawGreeting(ctx, "Hello, I am Korvi, your music friend!");
+}
+void drawSubtitleGerman(Context& ctx) {
+    drawSubtitle(ctx, "Gehörbildung und Notenlesen");
+}
+void drawGreetingGerman(Context& ctx) {
+    drawGreeting(ctx, "Hallo, ich bin Korvi, dein Musikfreund!");
+}
+void drawSubtitleSpanish(Context& ctx) {
+    drawSubtitle(ctx, "Oído y lectura musical");
+}
+void drawGreetingSpanish(Context& ctx) {
+    drawGreeting(ctx, "¡Hola, soy Korvi, tu amigo músico!");
+}
+void drawSubtitleItalian(Context& ctx) {
+    drawSubtitle(ctx, "Orecchio e lettura musicale");
+}
+void drawGreetingItalian(Context& ctx) {
+    drawGreeting(ctx, "Ciao, sono Korvi, il tuo amico musicista!");
+}
+void drawSubtitleDutch(Context& ctx) {
+    drawSubtitle(ctx, "Gehoortraining en notenlezen");
+}
+void drawGreetingDutch(Context& ctx) {
+    drawGreeting(ctx, "Hallo, ik ben Korvi, je muzikale vriend!");
+}
 
 void drawKeyboardBand(Context& ctx) {
     constexpr int kTop = 207, kBottom = 269, kKey = 20;

@@ -22,7 +22,8 @@ void drawWrongNoteMascot(Context& ctx) {
     const Point hand = korviWingTip(k, 1);
     View view;
     const double lensX = 588, lensY = 200, lensR = 26;
-    paint(ctx, view, stroke({{hand.u - 2, hand.v / view.aspect}, {lensX - 12, (lensY + 16) / view.aspect}}, 4), 6, 0, 1, 1);
+    paint(ctx, view, stroke({{hand.u - 2, hand.v / view.aspect}, {lensX - 12, (lensY + 16) / view.aspect}}, 4), 6, 0,
+          1, 1);
     paint(ctx, view, circle(hand.u - 1, hand.v / view.aspect, 6), k.body, 0, 2, 1);
     paint(ctx, view, circle(lensX, lensY / view.aspect, lensR + 4), 7, 0, 2, 1);
     paint(ctx, view, circle(lensX, lensY / view.aspect, lensR), 11, 8, 1, 1);

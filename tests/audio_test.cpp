@@ -24,11 +24,11 @@ constexpr double kTick = 1.0 / 18.2;
 
 // A simulated device's requests: each call gives the program time of the next one.
 struct Card {
-    double trueRate = kRate;   // its sample clock against the program's
-    double lateBy_s = 0;       // requests come up to this much late, at random...
-    double rareLate_s = 0;     // ...and one in fifty this much later still
-    bool walks = false;        // each late request delays all later ones (a driver that sleeps)
-    double swing = 0;          // a sleeping driver's rate swings with the machine's load by this fraction
+    double trueRate = kRate;  // its sample clock against the program's
+    double lateBy_s = 0;      // requests come up to this much late, at random...
+    double rareLate_s = 0;    // ...and one in fifty this much later still
+    bool walks = false;       // each late request delays all later ones (a driver that sleeps)
+    double swing = 0;         // a sleeping driver's rate swings with the machine's load by this fraction
     double swingPhase = 0;
     double swingPeriod_s = 40;
     std::mt19937 random{11};
@@ -74,10 +74,10 @@ void run(ToneSchedule& schedule, Card& card, double from_s, double to_s, const s
 std::vector<Asked> rhythm(double from_s, double span_s) {
     std::vector<Asked> tones;
     const double spans[] = {1.0 / 6, 1.0 / 4, 1.0 / 2};
-    for (double t = from_s; t <= from_s + span_s; t += spans[(tones.size() - 1) % 3]) tones.push_back({t, 440, kTick});
+    for (double t = from_s; t <= from_s + span_s; t += spans[(tones.size() - 1) % 3])
+        tones.push_back({t, 440, kTick});
     return tones;
 }
-
 
 struct CardCase {
     const char* name;
@@ -100,8 +100,12 @@ class HeardTiming : public testing::TestWithParam<CardCase> {};
 TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     const CardCase c = GetParam();
     Card card{kRate * c.rateFactor, c.lateBy_s, c.rareLate_s, c.walks, c.swing, c.swingPhase};
-    Card startCard{kRate * (c.startRateFactor > 0 ? c.startRateFactor : c.rateFactor), c.lateBy_s, c.rareLate_s,
-                   c.walks, c.swing, c.swingPhase};
+    Card startCard{kRate * (c.startRateFactor > 0 ? c.startRateFactor : c.rateFactor),
+                   c.lateBy_s,
+                   c.rareLate_s,
+                   c.walks,
+                   c.swing,
+                   c.swingPhase};
     ToneSchedule schedule(kRate, kBlock, kLatency, 0.15);
     const double start = 1000.0;
     schedule.deviceStarted(start);
@@ -126,7 +130,8 @@ TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     // (a driver that sleeps between blocks) falls behind by its own slowness, its tones kept
     // at their spacing in its samples; and a wandering one by as far as its load swings it.
     auto late = [&](size_t i) {
-        return requested[static_cast<size_t>(found[i] / kBlock)] + (found[i] % kBlock) / card.trueRate - tones[i].start_s;
+        return requested[static_cast<size_t>(found[i] / kBlock)] + (found[i] % kBlock) / card.trueRate -
+               tones[i].start_s;
     };
     const double firstLate = late(0), lastLate = late(found.size() - 1);
     const double span_s = tones.back().start_s - tones.front().start_s;
@@ -134,30 +139,32 @@ TEST_P(HeardTiming, OnsetsOnAStraightLineInTheDevicesOwnSamples) {
     EXPECT_NEAR(lastLate - firstLate, span_s * slowness, c.drift_s + span_s * c.swing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, HeardTiming,
-                         testing::Values(CardCase{"exact", 1.0, 0.0, 0.0, false, 0.003},
-                                         CardCase{"jittery_one_per_cent_slow", 0.99, 0.003, 0.008, false, 0.035},
-                                         CardCase{"jittery_one_per_cent_fast", 1.01, 0.003, 0.008, false, 0.035},
-                                         CardCase{"sleeping_driver_one_per_cent_slow", 0.99, 0.0001, 0.0005, true, 0.035},
-                                         // As SDL's disk driver on a loaded machine: 1.5 % slow, its rate
-                                         // swinging by 0.8 % with the load, so that the rhythm finds it
-                                         // 0.45 % off the rate of the silent start, 80 ms away from that
-                                         // rate's line by its end, and 25 ms off its own straight line.
-                                         CardCase{"sleeping_driver_slowing_with_the_load", 0.985, 0.0002, 0.001, true, 0.035, 0.008, 0.0},
-                                         CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.035, 0.008, M_PI},
-                                         // The load easing further (a swing of 1.2 %): the driver gains 60 ms
-                                         // on the line over the rhythm, after running behind it at the start.
-                                         CardCase{"sleeping_driver_hurrying_more_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.035, 0.012, M_PI},
-                                         // A load that grows by a swing of 2 %: the driver falls 220 ms behind.
-                                         CardCase{"sleeping_driver_slowing_more_with_the_load", 0.985, 0.0002, 0.001, true, 0.035, 0.020, 0.0},
-                                         // As the disk driver measured with a busy loop on every core: 5 %
-                                         // slow in the silent start and 3.8 % in the rhythm (faster than
-                                         // the start's rate), its requests 3 ms late now and then, its rate
-                                         // swinging by 2 % with the load.
-                                         CardCase{"sleeping_driver_faster_than_at_its_start", 0.99, 0.0002, 0.003, true, 0.035, 0.020, 0.0, 0.978},
-                                         // And quiet: 1 % slow at the start, 2 % in the rhythm.
-                                         CardCase{"sleeping_driver_slower_than_at_its_start", 0.99, 0.0001, 0.002, true, 0.035, 0.005, M_PI, 0.998}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, HeardTiming,
+    testing::Values(
+        CardCase{"exact", 1.0, 0.0, 0.0, false, 0.003},
+        CardCase{"jittery_one_per_cent_slow", 0.99, 0.003, 0.008, false, 0.035},
+        CardCase{"jittery_one_per_cent_fast", 1.01, 0.003, 0.008, false, 0.035},
+        CardCase{"sleeping_driver_one_per_cent_slow", 0.99, 0.0001, 0.0005, true, 0.035},
+        // As SDL's disk driver on a loaded machine: 1.5 % slow, its rate
+        // swinging by 0.8 % with the load, so that the rhythm finds it
+        // 0.45 % off the rate of the silent start, 80 ms away from that
+        // rate's line by its end, and 25 ms off its own straight line.
+        CardCase{"sleeping_driver_slowing_with_the_load", 0.985, 0.0002, 0.001, true, 0.035, 0.008, 0.0},
+        CardCase{"sleeping_driver_hurrying_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.035, 0.008, M_PI},
+        // The load easing further (a swing of 1.2 %): the driver gains 60 ms
+        // on the line over the rhythm, after running behind it at the start.
+        CardCase{"sleeping_driver_hurrying_more_as_the_load_eases", 0.985, 0.0002, 0.001, true, 0.035, 0.012, M_PI},
+        // A load that grows by a swing of 2 %: the driver falls 220 ms behind.
+        CardCase{"sleeping_driver_slowing_more_with_the_load", 0.985, 0.0002, 0.001, true, 0.035, 0.020, 0.0},
+        // As the disk driver measured with a busy loop on every core: 5 %
+        // slow in the silent start and 3.8 % in the rhythm (faster than
+        // the start's rate), its requests 3 ms late now and then, its rate
+        // swinging by 2 % with the load.
+        CardCase{"sleeping_driver_faster_than_at_its_start", 0.99, 0.0002, 0.003, true, 0.035, 0.020, 0.0, 0.978},
+        // And quiet: 1 % slow at the start, 2 % in the rhythm.
+        CardCase{"sleeping_driver_slower_than_at_its_start", 0.99, 0.0001, 0.002, true, 0.035, 0.005, M_PI, 0.998}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Only a device that runs far off its nominal rate gets the wider margin: a sound card, however
 // jittery its requests, keeps its low latency when it starts again.
@@ -181,11 +188,12 @@ TEST_P(StartMargin, WiderOnlyForAWanderingDevice) {
     EXPECT_NEAR(schedule.clock().latencySamples() / double(kRate), kLatency + c.extraMargin_s, 1.0 / kRate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, StartMargin,
-                         testing::Values(MarginCase{"quartz_jittery", Card{kRate * (1 + 50e-6), 0.003, 0.008}, 0.0},
-                                         MarginCase{"quartz_slow_very_jittery", Card{kRate * (1 - 100e-6), 0.004, 0.010}, 0.0},
-                                         MarginCase{"disk_driver_like", Card{kRate * 0.985, 0.0002, 0.001, true}, 0.160}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, StartMargin,
+    testing::Values(MarginCase{"quartz_jittery", Card{kRate * (1 + 50e-6), 0.003, 0.008}, 0.0},
+                    MarginCase{"quartz_slow_very_jittery", Card{kRate * (1 - 100e-6), 0.004, 0.010}, 0.0},
+                    MarginCase{"disk_driver_like", Card{kRate * 0.985, 0.0002, 0.001, true}, 0.160}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Phrases after a silence in which the device stopped: the first tone of each is asked for at
 // the moment the device starts again, before its first request.
@@ -261,7 +269,6 @@ TEST(AudioPause, ASlowStartMovesThePhraseAsAWhole) {
     EXPECT_LE(extra_s, 0.030);
 }
 
-
 // --- Tones placed while the line moves -------------------------------------------------------
 
 // A card of the exact rate whose requests, from stallAt_s on, all come stall_s later (a machine
@@ -296,8 +303,8 @@ std::vector<int16_t> backToBack(const std::vector<std::pair<int64_t, double>>& t
 
 struct MovingLineCase {
     const char* name;
-    double settle_s;    // the device runs this long before the first tone
-    double stall_s;     // then its requests come this much later from 0.1 s into the tone on
+    double settle_s;  // the device runs this long before the first tone
+    double stall_s;   // then its requests come this much later from 0.1 s into the tone on
     double jitter_s;
 };
 
@@ -339,7 +346,8 @@ TEST_P(MovingLine, BackToBackTonesJoinOnTheNextSample) {
     const size_t span = static_cast<size_t>(a + b + 2 * kRate / 1000);
     ASSERT_LE(static_cast<size_t>(found[0]) + span, out.size());
     const auto expected = backToBack({{a, 440.0}, {b, 494.0}}, span);
-    for (size_t i = 0; i < span; ++i) ASSERT_EQ(out[static_cast<size_t>(found[0]) + i], expected[i]) << "sample " << i;
+    for (size_t i = 0; i < span; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(found[0]) + i], expected[i]) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, MovingLine,
@@ -391,7 +399,8 @@ TEST_P(RestAfterATone, LeavesTheToneItsWholeLength) {
     const int64_t a = std::llround(length_s * rate);
     const size_t span = static_cast<size_t>(a + 2 * kRate / 1000);
     const auto expected = backToBack({{a, 440.0}}, span);
-    for (size_t i = 0; i < span; ++i) ASSERT_EQ(out[static_cast<size_t>(found[0]) + i], expected[i]) << "sample " << i;
+    for (size_t i = 0; i < span; ++i)
+        ASSERT_EQ(out[static_cast<size_t>(found[0]) + i], expected[i]) << "sample " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Silences, RestAfterATone,
@@ -403,8 +412,8 @@ INSTANTIATE_TEST_SUITE_P(Silences, RestAfterATone,
 
 struct StrayCase {
     const char* name;
-    int strays;           // requests in a row this far off the line
-    double off_s;         // late (> 0) or early (< 0), beyond what the line rides out
+    int strays;    // requests in a row this far off the line
+    double off_s;  // late (> 0) or early (< 0), beyond what the line rides out
     bool startsAfresh;
 };
 
@@ -433,7 +442,8 @@ TEST_P(StrayRequests, TheThirdInARowStartsTheLineAfresh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, StrayRequests,
-                         testing::Values(StrayCase{"one_late", 1, 0.060, false}, StrayCase{"two_late", 2, 0.060, false},
+                         testing::Values(StrayCase{"one_late", 1, 0.060, false},
+                                         StrayCase{"two_late", 2, 0.060, false},
                                          StrayCase{"three_late", 3, 0.060, true},
                                          StrayCase{"two_early", 2, -0.015, false},
                                          StrayCase{"three_early", 3, -0.015, true}),
@@ -531,10 +541,13 @@ TEST_P(RecordedDriver, EveryToneOfTheStretchOnOneLine) {
     const auto found = sound_measures::onsets(out, kRate);
     ASSERT_EQ(found.size(), tones.size());
     for (size_t i = 1; i < found.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), (tones[i].start_s - tones[0].start_s) * kRate, 1.0) << i;
+        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), (tones[i].start_s - tones[0].start_s) * kRate, 1.0)
+            << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Loaded, RecordedDriver, testing::Values("disk_driver_loaded_1.txt", "disk_driver_loaded_2.txt", "disk_driver_loaded_3.txt"),
+INSTANTIATE_TEST_SUITE_P(Loaded, RecordedDriver,
+                         testing::Values("disk_driver_loaded_1.txt", "disk_driver_loaded_2.txt",
+                                         "disk_driver_loaded_3.txt"),
                          [](const auto& info) { return std::to_string(info.index + 1); });
 
 // --- A thread that asks too late -------------------------------------------------------------
@@ -570,7 +583,8 @@ TEST(LateThread, ItsTonesFindRoomFromTheNextStartOn) {
     const auto found = sound_measures::onsets(askingLate(schedule, start + 6.0, start + 10.0, tones, kLate_s), kRate);
     ASSERT_EQ(found.size(), tones.size());
     for (size_t i = 1; i < found.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), (tones[i].start_s - tones[0].start_s) * kRate, 1.0) << i;
+        EXPECT_NEAR(static_cast<double>(found[i] - found[0]), (tones[i].start_s - tones[0].start_s) * kRate, 1.0)
+            << i;
     // No more latency than that takes: the lateness beyond the spare, and a block.
     const double latency_s = schedule.clock().latencySamples() / double(kRate);
     EXPECT_GE(latency_s, kLatency + kLate_s - 0.010);

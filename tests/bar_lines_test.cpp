@@ -10,11 +10,11 @@
 
 #include "exercises/bar_lines.h"
 #include "exercises/exercises.h"
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "scene.h"
 #include "screen_places.h"
 
 namespace {
@@ -51,9 +51,9 @@ struct BarLetter {
     int beats, width_px;
 };
 constexpr BarLetter kBarLetters[] = {
-    {'N', "quarter note", 1, 25},      {'B', "half note", 2, 25},    {'C', "two eighth notes", 1, 45},
-    {'T', "eighth-note triplet", 1, 55}, {'R', "whole note", 4, 25},   {'S', "quarter rest", 1, 25},
-    {'P', "half rest", 2, 25},         {'.', "dotted half note", 3, 35},
+    {'N', "quarter note", 1, 25},        {'B', "half note", 2, 25},        {'C', "two eighth notes", 1, 45},
+    {'T', "eighth-note triplet", 1, 55}, {'R', "whole note", 4, 25},       {'S', "quarter rest", 1, 25},
+    {'P', "half rest", 2, 25},           {'.', "dotted half note", 3, 35},
 };
 
 int beatsOf(char letter) {
@@ -71,7 +71,8 @@ TEST(BarLetters, BeatsAndWidthOfEachNoteValue) {
 }
 
 TEST(BarAlphabet, GrowsWithTheLevel) {
-    const char* expected[] = {"NB", "NBC", "NBCT", "NBCTR", "NBCTRS", "NBCTRSP", "NBCTRSP.", "NBCTRSP.", "NBCTRSP.", "NBCTRSP."};
+    const char* expected[] = {"NB",      "NBC",      "NBCT",     "NBCTR",    "NBCTRS",
+                              "NBCTRSP", "NBCTRSP.", "NBCTRSP.", "NBCTRSP.", "NBCTRSP."};
     for (int level = 1; level <= 10; ++level) EXPECT_EQ(barAlphabet(level), expected[level - 1]) << level;
 }
 
@@ -196,8 +197,9 @@ TEST(BarLinesExercise, TrialLineShowsMovesAndRestoresTheStaff) {
     const BarQuestion q = predict(seed, 1, 1)[0];
     const BarLayout layout = layOutBarScore(q);
     ASSERT_GE(layout.gaps.size(), 4u);
-    const std::string script = "wait 0.2\nmove 600 330\nwait 0.1\nshot bare\nmove " + placePoint(layout, 0) + "\nwait 0.1\nshot first\nmove " +
-                               placePoint(layout, 1) + "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
+    const std::string script = "wait 0.2\nmove 600 330\nwait 0.1\nshot bare\nmove " + placePoint(layout, 0) +
+                               "\nwait 0.1\nshot first\nmove " + placePoint(layout, 1) +
+                               "\nwait 0.1\nshot second\nmove 600 330\nwait 0.1\nshot away\nmove " +
                                placePoint(layout, 0) + "\nwait 0.1\nshot again\n";
     ExerciseScene run(script, barLinesExercise, 1, seed);
     Scene& scene = run;
@@ -230,9 +232,10 @@ TEST(BarLinesExercise, RightPlacesInRedAndTheFirstWrongPlaceEndsTheQuestion) {
     ASSERT_EQ(right1.size(), 2u);
     ASSERT_FALSE(wrong1.empty());
     ASSERT_EQ(right2.size(), 2u);
-    const std::string script = "wait 0.2\nclick " + placePoint(first, right1[1]) + "\nmove 600 330\nwait 0.1\nshot red\nclick " +
-                               placePoint(first, wrong1[0]) + "\nmove 600 330\nwait 0.6\nshot next\nclick " +
-                               placePoint(second, right2[0]) + "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n";
+    const std::string script = "wait 0.2\nclick " + placePoint(first, right1[1]) +
+                               "\nmove 600 330\nwait 0.1\nshot red\nclick " + placePoint(first, wrong1[0]) +
+                               "\nmove 600 330\nwait 0.6\nshot next\nclick " + placePoint(second, right2[0]) +
+                               "\nclick " + placePoint(second, right2[1]) + "\nwait 0.5\n";
     ExerciseScene run(script, barLinesExercise, 2, seed, inTestMode(2));
     Scene& scene = run;
     ASSERT_TRUE(run.returned);
@@ -266,10 +269,11 @@ TEST(BarLinesExercise, FilledPlaceAndEmptySpaceDoNothing) {
     const BarGap& g = layout.gaps[right[1]];
     bool nearOther = false;
     for (size_t i = 0; i + 1 < layout.gaps.size(); ++i)
-        if (i != right[1] && std::abs(layout.gaps[i].placeX - g.placeX) <= 15 && layout.gaps[i].bottomY == g.bottomY) nearOther = true;
+        if (i != right[1] && std::abs(layout.gaps[i].placeX - g.placeX) <= 15 && layout.gaps[i].bottomY == g.bottomY)
+            nearOther = true;
     ASSERT_FALSE(nearOther);
-    const std::string script = "wait 0.2\nclick " + placePoint(layout, right[1]) + "\nclick " + placePoint(layout, right[1]) +
-                               "\nclick 20 20\nclick 600 200\nwait 0.5\n";
+    const std::string script = "wait 0.2\nclick " + placePoint(layout, right[1]) + "\nclick " +
+                               placePoint(layout, right[1]) + "\nclick 20 20\nclick 600 200\nwait 0.5\n";
     ExerciseScene run(script, barLinesExercise, 2, seed);
     Scene& scene = run;
     EXPECT_FALSE(run.returned);
@@ -309,14 +313,15 @@ TEST_P(BarPlaceEdges, TrialLineShowsAtTheNearestPlaceUpToTheEdgesOfItsReach) {
     for (size_t i = 0; i + 1 < layout.gaps.size(); ++i) {
         const int x = layout.gaps[i].placeX, bottom = layout.gaps[i].bottomY;
         for (const int dx : {-16, -15, 15, 16})
-            for (const int y : {bottom - 51, bottom - 50, bottom - 20, bottom + 10, bottom + 11}) probes.push_back({x + dx, y});
+            for (const int y : {bottom - 51, bottom - 50, bottom - 20, bottom + 10, bottom + 11})
+                probes.push_back({x + dx, y});
         probes.push_back({x, bottom - 51});
         probes.push_back({x, bottom + 11});
     }
     std::string script = "wait 0.2\nmove 600 330\nwait 0.1\nshot bare\n";
     for (size_t p = 0; p < probes.size(); ++p)
-        script += "move " + std::to_string(probes[p].first) + " " + std::to_string(probes[p].second) + "\nwait 0.05\nshot p" +
-                  std::to_string(p) + "\n";
+        script += "move " + std::to_string(probes[p].first) + " " + std::to_string(probes[p].second) +
+                  "\nwait 0.05\nshot p" + std::to_string(p) + "\n";
     ExerciseScene run(script, barLinesExercise, level, seed);
     const Page& bare = run.shot("bare");
     for (size_t p = 0; p < probes.size(); ++p) {
@@ -338,7 +343,8 @@ TEST_P(BarPlaceEdges, TrialLineShowsAtTheNearestPlaceUpToTheEdgesOfItsReach) {
                 }
             }
         EXPECT_TRUE(asExpected) << "pointer at " << px << "," << py << ": the trial line belongs "
-                                << (expected < 0 ? std::string("nowhere") : "after note " + std::to_string(expected + 1));
+                                << (expected < 0 ? std::string("nowhere")
+                                                 : "after note " + std::to_string(expected + 1));
     }
 }
 

@@ -45,7 +45,7 @@ struct DriftCase {
     const char* name;
     double rateFactor;  // the card's true rate against its nominal one
     double jitter_s;
-    double wander_s;    // how far the latency may wander
+    double wander_s;  // how far the latency may wander
 };
 
 class AudioClockDrift : public testing::TestWithParam<DriftCase> {};
@@ -77,14 +77,12 @@ TEST_P(AudioClockDrift, KeepsOneLatencyAndNeverSchedulesThePast) {
     EXPECT_EQ(clock.restarts(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, AudioClockDrift,
-                         testing::Values(DriftCase{"exact", 1.0, 0.0015, 0.0005},
-                                         DriftCase{"quartz_fast", 1.0001, 0.0015, 0.0005},
-                                         DriftCase{"quartz_slow", 0.9999, 0.0015, 0.0005},
-                                         DriftCase{"simulated_fast", 1.02, 0.002, 0.001},
-                                         DriftCase{"simulated_slow", 0.98, 0.002, 0.001},
-                                         DriftCase{"busy_thread", 1.0, 0.006, 0.0015}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cards, AudioClockDrift,
+    testing::Values(DriftCase{"exact", 1.0, 0.0015, 0.0005}, DriftCase{"quartz_fast", 1.0001, 0.0015, 0.0005},
+                    DriftCase{"quartz_slow", 0.9999, 0.0015, 0.0005}, DriftCase{"simulated_fast", 1.02, 0.002, 0.001},
+                    DriftCase{"simulated_slow", 0.98, 0.002, 0.001}, DriftCase{"busy_thread", 1.0, 0.006, 0.0015}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AudioClock, StartsAfreshAfterTheCardStalls) {
     AudioClock clock(kRate, kBlock, kLatency);
@@ -122,23 +120,17 @@ TEST_P(FitPicture, LargestFourByThreeCentred) {
     EXPECT_NEAR((double(r.h) / 350) / (double(r.w) / 640), 1.3714, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, FitPicture,
-                         testing::Values(FitCase{960, 720, {0, 0, 960, 720}},
-                                         FitCase{1920, 1080, {240, 0, 1440, 1080}},
-                                         FitCase{800, 800, {0, 100, 800, 600}},
-                                         FitCase{1281, 960, {0, 0, 1280, 960}},
-                                         FitCase{320, 240, {0, 0, 320, 240}},
-                                         // Heights that are no multiple of 3: the width of the
-                                         // exact 4:3 shape, to the nearest point.
-                                         FitCase{1000, 721, {19, 0, 961, 721}},
-                                         FitCase{1000, 722, {18, 0, 963, 722}},
-                                         FitCase{641, 481, {0, 0, 641, 481}},
-                                         FitCase{1921, 1081, {240, 0, 1441, 1081}},
-                                         FitCase{640, 481, {0, 0, 640, 480}},
-                                         FitCase{1280, 1001, {0, 20, 1280, 960}}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, FitPicture,
+    testing::Values(FitCase{960, 720, {0, 0, 960, 720}}, FitCase{1920, 1080, {240, 0, 1440, 1080}},
+                    FitCase{800, 800, {0, 100, 800, 600}}, FitCase{1281, 960, {0, 0, 1280, 960}},
+                    FitCase{320, 240, {0, 0, 320, 240}},
+                    // Heights that are no multiple of 3: the width of the
+                    // exact 4:3 shape, to the nearest point.
+                    FitCase{1000, 721, {19, 0, 961, 721}}, FitCase{1000, 722, {18, 0, 963, 722}},
+                    FitCase{641, 481, {0, 0, 641, 481}}, FitCase{1921, 1081, {240, 0, 1441, 1081}},
+                    FitCase{640, 481, {0, 0, 640, 480}}, FitCase{1280, 1001, {0, 20, 1280, 960}}),
+    [](const auto& info) { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 
 TEST(FitPicture, EmptyWindowGivesEmptyPicture) {
     const FrameRect r = fitPicture(0, 500);
@@ -181,9 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Points, PagePointHeld,
                                          PointCase{1900, 1079, 639, 349}, PointCase{5000, 5000, 639, 349},
                                          PointCase{240, 0, 0, 0}, PointCase{1679, 1079, 639, 349},
                                          PointCase{960, 540, 320, 175}),
-                         [](const auto& info) {
-                             return "at_" + std::to_string(info.index);
-                         });
+                         [](const auto& info) { return "at_" + std::to_string(info.index); });
 
 // Beyond the bottom and the right edge of the picture, in windows with bars above and below it
 // (800x800: the picture at y 100..699) and beside it (1000x721: at x 19..979), the pointer is
@@ -204,18 +194,14 @@ TEST_P(PagePointHeldInWindow, OnTheLastRowAndColumn) {
     EXPECT_EQ(py, c.py);
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, PagePointHeldInWindow,
-                         testing::Values(WindowPointCase{800, 800, 400, 699, 320, 349},
-                                         WindowPointCase{800, 800, 400, 700, 320, 349},
-                                         WindowPointCase{800, 800, 400, 799, 320, 349},
-                                         WindowPointCase{800, 800, 799, 799, 639, 349},
-                                         WindowPointCase{800, 800, 400, 99, 320, 0},
-                                         WindowPointCase{800, 800, -10, 5000, 0, 349},
-                                         WindowPointCase{1000, 721, 979, 720, 639, 349},
-                                         WindowPointCase{1000, 721, 980, 720, 639, 349},
-                                         WindowPointCase{1000, 721, 999, 360, 639, 175},
-                                         WindowPointCase{1000, 721, 18, 0, 0, 0}),
-                         [](const auto& info) { return "at_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Points, PagePointHeldInWindow,
+    testing::Values(WindowPointCase{800, 800, 400, 699, 320, 349}, WindowPointCase{800, 800, 400, 700, 320, 349},
+                    WindowPointCase{800, 800, 400, 799, 320, 349}, WindowPointCase{800, 800, 799, 799, 639, 349},
+                    WindowPointCase{800, 800, 400, 99, 320, 0}, WindowPointCase{800, 800, -10, 5000, 0, 349},
+                    WindowPointCase{1000, 721, 979, 720, 639, 349}, WindowPointCase{1000, 721, 980, 720, 639, 349},
+                    WindowPointCase{1000, 721, 999, 360, 639, 175}, WindowPointCase{1000, 721, 18, 0, 0, 0}),
+    [](const auto& info) { return "at_" + std::to_string(info.index); });
 
 struct InitialCase {
     int usableW, usableH, width, height;
@@ -233,8 +219,8 @@ TEST_P(InitialWindow, LargestStepThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, InitialWindow,
                          testing::Values(InitialCase{1920, 1080, 1280, 960}, InitialCase{1280, 1024, 960, 720},
-                                         InitialCase{1024, 768, 640, 480}, InitialCase{800, 600, 640, 480}, InitialCase{640, 480, 588, 441},
-                                         InitialCase{300, 200, 320, 240}),
+                                         InitialCase{1024, 768, 640, 480}, InitialCase{800, 600, 640, 480},
+                                         InitialCase{640, 480, 588, 441}, InitialCase{300, 200, 320, 240}),
                          [](const auto& info) {
                              return std::to_string(info.param.usableW) + "x" + std::to_string(info.param.usableH);
                          });
@@ -261,12 +247,14 @@ TEST_P(ScaledPage, RedrawingTheChangedPartEqualsRedrawingAll) {
     for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
     after = before;
     for (int y = 100; y <= 130; ++y)
-        for (int x = 200; x <= 215; ++x) after[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>((x + y) % 16);
+        for (int x = 200; x <= 215; ++x)
+            after[static_cast<size_t>(y) * kScreenWidth + x] = static_cast<uint8_t>((x + y) % 16);
     std::vector<uint32_t> partly = scaledWhole(before, colours, place, tx, ty);
     int x0, x1, y0, y1;
     outputSpan(tx, 200, 215, x0, x1);
     outputSpan(ty, 100, 130, y0, y1);
-    scalePage(after, colours, tx, ty, x0, x1, y0, y1, partly.data() + static_cast<size_t>(y0) * place.w + x0, place.w);
+    scalePage(after, colours, tx, ty, x0, x1, y0, y1, partly.data() + static_cast<size_t>(y0) * place.w + x0,
+              place.w);
     EXPECT_EQ(partly, scaledWhole(after, colours, place, tx, ty));
     EXPECT_LT((x1 - x0) * (y1 - y0), place.w * place.h / 50);  // a small part of the window
 }
@@ -312,7 +300,8 @@ TEST(SurfacePages, AreMadePresentWithTheirContentsKept) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t pages = 64;
     // Shared memory, as the window system's surface is.
-    auto* memory = static_cast<uint8_t*>(mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* memory = static_cast<uint8_t*>(
+        mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(memory, MAP_FAILED);
     for (size_t i = 0; i < page; ++i) memory[3 * page + i] = static_cast<uint8_t>(i * 7 + 1);  // page 3 written
     auto residentPages = [&] {
@@ -506,21 +495,20 @@ TEST_P(ButtonPolls, AQuickPressCountsOnlyBetweenTwoPolls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, ButtonPolls,
-    testing::Values(PollCase{"clickBetweenTwoPolls", "R0 D U R1 R0"},
-                    PollCase{"clickDuringATimedWaitIsDropped", "R0 W D U R0 R0"},
-                    PollCase{"pressHeldPastTheWaitIsSeen", "R0 W D R1 R1 U R0"},
-                    PollCase{"pressBeforeTheWaitReleasedDuringIt", "R0 D W U R1 R0"},
-                    PollCase{"clickBetweenPollsThenAWait", "R0 D U W R1 R0"},
-                    PollCase{"secondPressOfTheWaitStillHeld", "R0 W D U D R1 U R0"},
-                    PollCase{"pollingAgainAfterTheWait", "R0 W D U R0 D U R1"},
-                    PollCase{"bothButtonsDuringAWait", "R0 W d D u U R0"},
-                    PollCase{"rightHeldLeftClickedDuringAWait", "R0 W d D U R2 u R0"},
-                    PollCase{"beforeTheFirstPoll", "D U R0"},
-                    PollCase{"mouseLostDuringAWait", "R0 W D L R0"},
-                    PollCase{"mouseLostBetweenPolls", "R0 D L R1 R0"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, ButtonPolls,
+                         testing::Values(PollCase{"clickBetweenTwoPolls", "R0 D U R1 R0"},
+                                         PollCase{"clickDuringATimedWaitIsDropped", "R0 W D U R0 R0"},
+                                         PollCase{"pressHeldPastTheWaitIsSeen", "R0 W D R1 R1 U R0"},
+                                         PollCase{"pressBeforeTheWaitReleasedDuringIt", "R0 D W U R1 R0"},
+                                         PollCase{"clickBetweenPollsThenAWait", "R0 D U W R1 R0"},
+                                         PollCase{"secondPressOfTheWaitStillHeld", "R0 W D U D R1 U R0"},
+                                         PollCase{"pollingAgainAfterTheWait", "R0 W D U R0 D U R1"},
+                                         PollCase{"bothButtonsDuringAWait", "R0 W d D u U R0"},
+                                         PollCase{"rightHeldLeftClickedDuringAWait", "R0 W d D U R2 u R0"},
+                                         PollCase{"beforeTheFirstPoll", "D U R0"},
+                                         PollCase{"mouseLostDuringAWait", "R0 W D L R0"},
+                                         PollCase{"mouseLostBetweenPolls", "R0 D L R1 R0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ButtonState, HeldButtonsSum) {
     ButtonState b;
@@ -585,18 +573,22 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, ComposeCache,
     testing::Values(
         ComposeCacheCase{"in_the_users_caches", withHome("/home/lea"), "/home/lea/.cache/korvex/compose"},
-        ComposeCacheCase{"where_xdg_puts_them", withHome("/home/lea", "/var/tmp/lea-cache"), "/var/tmp/lea-cache/korvex/compose"},
-        ComposeCacheCase{"a_relative_xdg_place_is_ignored", withHome("/home/lea", "cache"), "/home/lea/.cache/korvex/compose"},
-        ComposeCacheCase{"the_sessions_own_choice_stays",
-                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.composeCache = "/opt/cache"; }), ""},
+        ComposeCacheCase{"where_xdg_puts_them", withHome("/home/lea", "/var/tmp/lea-cache"),
+                         "/var/tmp/lea-cache/korvex/compose"},
+        ComposeCacheCase{"a_relative_xdg_place_is_ignored", withHome("/home/lea", "cache"),
+                         "/home/lea/.cache/korvex/compose"},
+        ComposeCacheCase{
+            "the_sessions_own_choice_stays",
+            changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.composeCache = "/opt/cache"; }), ""},
         ComposeCacheCase{"the_users_own_cache_is_used",
-                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.homeCacheExists = true; }), ""},
+                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.homeCacheExists = true; }),
+                         ""},
         ComposeCacheCase{"the_systems_cache_is_used",
-                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.systemCacheExists = true; }), ""},
+                         changed(withHome("/home/lea"), [](ComposeCacheSetting& s) { s.systemCacheExists = true; }),
+                         ""},
         ComposeCacheCase{"root_keeps_none",
                          changed(withHome("/root"), [](ComposeCacheSetting& s) { s.superuser = true; }), ""},
-        ComposeCacheCase{"no_home", withHome(""), ""},
-        ComposeCacheCase{"a_relative_home", withHome("lea"), ""},
+        ComposeCacheCase{"no_home", withHome(""), ""}, ComposeCacheCase{"a_relative_home", withHome("lea"), ""},
         ComposeCacheCase{"home_at_the_root", withHome("/"), ""}),
     [](const testing::TestParamInfo<ComposeCacheCase>& info) { return std::string(info.param.name); });
 
@@ -607,7 +599,9 @@ TEST(ComposeCacheDirectory, IsMadeWithItsParentsPrivateAndExistingPartsKept) {
     const std::string directory = home.path() + "/.cache/korvex/compose";
     ASSERT_TRUE(makePrivateDirectories(directory));
     ASSERT_TRUE(makePrivateDirectories(directory));  // already there
-    auto mode = [](const std::string& p) { return static_cast<int>(std::filesystem::status(p).permissions()) & 0777; };
+    auto mode = [](const std::string& p) {
+        return static_cast<int>(std::filesystem::status(p).permissions()) & 0777;
+    };
     EXPECT_EQ(mode(directory), 0700);
     EXPECT_EQ(mode(home.path() + "/.cache/korvex"), 0700);
     EXPECT_EQ(mode(home.file(".cache")), 0755);

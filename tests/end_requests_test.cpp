@@ -16,13 +16,13 @@
 #include <memory>
 #include <thread>
 
-#include "platform/forwarding_device.h"
-#include "scene.h"
 #include "platform/clock.h"
+#include "platform/forwarding_device.h"
 #include "platform/input.h"
+#include "scene.h"
+#include "screen_places.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
-#include "screen_places.h"
 #include "teacher_support.h"
 
 extern char** environ;
@@ -76,7 +76,8 @@ Ends runWait(EndingScene& scene, bool timed) {
     Context& ctx = *scene.ctx;
     try {
         if (timed) waitSeconds(ctx, 0.0, 1.0);
-        else while (readClock(ctx) < 1.0) pollInput(ctx);
+        else
+            while (readClock(ctx) < 1.0) pollInput(ctx);
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.exitStatus, 0);
         return end.terminated ? Ends::Terminated : Ends::Ended;
@@ -196,9 +197,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct SignalCase {
     const char* name;
     int signal;
-    bool changed;  // the teacher changed the plan before
+    bool changed;                          // the teacher changed the plan before
     std::string after = "wait 1000000\n";  // the script once the editor is open
-    int within_s = 10;                      // how long the runner may go on after the signal
+    int within_s = 10;                     // how long the runner may go on after the signal
 };
 
 // Thousands of shots without a wait between them, all due at the same time.
@@ -270,7 +271,8 @@ TEST_P(HeadlessSignal, EndsWithStatusZeroKeepingTheUnsavedPlan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HeadlessSignal,
-                         testing::Values(SignalCase{"termChanged", SIGTERM, true}, SignalCase{"intChanged", SIGINT, true},
+                         testing::Values(SignalCase{"termChanged", SIGTERM, true},
+                                         SignalCase{"intChanged", SIGINT, true},
                                          SignalCase{"hupUnchanged", SIGHUP, false},
                                          SignalCase{"termDuringShotsInARow", SIGTERM, true, shotsInARow(3000), 2}),
                          [](const auto& info) { return std::string(info.param.name); });

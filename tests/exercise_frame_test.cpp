@@ -48,7 +48,8 @@ TEST_P(QuitButtonTest, BlackBoxWhiteOutlineAndLabel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, QuitButtonTest,
-                         testing::Values(QuitCase{false, 10, 303, 23, 5, "QUITTE"}, QuitCase{true, 10, 303, 23, 5, " QUIT "},
+                         testing::Values(QuitCase{false, 10, 303, 23, 5, "QUITTE"},
+                                         QuitCase{true, 10, 303, 23, 5, " QUIT "},
                                          QuitCase{true, 442, 318, 24, 59, " QUIT "}));
 
 TEST(StartButton, FilledBoxWithRedInnerOutline) {
@@ -90,11 +91,13 @@ TEST_P(ActionLabelTest, PrintsAtTheStartLabelCellOverThePreviousLabel) {
     EXPECT_EQ(cellText(ctx, 23, 16, 8), (std::string(c.text) + "  ").substr(0, 8));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, ActionLabelTest,
-    testing::Values(LabelCase{true, ActionLabel::Start, " START "}, LabelCase{true, ActionLabel::Playing, " EARING "},
-                    LabelCase{true, ActionLabel::Replay, " ?BIS?? "}, LabelCase{false, ActionLabel::Start, " DEPART "},
-                    LabelCase{false, ActionLabel::Playing, " ECOUTE "}, LabelCase{false, ActionLabel::Replay, " ?BIS?? "}));
+INSTANTIATE_TEST_SUITE_P(Labels, ActionLabelTest,
+                         testing::Values(LabelCase{true, ActionLabel::Start, " START "},
+                                         LabelCase{true, ActionLabel::Playing, " EARING "},
+                                         LabelCase{true, ActionLabel::Replay, " ?BIS?? "},
+                                         LabelCase{false, ActionLabel::Start, " DEPART "},
+                                         LabelCase{false, ActionLabel::Playing, " ECOUTE "},
+                                         LabelCase{false, ActionLabel::Replay, " ?BIS?? "}));
 
 // ---- Sounds ----
 
@@ -225,7 +228,8 @@ TEST_P(DayBlinkTest, ComesEveryTwoSecondsLateInTheDay) {
             if (t > 1.0) blinks.push_back(t);
         ASSERT_GE(blinks.size(), 8u) << day_s;
         for (size_t i = 1; i < blinks.size(); ++i)
-            EXPECT_NEAR(blinks[i] - blinks[i - 1], 2.001, 0.0015) << "blink " << i << " at " << day_s << " s of the day";
+            EXPECT_NEAR(blinks[i] - blinks[i - 1], 2.001, 0.0015)
+                << "blink " << i << " at " << day_s << " s of the day";
     }
 }
 
@@ -271,7 +275,9 @@ INSTANTIATE_TEST_SUITE_P(Presses, WaitForClickTest,
                                          PressCase{2.15, 0.1, 2.202}, PressCase{1.9, 0.05, 1.9}));
 
 TEST(WaitForClick, OnlyTheLeftButtonAloneOrEnterCounts) {
-    Scene scene("wait 0.5\ndown right\nwait 0.2\ndown left\nwait 0.2\nup right\nwait 0.2\nup left\nwait 0.3\nkey Enter\nwait 1\n");
+    Scene scene(
+        "wait 0.5\ndown right\nwait 0.2\ndown left\nwait 0.2\nup right\nwait 0.2\nup left\nwait 0.3\nkey Enter\nwait "
+        "1\n");
     ExerciseRun run;
     run.layout = pitchContourLayout();
     restartBlinkTimer(*scene.ctx, run);
@@ -308,7 +314,8 @@ std::vector<AnswerBox> contourLevelOneBoxes() {
 }
 
 const ExerciseCase kRhythm{"Rhythm", rhythmExercise, rhythmLayout(), 1, 1.5, rhythmLevelOneBoxes(), 2.0, false};
-const ExerciseCase kPitch{"PitchContour", pitchContourExercise, pitchContourLayout(), 1, 3.0, contourLevelOneBoxes(), 0.0, true};
+const ExerciseCase kPitch{
+    "PitchContour", pitchContourExercise, pitchContourLayout(), 1, 3.0, contourLevelOneBoxes(), 0.0, true};
 
 void PrintTo(const ExerciseCase& c, std::ostream* os) {
     *os << c.name;
@@ -499,7 +506,8 @@ TEST_P(QuestionLoopTest, TestModeStopsAfterTheCountInTheExercisesOrder) {
         // 0 is never reached: the exercise goes on to the end of the script.
         EXPECT_EQ(returned, count != 0) << count;
         if (!returned) continue;
-        EXPECT_EQ(score(*scene.ctx), " " + std::to_string(scene.ctx->state.correctCount) + "/" + std::to_string(count) + " ");
+        EXPECT_EQ(score(*scene.ctx),
+                  " " + std::to_string(scene.ctx->state.correctCount) + "/" + std::to_string(count) + " ");
         bool anyInverted = false;
         for (const auto& b : c().boxes) anyInverted |= inverted(*scene.ctx, b.left, b.top);
         EXPECT_EQ(anyInverted, c().invertedWhenTestModeStops);
@@ -542,15 +550,18 @@ TEST_P(QuestionLoopTest, FirstBlinkAfterThePlaying) {
     scene.play([&](Context& x) { c().run(x, c().level); });
     ASSERT_EQ(scene.device.shots.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        const bool blinking = scene.device.shots[i].page[(c().layout.blinkY + 2) * kScreenWidth + c().layout.blinkX + 2] ==
-                              kBlinkColour;
+        const bool blinking =
+            scene.device.shots[i].page[(c().layout.blinkY + 2) * kScreenWidth + c().layout.blinkX + 2] ==
+            kBlinkColour;
         const bool expected = std::abs(samples[i] - c().firstBlinkAfterPlaying_s) < 0.2 || samples[i] > 2.0;
         EXPECT_EQ(blinking, expected) << samples[i];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Exercises, QuestionLoopTest, testing::Values(kRhythm, kPitch),
-                         [](const testing::TestParamInfo<ExerciseCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ExerciseCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 
@@ -622,13 +633,13 @@ TEST_P(BlinkClick, IsTheLoopsClick) {
     EXPECT_NEAR(device.now_s(), 2.2, 0.01);
 }
 
-INSTANTIATE_TEST_SUITE_P(BlinkWait, BlinkClick,
-                         testing::Values(BlinkClickCase{"during_the_blink", "wait 2.05\ndown\nwait 0.05\nup\nwait 3\n"},
-                                         // The press comes at 1.9995 s; the first poll after it
-                                         // (1 ms a poll) is past the period.
-                                         BlinkClickCase{"read_as_the_blink_falls_due",
-                                                        "wait 1.9995\ndown\nwait 0.0003\nup\nwait 3\n"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    BlinkWait, BlinkClick,
+    testing::Values(BlinkClickCase{"during_the_blink", "wait 2.05\ndown\nwait 0.05\nup\nwait 3\n"},
+                    // The press comes at 1.9995 s; the first poll after it
+                    // (1 ms a poll) is past the period.
+                    BlinkClickCase{"read_as_the_blink_falls_due", "wait 1.9995\ndown\nwait 0.0003\nup\nwait 3\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlinkWait, TheWrongNoteMascotsJumpIsAWaitWithinTheLoop) {
     TempDir dir;
@@ -684,12 +695,20 @@ TEST(ExerciseLoop, RunsTheHooksInTheLoopsOrder) {
     // At the prompt: the own button, then START; while answering: the own button, a click
     // beside everything, BIS, then an answer.
     const std::string script = ScriptWriter()
-                                   .wait(0.3).click(320, 315).click(150, 314)
-                                   .wait(0.3).click(320, 315).click(630, 250).click(150, 314)
-                                   .wait(0.3).click(500, 20)
-                                   .wait(0.3).text;
-    for (const Case& c : {Case{1, "prompt click own click start first play own replay play answer3 judge "},
-                          Case{0, "prompt click own click start first play own replay play answer3 judge after prompt "}}) {
+                                   .wait(0.3)
+                                   .click(320, 315)
+                                   .click(150, 314)
+                                   .wait(0.3)
+                                   .click(320, 315)
+                                   .click(630, 250)
+                                   .click(150, 314)
+                                   .wait(0.3)
+                                   .click(500, 20)
+                                   .wait(0.3)
+                                   .text;
+    for (const Case& c :
+         {Case{1, "prompt click own click start first play own replay play answer3 judge "},
+          Case{0, "prompt click own click start first play own replay play answer3 judge after prompt "}}) {
         Scene scene(script);
         Context& ctx = *scene.ctx;
         prepareExercise(scene);
@@ -726,8 +745,7 @@ void runQuestion(Device& device, const SoundStartCase& c) {
     prepareExercise(ctx, 7);
     try {
         c.run(ctx, 1);
-    } catch (const ProgramEnd&) {
-    }
+    } catch (const ProgramEnd&) {}
 }
 
 class SoundStartTest : public testing::TestWithParam<SoundStartCase> {};
@@ -758,6 +776,7 @@ INSTANTIATE_TEST_SUITE_P(Exercises, SoundStartTest,
                                          SoundStartCase{"rhythm", rhythmExercise, kHighStartButton, 0.3},
                                          SoundStartCase{"pitch contour", pitchContourExercise, kStartButton, 1.9},
                                          SoundStartCase{"wrong note", wrongNoteExercise, kStartButton, 1.9},
-                                         SoundStartCase{"note recognition", noteRecognitionExercise, kHighStartButton, 1.9}));
+                                         SoundStartCase{"note recognition", noteRecognitionExercise, kHighStartButton,
+                                                        1.9}));
 
 }  // namespace

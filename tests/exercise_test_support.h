@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "scene.h"
 #include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/graphics.h"
+#include "scene.h"
 #include "screen_places.h"
 #include "screen_reading.h"
 
@@ -109,7 +109,8 @@ private:
 // then is lost.
 class WakingSoundDevice : public HeadlessDevice {
 public:
-    WakingSoundDevice(double wake_s, const std::string& script) : HeadlessDevice(parseScript(script)), wake_s_(wake_s) {}
+    WakingSoundDevice(double wake_s, const std::string& script)
+        : HeadlessDevice(parseScript(script)), wake_s_(wake_s) {}
     void awaitSound(double deadline_s) override {
         ++asked;
         if (runsFrom_s < 0) runsFrom_s = now_s() + wake_s_;
@@ -154,16 +155,15 @@ template <class F>
 void playOn(Context& ctx, F&& fn) {
     try {
         fn(ctx);
-    } catch (const ProgramEnd&) {
-    }
+    } catch (const ProgramEnd&) {}
 }
 
 // What an exercise run is given besides its script, level and seed.
 struct ExerciseSetup {
     bool english = false;
-    int testCount = 0;               // more than 0: test mode, stopping after that many questions
-    std::string directory = ".";     // where its image files are
-    std::vector<int> presentSlots;   // the image slots that count present
+    int testCount = 0;              // more than 0: test mode, stopping after that many questions
+    std::string directory = ".";    // where its image files are
+    std::vector<int> presentSlots;  // the image slots that count present
 };
 
 inline ExerciseSetup inLanguage(bool english) {
@@ -204,5 +204,6 @@ struct ExerciseScene : Scene {
     }
     ExerciseScene(const std::string& script, void (*exercise)(Context&, int), int level, double seed, bool english,
                   int testCount = 0)
-        : ExerciseScene(script, exercise, level, seed, testCount > 0 ? inTestMode(testCount, english) : inLanguage(english)) {}
+        : ExerciseScene(script, exercise, level, seed,
+                        testCount > 0 ? inTestMode(testCount, english) : inLanguage(english)) {}
 };

@@ -32,8 +32,7 @@ Edit edit(std::string_view initial, int maxLength, std::string_view keys, std::v
         e.result = done.text;
         e.edited = done.edited;
         e.returned = true;
-    } catch (const ProgramEnd&) {
-    }
+    } catch (const ProgramEnd&) {}
     return e;
 }
 
@@ -69,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"home", "abc", 5, "<End><Home>Z<Enter>", "Zbc"},
         KeysCase{"left_stops_at_the_first_position", "abc", 5, "<Left><Left>Z<Enter>", "Zbc"},
         KeysCase{"right_stops_after_the_text", "ab", 5, "<Right><Right><Right><Right>Z<Enter>", "abZ"},
-        KeysCase{"right_stops_at_the_last_position", "abcde", 5, "<Right><Right><Right><Right><Right><Right>Z<Enter>", "abcdZ"},
+        KeysCase{"right_stops_at_the_last_position", "abcde", 5, "<Right><Right><Right><Right><Right><Right>Z<Enter>",
+                 "abcdZ"},
         KeysCase{"overwrite_at_the_last_position_stays_there", "abcde", 5, "<End>XYZ<Enter>", "abcdZ"},
         KeysCase{"overwrite_appends_after_the_text", "ab", 5, "<End>XYZW<Enter>", "abXYW"},
         KeysCase{"backspace_after_the_last_character", "abc", 5, "<End><BS><Enter>", "ab"},
@@ -128,12 +128,14 @@ INSTANTIATE_TEST_SUITE_P(
 std::set<int> cellColours(const Page& page, int row, int column) {
     std::set<int> colours;
     for (int y = 14 * (row - 1); y < 14 * row; ++y)
-        for (int x = 8 * (column - 1); x < 8 * column; ++x) colours.insert(page[static_cast<size_t>(y * kScreenWidth + x)]);
+        for (int x = 8 * (column - 1); x < 8 * column; ++x)
+            colours.insert(page[static_cast<size_t>(y * kScreenWidth + x)]);
     return colours;
 }
 
 TEST(FieldEditor, CursorShowsTheInsertToggle) {
-    std::vector<ScriptStep> extra = parseScript("shot overwrite\nkey Insert\nwait 0.01\nshot insert\nkey Enter\nwait 0.1");
+    std::vector<ScriptStep> extra = parseScript(
+        "shot overwrite\nkey Insert\nwait 0.01\nshot insert\nkey Enter\nwait 0.1");
     const Edit e = edit("ab", 4, "<Right>", extra);
     ASSERT_TRUE(e.returned);
     ASSERT_EQ(e.device->shots.size(), 2u);

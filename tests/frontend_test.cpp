@@ -62,7 +62,9 @@ TEST(PcKeyboard, InsertFlipsOncePerPressAndTheBufferHoldsFifteen) {
     keyboard.keyDown(PcKey::Insert, {}, true);  // held: no flip, no key
     EXPECT_TRUE(keyboard.insertToggle());
     EXPECT_EQ(keyboard.waiting(), 1u);
-    keyboard.typed("aé€\x01" "b");  // the euro sign has no code-page-437 form; a control code is no key
+    keyboard.typed(
+        "aé€\x01"
+        "b");  // the euro sign has no code-page-437 form; a control code is no key
     EXPECT_EQ(keyboard.waiting(), 4u);
     for (int i = 0; i < 20; ++i) keyboard.keyDown(PcKey::Up, {}, false);
     EXPECT_EQ(keyboard.waiting(), KeyBuffer::kCapacity);
@@ -100,7 +102,8 @@ TEST(ScreenFrame, ArrowAndColours) {
     std::vector<uint8_t> rgba;
     expandPageRgba(page, rgba);
     ASSERT_EQ(rgba.size(), page.size() * 4);
-    EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + 4, rgba.begin() + 12), (std::vector<uint8_t>{0xFF, 0x55, 0x55, 255, 0xFF, 0xFF, 0xFF, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(rgba.begin() + 4, rgba.begin() + 12),
+              (std::vector<uint8_t>{0xFF, 0x55, 0x55, 255, 0xFF, 0xFF, 0xFF, 255}));
 }
 
 }  // namespace

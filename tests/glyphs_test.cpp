@@ -4,9 +4,9 @@
 #include <set>
 #include <utility>
 
-#include "scene.h"
 #include "platform/glyphs.h"
 #include "platform/graphics.h"
+#include "scene.h"
 
 namespace {
 
@@ -159,9 +159,9 @@ TEST(EighthTriplet, StemsBeamArchAndFigureThree) {
     for (int y = 0; y < 168; ++y)
         for (int x = 0; x < 640; ++x)
             if (ink(ctx, x, y)) figure.insert({x, y});
-    const std::set<std::pair<int, int>> three = {
-        {192, 162}, {193, 162}, {194, 162}, {194, 163}, {192, 164}, {193, 164}, {194, 164},
-        {194, 165}, {194, 166}, {192, 167}, {193, 167}, {194, 167}};
+    const std::set<std::pair<int, int>> three = {{192, 162}, {193, 162}, {194, 162}, {194, 163},
+                                                 {192, 164}, {193, 164}, {194, 164}, {194, 165},
+                                                 {194, 166}, {192, 167}, {193, 167}, {194, 167}};
     EXPECT_EQ(figure, three);
 }
 

@@ -5,10 +5,10 @@
 #include <climits>
 #include <cmath>
 
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "scene.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ TEST(Text, ReadsBackWhatWasPrinted) {
     EXPECT_EQ(rows[0], "Séléctionner à la fin: ç");
     EXPECT_EQ(rows[24], std::string(59, ' ') + "V 1.02-1991/94!");
     printAt(ctx, 24, 67, "V 1.02-1991/94");  // ends in column 80
-    printText(ctx, "x");                       // the next print wraps to the next row
+    printText(ctx, "x");                     // the next print wraps to the next row
     EXPECT_EQ(readTextRows(ctx.platform.pages[0])[24], "x" + std::string(58, ' ') + "V 1.02-1991/94!");
     fillBox(ctx, 0, 0, 3, 3, 4);  // a second colour in the cell
     EXPECT_EQ(readTextRows(ctx.platform.pages[0])[0].substr(0, 3), "\xEF\xBF\xBD");
@@ -211,7 +211,7 @@ TEST(Ellipse, ArcWithNegativeEndDrawsTheRadius) {
     fillBox(ctx, 0, 0, 639, 349, 15);
     // The flat arch over a beam: upper half of a flat ellipse plus the radius to its left end.
     drawEllipse(ctx, 195, 170, 15, 0, 0, -3.14, 0.1);
-    EXPECT_EQ(countColour(ctx, 170, 171, 220, 200, 0), 0);  // nothing below the centre line
+    EXPECT_EQ(countColour(ctx, 170, 171, 220, 200, 0), 0);   // nothing below the centre line
     EXPECT_EQ(countColour(ctx, 180, 170, 195, 170, 0), 16);  // the radius to the left end
     EXPECT_EQ(pixelAt(ctx, 195, 169), 0);                    // the top of the arch
     EXPECT_EQ(pixelAt(ctx, 210, 170), 0);                    // its right end
@@ -220,7 +220,7 @@ TEST(Ellipse, ArcWithNegativeEndDrawsTheRadius) {
 // An arc includes the outline pixels at its start and end angles, even when an angle falls a
 // little short of that pixel's own angle: 3.141 draws what pi draws.
 struct ArcCase {
-    double start, end;        // as given
+    double start, end;            // as given
     double exactStart, exactEnd;  // the angles of the end pixels
 };
 
@@ -247,9 +247,9 @@ TEST_P(ArcEnds, IncludeThePixelsAtTheirAngles) {
 constexpr double kPi = 3.14159265358979323846;
 
 INSTANTIATE_TEST_SUITE_P(Angles, ArcEnds,
-                         testing::Values(ArcCase{0, 3.141, 0, kPi},             // the flat's small arc
-                                         ArcCase{0.001, kPi, 0, kPi},           // a start just past 0
-                                         ArcCase{kPi, 1.5, kPi, kPi / 2},       // across 0; an end short of the top
+                         testing::Values(ArcCase{0, 3.141, 0, kPi},            // the flat's small arc
+                                         ArcCase{0.001, kPi, 0, kPi},          // a start just past 0
+                                         ArcCase{kPi, 1.5, kPi, kPi / 2},      // across 0; an end short of the top
                                          ArcCase{4.712, 0, 3 * kPi / 2, 0}));  // the flat's big arc
 
 TEST(Ellipse, ArcEndPixelAtAnEndAngleShortOfIt) {
@@ -257,8 +257,8 @@ TEST(Ellipse, ArcEndPixelAtAnEndAngleShortOfIt) {
     Context& ctx = *scene.ctx;
     fillBox(ctx, 0, 0, 639, 349, 15);
     drawEllipse(ctx, 320, 175, 6, 0, 0, 3.141, 0.7);
-    EXPECT_EQ(pixelAt(ctx, 314, 175), 0);  // the left end, at angle pi
-    EXPECT_EQ(pixelAt(ctx, 326, 175), 0);  // the right end, at angle 0
+    EXPECT_EQ(pixelAt(ctx, 314, 175), 0);                   // the left end, at angle pi
+    EXPECT_EQ(pixelAt(ctx, 326, 175), 0);                   // the right end, at angle 0
     EXPECT_EQ(countColour(ctx, 300, 176, 340, 190, 0), 0);  // nothing below the centre line
 }
 
@@ -328,7 +328,8 @@ TEST(Graphics, DrawingBeyondTheEdgesLeavesThePageAlone) {
         {"box left", [](Context& c) { fillBox(c, -100, 0, -1, 349, 7); }},
         {"circle right", [](Context& c) { drawEllipse(c, 800, 175, 100, 7); }},
         {"circle below", [](Context& c) { drawEllipse(c, 320, 500, 80, 7); }},
-        {"path right", [](Context& c) {
+        {"path right",
+         [](Context& c) {
              drawLine(c, 640, 5, 641, 5, 7);
              drawPath(c, "R20D20L20U20");
          }},
@@ -359,7 +360,8 @@ TEST(Graphics, BlockPartlyBeyondAnEdgeIsCut) {
         for (int y = 0; y < 350; ++y)
             for (int x = 0; x < 640; ++x) {
                 const bool inBlock = x >= at.x && x < at.x + 20 && y >= at.y && y < at.y + 20;
-                ASSERT_EQ(pixelAt(ctx, x, y), inBlock ? 9 : 1) << "block at " << at.x << ", " << at.y << ": " << x << ", " << y;
+                ASSERT_EQ(pixelAt(ctx, x, y), inBlock ? 9 : 1)
+                    << "block at " << at.x << ", " << at.y << ": " << x << ", " << y;
             }
     }
 }

@@ -15,14 +15,14 @@
 #include <filesystem>
 
 #include "app/command_line.h"
-#include "scene.h"
 #include "headless/watchdog.h"
 #include "platform/account.h"
 #include "platform/files.h"
+#include "scene.h"
+#include "screen_places.h"
 #include "teacher/field_editor.h"
 #include "teacher/results_file.h"
 #include "test_support.h"
-#include "screen_places.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ struct CliCase {
     std::string arguments;
     std::string script;
     int status;
-    std::string says;    // a part of the output
+    std::string says;      // a part of the output
     std::string absent{};  // a file the run must not have written
 };
 
@@ -71,43 +71,38 @@ TEST_P(CommandLineTest, ExitStatusAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
-    testing::Values(CliCase{"--help", "", 0, "--headless"}, CliCase{"--version", "", 0, "korvex"},
-                    CliCase{"--headless --frobnicate", "", 2, "--frobnicate"},
-                    CliCase{"--headless --seed", "", 2, "--seed"},
-                    CliCase{"--headless --seed abc", "", 2, "abc"},
-                    CliCase{"--headless --script s.txt", "wait 1\nclick 10 10\njump 3\n", 2, "line 3"},
-                    CliCase{"--headless --script s.txt", "wait -1\n", 2, "line 1"},
-                    CliCase{"--headless --script s.txt", "key NoSuchKey\n", 2, "NoSuchKey"},
-                    CliCase{"--headless --script missing.txt", "", 2, "missing.txt"},
-                    CliCase{"--headless --script s.txt", "wait 0.5\n# a comment\n\nend\nbogus line is never read\n", 2,
-                            "line 5"},
-                    CliCase{"--headless --script s.txt --seed 4", "wait 0.5\nkey Enter\nwait 0.5\n", 0, ""},
-                    CliCase{"--headless --script s.txt", "\xEF\xBB\xBFwait 0.5\nshot a.png\n", 0, ""},
-                    CliCase{"--headless --script s.txt", "wait 0x10\n", 2, "0x10"},
-                    CliCase{"--headless --script s.txt", "click -100000 70000\nmove 2147483647 0\n", 0, ""},
-                    // Outputs that cannot be written end the run with status 1, naming the file.
-                    CliCase{"--headless --script s.txt --shots nodir", "wait 0.5\nshot a.png\nwait 0.5\n", 1,
-                            "nodir/a.png"},
-                    CliCase{"--headless --script s.txt", "wait 0.5\ntext nodir/a.txt\nshot b.png\n", 1, "nodir/a.txt",
-                            "b.png"},
-                    // --tones and --wav are looked at before the run starts.
-                    CliCase{"--headless --script s.txt --tones nodir/t.csv", "wait 0.5\nshot a.png\n", 1, "nodir/t.csv",
-                            "a.png"},
-                    CliCase{"--headless --script s.txt --wav nodir/t.wav", "wait 0.5\nshot a.png\n", 1, "nodir/t.wav",
-                            "a.png"},
-                    CliCase{"--headless --script s.txt --tones .", "wait 0.5\nshot a.png\n", 1, "cannot write .",
-                            "a.png"},
-                    CliCase{"--help", "", 0, "--pupil NAME"}, CliCase{"--headless --pupil", "", 2, "option --pupil needs a value"},
-                    CliCase{"--headless --pupil ' ' test1", "", 2, "--pupil needs a name"},
-                    CliCase{"--help", "", 0, "--lang fr|en|de|es|it|nl"},
-                    CliCase{"--headless --lang xx", "", 2, "--lang needs fr, en, de, es, it or nl, not 'xx'"},
-                    CliCase{"--headless --lang", "", 2, "option --lang needs a value"},
-                    CliCase{"--headless --lang deutsch --script s.txt", "wait 0.5\nshot a.png\n", 2, "'deutsch'", "a.png"},
-                    CliCase{"--headless --lang DE --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
-                    CliCase{"--headless --lang es --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
-                    CliCase{"--headless --lang It --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
-                    CliCase{"--headless --lang NL --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
-                    CliCase{"--headless --lang nld --script s.txt", "wait 0.5\nshot a.png\n", 2, "'nld'", "a.png"}));
+    testing::Values(
+        CliCase{"--help", "", 0, "--headless"}, CliCase{"--version", "", 0, "korvex"},
+        CliCase{"--headless --frobnicate", "", 2, "--frobnicate"}, CliCase{"--headless --seed", "", 2, "--seed"},
+        CliCase{"--headless --seed abc", "", 2, "abc"},
+        CliCase{"--headless --script s.txt", "wait 1\nclick 10 10\njump 3\n", 2, "line 3"},
+        CliCase{"--headless --script s.txt", "wait -1\n", 2, "line 1"},
+        CliCase{"--headless --script s.txt", "key NoSuchKey\n", 2, "NoSuchKey"},
+        CliCase{"--headless --script missing.txt", "", 2, "missing.txt"},
+        CliCase{"--headless --script s.txt", "wait 0.5\n# a comment\n\nend\nbogus line is never read\n", 2, "line 5"},
+        CliCase{"--headless --script s.txt --seed 4", "wait 0.5\nkey Enter\nwait 0.5\n", 0, ""},
+        CliCase{"--headless --script s.txt", "\xEF\xBB\xBFwait 0.5\nshot a.png\n", 0, ""},
+        CliCase{"--headless --script s.txt", "wait 0x10\n", 2, "0x10"},
+        CliCase{"--headless --script s.txt", "click -100000 70000\nmove 2147483647 0\n", 0, ""},
+        // Outputs that cannot be written end the run with status 1, naming the file.
+        CliCase{"--headless --script s.txt --shots nodir", "wait 0.5\nshot a.png\nwait 0.5\n", 1, "nodir/a.png"},
+        CliCase{"--headless --script s.txt", "wait 0.5\ntext nodir/a.txt\nshot b.png\n", 1, "nodir/a.txt", "b.png"},
+        // --tones and --wav are looked at before the run starts.
+        CliCase{"--headless --script s.txt --tones nodir/t.csv", "wait 0.5\nshot a.png\n", 1, "nodir/t.csv", "a.png"},
+        CliCase{"--headless --script s.txt --wav nodir/t.wav", "wait 0.5\nshot a.png\n", 1, "nodir/t.wav", "a.png"},
+        CliCase{"--headless --script s.txt --tones .", "wait 0.5\nshot a.png\n", 1, "cannot write .", "a.png"},
+        CliCase{"--help", "", 0, "--pupil NAME"},
+        CliCase{"--headless --pupil", "", 2, "option --pupil needs a value"},
+        CliCase{"--headless --pupil ' ' test1", "", 2, "--pupil needs a name"},
+        CliCase{"--help", "", 0, "--lang fr|en|de|es|it|nl"},
+        CliCase{"--headless --lang xx", "", 2, "--lang needs fr, en, de, es, it or nl, not 'xx'"},
+        CliCase{"--headless --lang", "", 2, "option --lang needs a value"},
+        CliCase{"--headless --lang deutsch --script s.txt", "wait 0.5\nshot a.png\n", 2, "'deutsch'", "a.png"},
+        CliCase{"--headless --lang DE --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+        CliCase{"--headless --lang es --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+        CliCase{"--headless --lang It --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+        CliCase{"--headless --lang NL --script s.txt", "wait 0.5\nshot a.png\n", 0, ""},
+        CliCase{"--headless --lang nld --script s.txt", "wait 0.5\nshot a.png\n", 2, "'nld'", "a.png"}));
 
 // Output files that exist already and are not plain writable files: each refused before the
 // run with one line naming it, and left as it was.
@@ -225,7 +220,9 @@ TEST_P(HeadlessTitleKey, OnlyEnterLeavesTheTitle) {
 INSTANTIATE_TEST_SUITE_P(Keys, HeadlessTitleKey,
                          testing::Values(TitleCase{"key Enter", true}, TitleCase{"key \xE2\x99\xAA", false},
                                          TitleCase{"type \xE2\x99\xAA", false},
-                                         TitleCase{"type a\xE2\x99\xAA\xE2\x99\xAA" "b", false}));
+                                         TitleCase{"type a\xE2\x99\xAA\xE2\x99\xAA"
+                                                   "b",
+                                                   false}));
 
 // Keys of key and type lines reach the program in the script's order (the field overwrites).
 TEST(Headless, TypedKeysArriveInOrder) {
@@ -250,7 +247,8 @@ TEST(Headless, ShotsGoToTheirFilesOnly) {
     HeadlessOptions options;
     options.shotsDirectory = dir.path();
     std::string script = "wait 0.5\n";
-    for (int i = 0; i < 20; ++i) script += "shot s" + std::to_string(i) + ".png\ntext t" + std::to_string(i) + ".txt\n";
+    for (int i = 0; i < 20; ++i)
+        script += "shot s" + std::to_string(i) + ".png\ntext t" + std::to_string(i) + ".txt\n";
     options.script = script;
     const HeadlessResult result = runHeadless(options);
     EXPECT_EQ(result.exitStatus, 0) << result.error;
@@ -272,8 +270,7 @@ TEST(HeadlessDeathTest, BusyWritingShotsIsNotHung) {
             Watchdog watchdog(device, 0.5);
             try {
                 for (;;) device.idle(device.clockSeconds() + 1);
-            } catch (const ProgramEnd&) {
-            }
+            } catch (const ProgramEnd&) {}
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
@@ -285,8 +282,10 @@ TEST(Headless, TheResultsNameThePupil) {
     std::string plan = "KVX\r\n 7             1             1             1 \r\n";
     for (int row = 2; row <= 9; ++row) plan += " 0             1             1             3 \r\n";
     dir.write("ONE.MAS", plan);
-    dir.write("s.txt", "wait 0.3\n" + click(kTitleScreen) + "wait 0.3\n" + click(kEditorStartButton) + "wait 0.3\nclick 300 200\nwait 0.5\n"
-                       "click 600 200\nwait 6\n" + click(kQuitButton));
+    dir.write("s.txt", "wait 0.3\n" + click(kTitleScreen) + "wait 0.3\n" + click(kEditorStartButton) +
+                           "wait 0.3\nclick 300 200\nwait 0.5\n"
+                           "click 600 200\nwait 6\n" +
+                           click(kQuitButton));
     Outcome o = run("--headless --script s.txt --pupil 'Zoé \"Zed\", Martin' one", dir.path());
     ASSERT_EQ(o.status, 0) << o.output;
     o = run("--headless --script s.txt one", dir.path());
@@ -296,7 +295,9 @@ TEST(Headless, TheResultsNameThePupil) {
     const std::string text(bytes->begin(), bytes->end());
     const size_t first = text.find("\r\n") + 2, second = text.find("\r\n", first) + 2;
     // after the date and time (25 characters)
-    const auto pupilField = [&](size_t line, const std::string& field) { return text.substr(line + 25, field.size()) == field; };
+    const auto pupilField = [&](size_t line, const std::string& field) {
+        return text.substr(line + 25, field.size()) == field;
+    };
     EXPECT_TRUE(pupilField(first, ",\"Zoé \"\"Zed\"\", Martin\",ONE.MAS,")) << text;
     EXPECT_TRUE(pupilField(second, "," + csvText(loginName()) + ",ONE.MAS,")) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
@@ -317,8 +318,7 @@ TEST(HeadlessDeathTest, LoopThatNeverPollsIsReportedAsHung) {
             HeadlessDevice device(parseScript("wait 1\n"));
             Watchdog watchdog(device, 0.3);
             volatile bool forever = true;
-            while (forever) {
-            }
+            while (forever) {}
         },
         testing::ExitedWithCode(3), "hung: program time stopped at 0.000 s");
 }

@@ -43,14 +43,13 @@ TEST_P(PressDuringAWait, KeptOnlyBetweenTwoPollsOfALoop) {
     EXPECT_EQ(device.readPointer().buttons, c.seen & 2) << "a click is seen once";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, PressDuringAWait,
-    testing::Values(PressCase{"clickInTheBlink", "down\nwait 0.05\nup\n", true, 1},
-                    PressCase{"clickInATimedWait", "down\nwait 0.05\nup\n", false, 0},
-                    PressCase{"heldOverTheBlink", "down right\n", true, 2},
-                    PressCase{"heldOverATimedWait", "down right\n", false, 2},
-                    PressCase{"downAndUpAtOnceInTheBlink", "down\nup\n", true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, PressDuringAWait,
+                         testing::Values(PressCase{"clickInTheBlink", "down\nwait 0.05\nup\n", true, 1},
+                                         PressCase{"clickInATimedWait", "down\nwait 0.05\nup\n", false, 0},
+                                         PressCase{"heldOverTheBlink", "down right\n", true, 2},
+                                         PressCase{"heldOverATimedWait", "down right\n", false, 2},
+                                         PressCase{"downAndUpAtOnceInTheBlink", "down\nup\n", true, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A press and its release between two readings while the program polls is a click.
 TEST(HeadlessButtons, AQuickClickWhilePollingIsSeen) {
@@ -69,14 +68,16 @@ TEST(HeadlessKeys, TheBufferHoldsFifteenKeys) {
         const char* script;
         std::string keys;  // the characters taken, in order (0 for an extended key)
     };
-    for (const Case& c : {Case{"type abcdefghijklmnopqrstuvwxyz\n", "abcdefghijklmno"},
-                          Case{"type abcdefghij\ntype klmnopqrst\n", "abcdefghijklmno"},
-                          Case{"key Left\nkey Left\ntype abcdefghijklmnopq\n", std::string(2, '\0') + "abcdefghijklm"},
-                          Case{"type abc\n", "abc"}}) {
+    for (const Case& c :
+         {Case{"type abcdefghijklmnopqrstuvwxyz\n", "abcdefghijklmno"},
+          Case{"type abcdefghij\ntype klmnopqrst\n", "abcdefghijklmno"},
+          Case{"key Left\nkey Left\ntype abcdefghijklmnopq\n", std::string(2, '\0') + "abcdefghijklm"},
+          Case{"type abc\n", "abc"}}) {
         HeadlessDevice device(std::string("wait 0.01\n") + c.script + "wait 10\n");
         device.idle(0.1);
         std::string taken;
-        for (KeyPress k = device.takeKey(); k.available; k = device.takeKey()) taken += static_cast<char>(k.character);
+        for (KeyPress k = device.takeKey(); k.available; k = device.takeKey())
+            taken += static_cast<char>(k.character);
         EXPECT_EQ(taken, c.keys) << c.script;
     }
 }

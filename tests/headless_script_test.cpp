@@ -70,7 +70,8 @@ TEST_P(ScriptPlace, HeldOnTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Places, ScriptPlace,
                          testing::Values(PlaceCase{"move 0 0", 0, 0}, PlaceCase{"click 639 349 right", 639, 349},
                                          PlaceCase{"move 12 -0", 12, 0}, PlaceCase{"click -100000 70000", 0, 349},
-                                         PlaceCase{"move -100000 70000", 0, 349}, PlaceCase{"move 2147483647 0", 639, 0},
+                                         PlaceCase{"move -100000 70000", 0, 349},
+                                         PlaceCase{"move 2147483647 0", 639, 0},
                                          PlaceCase{"click 2147483647 0", 639, 0}, PlaceCase{"move 640 350", 639, 349},
                                          PlaceCase{"move -1 5", 0, 5},
                                          PlaceCase{"move 99999999999999999999 -99999999999999999999", 639, 0}));
@@ -84,7 +85,9 @@ TEST(Script, ControlCodeCharactersGiveNoKey) {
             EXPECT_TRUE(s.text.empty()) << line;
         }
     }
-    const std::vector<ScriptStep> typed = parseScript("type a\xE2\x99\xAA" "b");
+    const std::vector<ScriptStep> typed = parseScript(
+        "type a\xE2\x99\xAA"
+        "b");
     ASSERT_EQ(typed.size(), 1u);
     EXPECT_EQ(typed[0].kind, StepKind::Type);
     EXPECT_EQ(typed[0].text, "ab");
@@ -127,13 +130,13 @@ std::vector<ScriptStep> readInPieces(std::string_view text, size_t pieceBytes, s
         },
         mostTypedKeys);
     std::vector<ScriptStep> steps;
-    while (reader.readLine(steps)) {
-    }
+    while (reader.readLine(steps)) {}
     return steps;
 }
 
 TEST(Script, PiecesCutAnywhere) {
-    const std::string script = "\xEF\xBB\xBFwait 0.5 # a comment\r\ntype \xC3\xA9t\xC3\xA9 \xE2\x99\xAA!\r\nmove 3 4\nkey Enter";
+    const std::string script =
+        "\xEF\xBB\xBFwait 0.5 # a comment\r\ntype \xC3\xA9t\xC3\xA9 \xE2\x99\xAA!\r\nmove 3 4\nkey Enter";
     for (size_t piece : {1, 2, 3, 5, 64}) {
         const std::vector<ScriptStep> steps = readInPieces(script, piece, ScriptReader::kEveryKey);
         ASSERT_EQ(steps.size(), 4u) << piece;
@@ -149,10 +152,19 @@ TEST(Script, PiecesCutAnywhere) {
 // asked for are not kept, yet each of its characters is looked at.
 TEST(Script, LongTypeLineKeepsTheKeysAskedFor) {
     std::string line = "type   ";
-    for (int i = 0; i < 100000; ++i) line += "\xC3\xA9" "ab";  // cut between the two bytes of é now and then
+    for (int i = 0; i < 100000; ++i)
+        line +=
+            "\xC3\xA9"
+            "ab";  // cut between the two bytes of é now and then
     const std::vector<ScriptStep> steps = readInPieces(line + "\nkey Enter\n", 4093, 15);
     ASSERT_EQ(steps.size(), 2u);
-    EXPECT_EQ(steps[0].text, "\x82" "ab\x82" "ab\x82" "ab\x82" "ab\x82" "ab");
+    EXPECT_EQ(steps[0].text,
+              "\x82"
+              "ab\x82"
+              "ab\x82"
+              "ab\x82"
+              "ab\x82"
+              "ab");
     EXPECT_EQ(steps[1].line, 2);
     EXPECT_THROW(readInPieces(line + "\xE2\x82\xAC\n", 4093, 15), ScriptError);  // the euro sign, at its end
     EXPECT_THROW(readInPieces(line + "\xC3\n", 4093, 15), ScriptError);  // a character cut off by the line's end

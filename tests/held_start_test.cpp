@@ -26,18 +26,20 @@ TEST_P(HeldStart, PlaysOnceAndWaitsForANewPress) {
     // The same question both times: once clicked, once held for 10 s, longer than its playing.
     ExerciseScene clicked(timedScript({{0.5, start + "down left"}, {0.6, "up left"}, {12.0, "shot after"}}),
                           c.exercise, 1, 3);
-    ExerciseScene held(timedScript({{0.5, start + "down left"}, {10.5, "up left"}, {12.0, "shot after"}}),
-                       c.exercise, 1, 3);
+    ExerciseScene held(timedScript({{0.5, start + "down left"}, {10.5, "up left"}, {12.0, "shot after"}}), c.exercise,
+                       1, 3);
     ASSERT_FALSE(clicked.device.tones.empty());
     EXPECT_EQ(held.device.tones.size(), clicked.device.tones.size()) << "the held press replayed";
     EXPECT_TRUE(held.shot("after") == clicked.shot("after"));
     EXPECT_EQ(held.ctx->state.correctCount, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exercises, HeldStart,
-    testing::Values(HeldStartCase{"rhythm", rhythmExercise, 313}, HeldStartCase{"pitch_contour", pitchContourExercise, 328},
-                    HeldStartCase{"notes_by_ear", noteRecognitionExercise, 314}),
-    [](const testing::TestParamInfo<HeldStartCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exercises, HeldStart,
+                         testing::Values(HeldStartCase{"rhythm", rhythmExercise, 313},
+                                         HeldStartCase{"pitch_contour", pitchContourExercise, 328},
+                                         HeldStartCase{"notes_by_ear", noteRecognitionExercise, 314}),
+                         [](const testing::TestParamInfo<HeldStartCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

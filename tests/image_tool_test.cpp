@@ -14,10 +14,10 @@
 
 #include "app/data_directories.h"
 #include "headless/png.h"
-#include "scene.h"
 #include "pictures/slots.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
+#include "scene.h"
 #include "test_support.h"
 #include "tools/image_file.h"
 #include "tools/image_tool.h"
@@ -114,17 +114,19 @@ TEST_P(ImageToolNearestColour, MapsToTheNearestOfTheSixteen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, ImageToolNearestColour,
-                         testing::Values(NearCase{0, 0, 0, 0}, NearCase{255, 255, 255, 15}, NearCase{250, 250, 90, 14},
-                                         NearCase{10, 10, 160, 1}, NearCase{170, 85, 0, 6}, NearCase{200, 100, 20, 6},
-                                         NearCase{110, 110, 110, 8}, NearCase{180, 180, 180, 7}, NearCase{255, 0, 0, 4}, NearCase{255, 80, 80, 12},
-                                         NearCase{0, 200, 200, 3}, NearCase{90, 250, 250, 11}));
+                         testing::Values(NearCase{0, 0, 0, 0}, NearCase{255, 255, 255, 15},
+                                         NearCase{250, 250, 90, 14}, NearCase{10, 10, 160, 1},
+                                         NearCase{170, 85, 0, 6}, NearCase{200, 100, 20, 6},
+                                         NearCase{110, 110, 110, 8}, NearCase{180, 180, 180, 7},
+                                         NearCase{255, 0, 0, 4}, NearCase{255, 80, 80, 12}, NearCase{0, 200, 200, 3},
+                                         NearCase{90, 250, 250, 11}));
 
 TEST(ImageTool, TransparentPixelsTakeTheScreensBackground) {
     TempDir dir;
     // Left half transparent, right half opaque red.
     dir.write("in.png", rgbaPng(8, 2, [](int x, int) {
-        return x < 4 ? std::array<uint8_t, 4>{0, 0, 0, 0} : std::array<uint8_t, 4>{255, 80, 80, 255};
-    }));
+                  return x < 4 ? std::array<uint8_t, 4>{0, 0, 0, 0} : std::array<uint8_t, 4>{255, 80, 80, 255};
+              }));
     ASSERT_EQ(run(dir.file("in.png"), dir.file("KORVEX12.KVX")).status, 0);  // the wrong-note screen is yellow
     EXPECT_EQ(drawnPixels(readBytes(dir.file("KORVEX12.KVX")), 8, 2),
               (std::vector<int>{14, 14, 14, 14, 12, 12, 12, 12, 14, 14, 14, 14, 12, 12, 12, 12}));
@@ -179,22 +181,34 @@ INSTANTIATE_TEST_SUITE_P(
                        EXPECT_EQ(readBytes(d.file("victim")), std::vector<uint8_t>(victim.begin(), victim.end()));
                        EXPECT_TRUE(std::filesystem::is_symlink(d.file("out.kvx.tmp")));
                    }},
-        OutputCase{"fifo_at_the_old_temporary_name", [](const TempDir& d) { ::mkfifo(d.file("out.kvx.tmp").c_str(), 0644); }, true,
-                   [](const TempDir& d) { EXPECT_EQ(std::filesystem::status(d.file("out.kvx.tmp")).type(), std::filesystem::file_type::fifo); }},
+        OutputCase{"fifo_at_the_old_temporary_name",
+                   [](const TempDir& d) { ::mkfifo(d.file("out.kvx.tmp").c_str(), 0644); }, true,
+                   [](const TempDir& d) {
+                       EXPECT_EQ(std::filesystem::status(d.file("out.kvx.tmp")).type(),
+                                 std::filesystem::file_type::fifo);
+                   }},
         OutputCase{"read_only_output",
                    [](const TempDir& d) {
                        d.write("out.kvx", "old");
                        std::filesystem::permissions(d.file("out.kvx"), std::filesystem::perms::owner_read);
                    },
-                   false, [](const TempDir& d) { EXPECT_EQ(readBytes(d.file("out.kvx")), (std::vector<uint8_t>{'o', 'l', 'd'})); }},
+                   false,
+                   [](const TempDir& d) {
+                       EXPECT_EQ(readBytes(d.file("out.kvx")), (std::vector<uint8_t>{'o', 'l', 'd'}));
+                   }},
         OutputCase{"mode_kept",
                    [](const TempDir& d) {
                        d.write("out.kvx", "old");
                        std::filesystem::permissions(d.file("out.kvx"), static_cast<std::filesystem::perms>(0640));
                    },
-                   true, [](const TempDir& d) { EXPECT_EQ(permsOf(d.file("out.kvx")), static_cast<std::filesystem::perms>(0640)); }},
+                   true,
+                   [](const TempDir& d) {
+                       EXPECT_EQ(permsOf(d.file("out.kvx")), static_cast<std::filesystem::perms>(0640));
+                   }},
         OutputCase{"fifo_output", [](const TempDir& d) { ::mkfifo(d.file("out.kvx").c_str(), 0644); }, false,
-                   [](const TempDir& d) { EXPECT_EQ(std::filesystem::status(d.file("out.kvx")).type(), std::filesystem::file_type::fifo); }}));
+                   [](const TempDir& d) {
+                       EXPECT_EQ(std::filesystem::status(d.file("out.kvx")).type(), std::filesystem::file_type::fifo);
+                   }}));
 
 struct SizeCase {
     const char* out;
@@ -255,16 +269,19 @@ TEST_P(ImageToolSizeMessage, NamesTheLimitItBroke) {
     dir.write("picture.png", rgbaPng(c.w, c.h, [](int, int) { return std::array<uint8_t, 4>{0, 0, 0, 255}; }));
     const ToolRun r = run(dir.file("picture.png"), dir.file(c.out));
     EXPECT_EQ(r.status, 1);
-    for (const std::string& part : c.says) EXPECT_NE(r.message.find(part), std::string::npos) << part << " in " << r.message;
+    for (const std::string& part : c.says)
+        EXPECT_NE(r.message.find(part), std::string::npos) << part << " in " << r.message;
     EXPECT_EQ(r.message.find(c.never), std::string::npos) << r.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ImageToolSizeMessage,
-    testing::Values(SizeMessageCase{"any.kvx", 640, 350, {"640x350 pixels", "56002 elements", "at most 20000"}, "at most 640x350"},
-                    SizeMessageCase{"any.kvx", 641, 1, {"641x1 pixels", "at most 640x350 pixels"}, "elements"},
-                    SizeMessageCase{"KORVEX8.KVX", 180, 294, {"13526 elements", "at most 13499", "mascot"}, "at most 180x300"},
-                    SizeMessageCase{"KORVEX8.KVX", 181, 10, {"at most 180x300 pixels", "mascot"}, "elements"}));
+    testing::Values(
+        SizeMessageCase{
+            "any.kvx", 640, 350, {"640x350 pixels", "56002 elements", "at most 20000"}, "at most 640x350"},
+        SizeMessageCase{"any.kvx", 641, 1, {"641x1 pixels", "at most 640x350 pixels"}, "elements"},
+        SizeMessageCase{"KORVEX8.KVX", 180, 294, {"13526 elements", "at most 13499", "mascot"}, "at most 180x300"},
+        SizeMessageCase{"KORVEX8.KVX", 181, 10, {"at most 180x300 pixels", "mascot"}, "elements"}));
 
 TEST(ImageTool, EverySizeItAcceptsFitsTheImageBuffer) {
     for (int n = 1; n <= kSlotCount; ++n) {
@@ -319,7 +336,8 @@ std::vector<uint8_t> withLength(std::vector<uint8_t> file, unsigned length) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ImageToolBadInput,
-    testing::Values(BadCase{"empty.png", {}, "KORVEX1.KVX"}, BadCase{"text.png", {'h', 'e', 'l', 'l', 'o'}, "KORVEX1.KVX"},
+    testing::Values(BadCase{"empty.png", {}, "KORVEX1.KVX"},
+                    BadCase{"text.png", {'h', 'e', 'l', 'l', 'o'}, "KORVEX1.KVX"},
                     BadCase{"cut.png", cutPng(), "KORVEX1.KVX"},
                     BadCase{"nomarker.kvx", {0x00, 0, 0, 0, 0, 4, 0, 1, 0, 1, 0}, "out.png", "no 0xFD marker"},
                     BadCase{"markeronly.kvx", {0xFD}, "out.png", "1 byte", "no 0xFD marker"},
@@ -354,10 +372,12 @@ TEST_P(ImageFileSlotName, KnowsTheSlotOfAFileName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ImageFileSlotName,
-                         testing::Values(NameCase{"KORVEX12.KVX", 12}, NameCase{"korvex1.kvx", 1}, NameCase{"Korvex27.Kvx", 27},
-                                         NameCase{"KORVEX0.KVX", 0}, NameCase{"KORVEX29.KVX", 29}, NameCase{"KORVEX35.KVX", 35}, NameCase{"KORVEX36.KVX", 0}, NameCase{"KORVEX01.KVX", 0},
-                                         NameCase{"KORVEX.KVX", 0}, NameCase{"KORVEX1A.KVX", 0}, NameCase{"PIC.KVX", 0},
-                                         NameCase{"KORVEX100.KVX", 0}));
+                         testing::Values(NameCase{"KORVEX12.KVX", 12}, NameCase{"korvex1.kvx", 1},
+                                         NameCase{"Korvex27.Kvx", 27}, NameCase{"KORVEX0.KVX", 0},
+                                         NameCase{"KORVEX29.KVX", 29}, NameCase{"KORVEX35.KVX", 35},
+                                         NameCase{"KORVEX36.KVX", 0}, NameCase{"KORVEX01.KVX", 0},
+                                         NameCase{"KORVEX.KVX", 0}, NameCase{"KORVEX1A.KVX", 0},
+                                         NameCase{"PIC.KVX", 0}, NameCase{"KORVEX100.KVX", 0}));
 
 TEST(ImageTool, ReadsTheGeneratedFilesAsTheProgramDraws) {
     const auto dirs = dataDirectoriesBeside(KORVEX_BINARY);
@@ -366,7 +386,9 @@ TEST(ImageTool, ReadsTheGeneratedFilesAsTheProgramDraws) {
         const DecodedImageFile decoded = decodeImageFile(file);
         ASSERT_TRUE(decoded.image) << n << ": " << decoded.error;
         const IndexedImage& image = *decoded.image;
-        EXPECT_EQ(drawnPixels(file, image.width, image.height), std::vector<int>(image.pixels.begin(), image.pixels.end())) << n;
+        EXPECT_EQ(drawnPixels(file, image.width, image.height),
+                  std::vector<int>(image.pixels.begin(), image.pixels.end()))
+            << n;
         EXPECT_EQ(encodeImageFile(image).size(), file.size()) << n;
     }
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "scene.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
+#include "scene.h"
 #include "shell/startup.h"
 #include "test_support.h"
 
@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // 200x100 needs 10,002 words: it fits from 1 but not from 15000.
                     MalformedCase{"too large from its start", solidImageFile(200, 100, 3), 15000},
                     MalformedCase{"start outside the buffer", solidImageFile(8, 8, 3), 20001},
-                    MalformedCase{"length one byte short of its block", withLength(solidImageFile(16, 4, 3), kSmallBlockBytes - 1), 1},
+                    MalformedCase{"length one byte short of its block",
+                                  withLength(solidImageFile(16, 4, 3), kSmallBlockBytes - 1), 1},
                     MalformedCase{"length holding only the size", withLength(solidImageFile(16, 4, 3), 4), 1},
                     MalformedCase{"length short of the size", withLength(solidImageFile(16, 4, 3), 3), 1},
                     MalformedCase{"negative start", solidImageFile(8, 8, 3), -1}));
@@ -107,18 +108,20 @@ TEST_P(ImagePresenceTest, CountsPresentOnlyWhenItsScreenCanLoadIt) {
 // rows fit, from 5500 (14501 left) at most 724.
 INSTANTIATE_TEST_SUITE_P(
     Files, ImagePresenceTest,
-    testing::Values(PresenceCase{"200x100 from element 1", 12, solidImageFile(200, 100, 3), true},
-                    PresenceCase{"200x100 where the wrong-note headings load", 18, solidImageFile(200, 100, 3), false},
-                    PresenceCase{"filling the buffer from 15000", 19, solidImageFile(80, 249, 3), true},
-                    PresenceCase{"one row beyond the buffer from 15000", 19, solidImageFile(80, 250, 3), false},
-                    PresenceCase{"filling the buffer from 5500", 20, solidImageFile(80, 724, 3), true},
-                    PresenceCase{"one row beyond the buffer from 5500", 21, solidImageFile(80, 725, 3), false},
-                    PresenceCase{"length exactly its block", 7, solidImageFile(16, 4, 3), true},
-                    PresenceCase{"length beyond its block", 7, withLength(solidImageFile(16, 4, 3), kSmallBlockBytes + 3), true},
-                    PresenceCase{"length one byte short of its block", 7, withLength(solidImageFile(16, 4, 3), kSmallBlockBytes - 1), false},
-                    PresenceCase{"length holding only the size", 7, withLength(solidImageFile(16, 4, 3), 4), false},
-                    PresenceCase{"length short of the size", 7, withLength(solidImageFile(16, 4, 3), 3), false},
-                    PresenceCase{"an empty block", 7, solidImageFile(0, 0, 3), true}));
+    testing::Values(
+        PresenceCase{"200x100 from element 1", 12, solidImageFile(200, 100, 3), true},
+        PresenceCase{"200x100 where the wrong-note headings load", 18, solidImageFile(200, 100, 3), false},
+        PresenceCase{"filling the buffer from 15000", 19, solidImageFile(80, 249, 3), true},
+        PresenceCase{"one row beyond the buffer from 15000", 19, solidImageFile(80, 250, 3), false},
+        PresenceCase{"filling the buffer from 5500", 20, solidImageFile(80, 724, 3), true},
+        PresenceCase{"one row beyond the buffer from 5500", 21, solidImageFile(80, 725, 3), false},
+        PresenceCase{"length exactly its block", 7, solidImageFile(16, 4, 3), true},
+        PresenceCase{"length beyond its block", 7, withLength(solidImageFile(16, 4, 3), kSmallBlockBytes + 3), true},
+        PresenceCase{"length one byte short of its block", 7,
+                     withLength(solidImageFile(16, 4, 3), kSmallBlockBytes - 1), false},
+        PresenceCase{"length holding only the size", 7, withLength(solidImageFile(16, 4, 3), 4), false},
+        PresenceCase{"length short of the size", 7, withLength(solidImageFile(16, 4, 3), 3), false},
+        PresenceCase{"an empty block", 7, solidImageFile(0, 0, 3), true}));
 
 TEST(LoadImage, SlotsStandForTheirFilesAndEnglishSubstitutes) {
     TempDir dir;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "scene.h"
 
 namespace {
 
@@ -61,13 +61,11 @@ TEST_P(ArrowKeyTest, MovesByKeyStep) {
     EXPECT_EQ(seen[1].y, std::clamp(c.startY + c.dy, 0, 349));
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ArrowKeyTest,
-                         testing::Values(ArrowCase{"none", "Right", 100, 100, 1, 0},
-                                         ArrowCase{"left", "Down", 100, 100, 0, 8},
-                                         ArrowCase{"right", "Up", 100, 100, 0, -16},
-                                         ArrowCase{"both", "Right", 100, 100, 16, 0},
-                                         ArrowCase{"left", "Left", 3, 100, -8, 0},
-                                         ArrowCase{"right", "Down", 300, 340, 0, 16}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ArrowKeyTest,
+    testing::Values(ArrowCase{"none", "Right", 100, 100, 1, 0}, ArrowCase{"left", "Down", 100, 100, 0, 8},
+                    ArrowCase{"right", "Up", 100, 100, 0, -16}, ArrowCase{"both", "Right", 100, 100, 16, 0},
+                    ArrowCase{"left", "Left", 3, 100, -8, 0}, ArrowCase{"right", "Down", 300, 340, 0, 16}));
 
 TEST(PollInput, OtherKeysAreDropped) {
     Scene scene("key a\nkey Escape\nkey Home\nkey Tab\nwait 1\n");
@@ -94,7 +92,8 @@ TEST_P(PointInRectTest, BoundsAreInclusive) {
 
 INSTANTIATE_TEST_SUITE_P(Points, PointInRectTest,
                          testing::Values(RectCase{175, 10, true}, RectCase{540, 190, true}, RectCase{541, 190, false},
-                                         RectCase{174, 100, false}, RectCase{300, 9, false}, RectCase{300, 191, false}));
+                                         RectCase{174, 100, false}, RectCase{300, 9, false},
+                                         RectCase{300, 191, false}));
 
 TEST(Pointer, ShowAndHideNestAndNeverRiseAboveZero) {
     Scene scene;

@@ -24,10 +24,10 @@ enum class Ask { Tone, Silence };
 
 struct Step {
     enum { Wait, Input, Request, Read } kind;
-    double time_s;         // the deadline of a wait, or the time a request gives
+    double time_s;  // the deadline of a wait, or the time a request gives
     Ask ask = Ask::Tone;
     double length_s = 0.1;
-    double placed_s = 0;   // where the request must be placed
+    double placed_s = 0;  // where the request must be placed
 };
 
 struct TimesCase {
@@ -48,18 +48,28 @@ TEST_P(Intended, PlacesEachRequest) {
             continue;
         }
         if (s.kind != Step::Request) continue;
-        const double placed =
-            s.ask == Ask::Tone ? intendedToneStart(times, s.time_s, s.length_s) : intendedSilence(times, s.time_s);
+        const double placed = s.ask == Ask::Tone ? intendedToneStart(times, s.time_s, s.length_s)
+                                                 : intendedSilence(times, s.time_s);
         EXPECT_NEAR(placed, s.placed_s, 1e-12) << "request " << n;
         ++n;
     }
 }
 
-Step wait(double t) { return {Step::Wait, t}; }
-Step input() { return {Step::Input, 0}; }
-Step tone(double t, double placed, double length = 0.1) { return {Step::Request, t, Ask::Tone, length, placed}; }
-Step silence(double t, double placed) { return {Step::Request, t, Ask::Silence, 0, placed}; }
-Step read(double t, double read) { return {Step::Read, t, Ask::Tone, 0, read}; }
+Step wait(double t) {
+    return {Step::Wait, t};
+}
+Step input() {
+    return {Step::Input, 0};
+}
+Step tone(double t, double placed, double length = 0.1) {
+    return {Step::Request, t, Ask::Tone, length, placed};
+}
+Step silence(double t, double placed) {
+    return {Step::Request, t, Ask::Silence, 0, placed};
+}
+Step read(double t, double read) {
+    return {Step::Read, t, Ask::Tone, 0, read};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, Intended,
@@ -79,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                    tone(3.754, 3.75, 0.25)}},
         // The rest that ends the last tone's sound leaves it whole: meant for the deadline,
         // after the end the tone was placed at.
-        TimesCase{"a_silence_at_the_tones_end", {wait(3.0), tone(3.004, 3.0, 0.5), wait(3.504), silence(3.5045, 3.504)}},
+        TimesCase{"a_silence_at_the_tones_end",
+                  {wait(3.0), tone(3.004, 3.0, 0.5), wait(3.504), silence(3.5045, 3.504)}},
         TimesCase{"a_silence_at_the_tones_end_as_asked", {wait(3.0), tone(3.004, 3.0, 0.5), silence(3.504, 3.5)}},
         TimesCase{"a_silence_after_the_tones_end",
                   {wait(3.0), tone(3.004, 3.0, 0.5), wait(4.0), silence(4.002, 4.0)}},
@@ -98,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The clock read right after a late wake gives the deadline; a tone asked for at that
         // reading, or a little after it, keeps its place against the reading.
         TimesCase{"a_reading_after_a_late_wake", {wait(10.0), read(10.003, 10.0), read(10.0031, 10.0001)}},
-        TimesCase{"a_tone_from_a_reading", {wait(10.0), read(10.003, 10.0), tone(10.0, 10.0), wait(10.5), tone(10.502, 10.5)}},
+        TimesCase{"a_tone_from_a_reading",
+                  {wait(10.0), read(10.003, 10.0), tone(10.0, 10.0), wait(10.5), tone(10.502, 10.5)}},
         TimesCase{"a_tone_just_after_a_reading", {wait(10.0), read(10.003, 10.0), tone(10.00302, 10.00002)}},
         TimesCase{"a_reading_after_the_breath", {wait(10.0), read(10.002, 10.0), read(10.009, 10.009)}},
         TimesCase{"a_reading_after_a_wait_for_input", {wait(10.0), input(), read(10.002, 10.002)}},
@@ -110,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct WakeCase {
     const char* name;
-    bool stopFirst;    // each note is stopped before the next starts (the listening exercises)
+    bool stopFirst;     // each note is stopped before the next starts (the listening exercises)
     double rareLate_s;  // and one wake in ten this late
 };
 
@@ -131,7 +143,8 @@ TEST_P(LateWakes, EachOnsetOnTheSampleOfItsDeadline) {
     std::mt19937 random(3);
     std::uniform_real_distribution<double> late(0.0, 0.005);
     std::vector<double> wakes;
-    for (size_t i = 0; i < deadlines.size(); ++i) wakes.push_back(deadlines[i] + late(random) + (i % 10 == 7 ? c.rareLate_s : 0.0));
+    for (size_t i = 0; i < deadlines.size(); ++i)
+        wakes.push_back(deadlines[i] + late(random) + (i % 10 == 7 ? c.rareLate_s : 0.0));
 
     std::vector<int16_t> out, block(kBlock);
     size_t next = 0;

@@ -13,25 +13,25 @@
 
 #include "exercises/exercises.h"
 #include "exercises/intervals.h"
-#include "scene.h"
-#include "random_input.h"
-#include "test_support.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
+#include "random_input.h"
+#include "scene.h"
 #include "screen_places.h"
+#include "test_support.h"
 
 namespace {
 
 constexpr double kTick = 1 / 18.2;
 
 // Semitones of each list entry, and the staff steps it spans (its number minus one).
-constexpr std::array<int, 26> kEntrySemitones = {-1, 0, 1, 2, 3, 2, 3, 4, 5, 4, 5, 6, 6, 7,
-                                                 8,  7, 8, 9, 10, 9, 10, 11, 12, 11, 12, 13};
-constexpr std::array<int, 26> kEntrySteps = {-1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4,
-                                             4,  5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7};
+constexpr std::array<int, 26> kEntrySemitones = {-1, 0, 1, 2, 3, 2,  3, 4,  5,  4,  5,  6,  6,
+                                                 7,  8, 7, 8, 9, 10, 9, 10, 11, 12, 11, 12, 13};
+constexpr std::array<int, 26> kEntrySteps = {-1, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 4,
+                                             4,  4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7};
 constexpr std::array<int, 9> kNatural = {0, 2, 4, 5, 7, 9, 11, 12, 14};  // C4 .. D5
 
 struct IntervalsRun : ExerciseScene {
@@ -163,9 +163,12 @@ TEST_P(IntervalQuestions, ShowTheJudgedIntervalWithDrawableAccidentals) {
                 const int kind = randomBelow(t, p.kinds);
                 const int quality = randomBelow(t, kind == 2 || kind == 3 || kind == 6 ? 3 : 4);
                 const int lowerStep = randomBelow(t, 8 - kind);
-                const int lower = p.lowestAccidental == 0 ? 0 : -p.lowestAccidental - randomBelow(t, 1 - 2 * p.lowestAccidental);
+                const int lower = p.lowestAccidental == 0
+                                      ? 0
+                                      : -p.lowestAccidental - randomBelow(t, 1 - 2 * p.lowestAccidental);
                 const int entry = intervalAnswerEntry(kind, quality);
-                const int upper = kNatural[lowerStep] + lower + kEntrySemitones[entry] - kNatural[lowerStep + kind + 1];
+                const int upper = kNatural[lowerStep] + lower + kEntrySemitones[entry] -
+                                  kNatural[lowerStep + kind + 1];
                 if (upper >= -2 && upper <= 2) {
                     ASSERT_EQ(q.kindIndex, kind);
                     ASSERT_EQ(q.qualityIndex, quality);
@@ -185,7 +188,8 @@ TEST_P(IntervalQuestions, ShowTheJudgedIntervalWithDrawableAccidentals) {
             ASSERT_GE(q.answerEntry, 1);
             ASSERT_LE(q.answerEntry, enabledEntries(p.level));
             // What the staff shows is what is judged.
-            const int shownSemitones = kNatural[q.upperStep] + q.upperAccidental - kNatural[q.lowerStep] - q.lowerAccidental;
+            const int shownSemitones = kNatural[q.upperStep] + q.upperAccidental - kNatural[q.lowerStep] -
+                                       q.lowerAccidental;
             ASSERT_EQ(shownSemitones, kEntrySemitones[q.answerEntry]);
             ASSERT_EQ(q.upperStep - q.lowerStep, kEntrySteps[q.answerEntry]);
             ++questions;
@@ -285,9 +289,10 @@ TEST(IntervalWrongAnswer, ShowsTheRightEntryForTwoSecondsWithTheFallingSweep) {
 }
 
 TEST(IntervalWrongAnswer, APressEndsTheCorrectionEarly) {
-    IntervalsRun run("wait 0.5\nmove 600 200\nwait 0.2\nshot before\nclick 600 200\nwait 0.8\nclick 600 200\n"
-                     "wait 0.2\nshot after\nend\n",
-                     7, 5);
+    IntervalsRun run(
+        "wait 0.5\nmove 600 200\nwait 0.2\nshot before\nclick 600 200\nwait 0.8\nclick 600 200\n"
+        "wait 0.2\nshot after\nend\n",
+        7, 5);
     EXPECT_EQ(run.ctx->state.correctCount, 0);
     EXPECT_TRUE(sameList(run.shot("after"), run.shot("before")));
     EXPECT_EQ(cells(run.shot("after"), 24, 40, 5), " 0/1 ");  // the early press is not an answer
@@ -352,7 +357,8 @@ TEST_P(IntervalLongLabel, InvertsToItsLastLetter) {
     const int lastCellX = 8 * (2 + 18 * listColumn(p.entry) + 17), rowY = 14 * listRow(p.entry);
     int inverted = 0;
     for (int y = rowY; y < rowY + 14; ++y)
-        for (int x = lastCellX; x < lastCellX + 8; ++x) inverted += after[y * kScreenWidth + x] == 15 - before[y * kScreenWidth + x];
+        for (int x = lastCellX; x < lastCellX + 8; ++x)
+            inverted += after[y * kScreenWidth + x] == 15 - before[y * kScreenWidth + x];
     EXPECT_EQ(inverted, 8 * 14) << "the cell of the last letter";
     EXPECT_TRUE(onlyInverted(before, after, entryRect(p.entry)));
 }
@@ -387,10 +393,8 @@ TEST_P(IntervalHover, HighlightsTheEnabledEntryUnderThePointer) {
                      p.level, 1);
     const Page& off = run.shot("off");
     const Page& on = run.shot("on");
-    if (p.entry == 0)
-        EXPECT_EQ(off, on);
-    else
-        EXPECT_TRUE(onlyInverted(off, on, entryRect(p.entry)));
+    if (p.entry == 0) EXPECT_EQ(off, on);
+    else EXPECT_TRUE(onlyInverted(off, on, entryRect(p.entry)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, IntervalHover,
@@ -445,7 +449,6 @@ TEST(IntervalLeaving, TestModeReturnsAfterTheLastScore) {
     EXPECT_EQ(cells(run.ctx->platform.pages[0], 24, 5, 6), " QUIT ");
 }
 
-
 TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 1;
@@ -458,7 +461,6 @@ TEST(IntervalsFromTheMenu, SeventhRowOpensItAndQuitGoesBack) {
     EXPECT_EQ(cells(result.shots[1].page, 14, 5, 12), " INTERVALLES");
 }
 
-
 TEST(IntervalsRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
         const std::string script = randomInputScript(static_cast<uint32_t>(100 + level), 400);
@@ -467,7 +469,8 @@ TEST(IntervalsRobustness, ClicksAnywhereAtEveryLevel) {
         Context& ctx = *scene.ctx;
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         // Nothing but the judging sounds.
-        for (const auto& t : scene.device.tones) EXPECT_TRUE(t.frequency_hz == 600 || (t.frequency_hz <= 100 && t.frequency_hz >= 52));
+        for (const auto& t : scene.device.tones)
+            EXPECT_TRUE(t.frequency_hz == 600 || (t.frequency_hz <= 100 && t.frequency_hz >= 52));
     }
 }
 

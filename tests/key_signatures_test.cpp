@@ -11,11 +11,11 @@
 
 #include "exercises/exercises.h"
 #include "exercises/key_signatures.h"
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "scene.h"
 #include "screen_places.h"
 
 namespace {
@@ -56,8 +56,8 @@ std::string at(bool minor, int row) {
 
 // Heights on the signature staff: F5 on the top line (y 30) down to E4 on the bottom one (y 110).
 int noteHeight(const std::string& note) {
-    static const std::map<std::string, int> heights = {{"G5", 20}, {"F5", 30}, {"E5", 40}, {"D5", 50}, {"C5", 60}, {"B4", 70},
-                                                       {"A4", 80}, {"G4", 90}, {"F4", 100}, {"E4", 110}};
+    static const std::map<std::string, int> heights = {{"G5", 20}, {"F5", 30}, {"E5", 40}, {"D5", 50},  {"C5", 60},
+                                                       {"B4", 70}, {"A4", 80}, {"G4", 90}, {"F4", 100}, {"E4", 110}};
     return heights.at(note);
 }
 
@@ -134,27 +134,70 @@ struct KeyNameTable {
     const char* names[16][2];  // {major, minor} of keys 1..16
 };
 
-constexpr KeyNameTable kEnglishKeyNames = {"English", Language::English, {
-    {"C  ", "A  "}, {"G  ", "E  "}, {"D  ", "B  "}, {"A  ", "F #"}, {"E  ", "C #"}, {"B  ", "G #"},
-    {"F #", "D #"}, {"C #", "A #"}, {"F  ", "D  "}, {"B b", "G  "}, {"E b", "C  "}, {"A b", "F  "},
-    {"D b", "B b"}, {"G b", "E b"}, {"C b", "A b"}, {"C  ", "A  "},
-}};
+constexpr KeyNameTable kEnglishKeyNames = {"English",
+                                           Language::English,
+                                           {
+                                               {"C  ", "A  "},
+                                               {"G  ", "E  "},
+                                               {"D  ", "B  "},
+                                               {"A  ", "F #"},
+                                               {"E  ", "C #"},
+                                               {"B  ", "G #"},
+                                               {"F #", "D #"},
+                                               {"C #", "A #"},
+                                               {"F  ", "D  "},
+                                               {"B b", "G  "},
+                                               {"E b", "C  "},
+                                               {"A b", "F  "},
+                                               {"D b", "B b"},
+                                               {"G b", "E b"},
+                                               {"C b", "A b"},
+                                               {"C  ", "A  "},
+                                           }};
 
-constexpr KeyNameTable kFrenchKeyNames = {"French", Language::French, {
-    {"DO   ", "LA   "}, {"SOL  ", "MI   "}, {"RE   ", "SI   "}, {"LA   ", "FA # "}, {"MI   ", "DO # "},
-    {"SI   ", "SOL #"}, {"FA # ", "RE # "}, {"DO # ", "LA # "}, {"FA   ", "RE   "}, {"SI b ", "SOL  "},
-    {"MI b ", "DO   "}, {"LA b ", "FA   "}, {"RE b ", "SI b "}, {"SOL b", "MI b "}, {"DO b ", "LA b "},
-    {"DO   ", "LA   "},
-}};
+constexpr KeyNameTable kFrenchKeyNames = {"French",
+                                          Language::French,
+                                          {
+                                              {"DO   ", "LA   "},
+                                              {"SOL  ", "MI   "},
+                                              {"RE   ", "SI   "},
+                                              {"LA   ", "FA # "},
+                                              {"MI   ", "DO # "},
+                                              {"SI   ", "SOL #"},
+                                              {"FA # ", "RE # "},
+                                              {"DO # ", "LA # "},
+                                              {"FA   ", "RE   "},
+                                              {"SI b ", "SOL  "},
+                                              {"MI b ", "DO   "},
+                                              {"LA b ", "FA   "},
+                                              {"RE b ", "SI b "},
+                                              {"SOL b", "MI b "},
+                                              {"DO b ", "LA b "},
+                                              {"DO   ", "LA   "},
+                                          }};
 
 // German names its keys as its teachers do: B for B flat, H for B, -is for a sharp, -es for a
 // flat, capitals for major and small letters for minor; each list padded to its longest name.
-constexpr KeyNameTable kGermanKeyNames = {"German", Language::German, {
-    {"C-Dur  ", "a-Moll  "}, {"G-Dur  ", "e-Moll  "}, {"D-Dur  ", "h-Moll  "}, {"A-Dur  ", "fis-Moll"},
-    {"E-Dur  ", "cis-Moll"}, {"H-Dur  ", "gis-Moll"}, {"Fis-Dur", "dis-Moll"}, {"Cis-Dur", "ais-Moll"},
-    {"F-Dur  ", "d-Moll  "}, {"B-Dur  ", "g-Moll  "}, {"Es-Dur ", "c-Moll  "}, {"As-Dur ", "f-Moll  "},
-    {"Des-Dur", "b-Moll  "}, {"Ges-Dur", "es-Moll "}, {"Ces-Dur", "as-Moll "}, {"C-Dur  ", "a-Moll  "},
-}};
+constexpr KeyNameTable kGermanKeyNames = {"German",
+                                          Language::German,
+                                          {
+                                              {"C-Dur  ", "a-Moll  "},
+                                              {"G-Dur  ", "e-Moll  "},
+                                              {"D-Dur  ", "h-Moll  "},
+                                              {"A-Dur  ", "fis-Moll"},
+                                              {"E-Dur  ", "cis-Moll"},
+                                              {"H-Dur  ", "gis-Moll"},
+                                              {"Fis-Dur", "dis-Moll"},
+                                              {"Cis-Dur", "ais-Moll"},
+                                              {"F-Dur  ", "d-Moll  "},
+                                              {"B-Dur  ", "g-Moll  "},
+                                              {"Es-Dur ", "c-Moll  "},
+                                              {"As-Dur ", "f-Moll  "},
+                                              {"Des-Dur", "b-Moll  "},
+                                              {"Ges-Dur", "es-Moll "},
+                                              {"Ces-Dur", "as-Moll "},
+                                              {"C-Dur  ", "a-Moll  "},
+                                          }};
 
 class KeySignatureNames : public testing::TestWithParam<KeyNameTable> {};
 
@@ -168,7 +211,8 @@ TEST_P(KeySignatureNames, AllSixteenMajorAndMinor) {
     EXPECT_EQ(minorKeyName(table.spoken, 17), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLanguage, KeySignatureNames, testing::Values(kEnglishKeyNames, kFrenchKeyNames, kGermanKeyNames),
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, KeySignatureNames,
+                         testing::Values(kEnglishKeyNames, kFrenchKeyNames, kGermanKeyNames),
                          [](const auto& info) { return std::string(info.param.language); });
 
 // The tonic of a key from its signature, by the circle of fifths: each sharp moves the major
@@ -305,8 +349,11 @@ TEST(KeySignatureExercise, RightThenWrongClickInOneColumn) {
     const int wrong2 = rowOf(p.lists.major, p.keys[1]) % 8 + 1;
     const std::string script = "wait 0.2\nclick " + at(false, right1) +
                                "\nwait 0.5\nshot after1\n"
-                               "move " + at(true, 1) + "\nwait 0.2\nshot minorPointed\n"
-                               "click " + at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
+                               "move " +
+                               at(true, 1) +
+                               "\nwait 0.2\nshot minorPointed\n"
+                               "click " +
+                               at(false, wrong2) + "\nwait 3\nshot after2\nwait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 1, seed);
     Scene& scene = run;
     Context& ctx = *scene.ctx;
@@ -391,7 +438,8 @@ TEST(KeySignatureExercise, QuitEndsWithoutCounting) {
     const double seed = 2;
     const Prediction p = predict(seed, 9, 1);
     const std::string script = "wait 0.2\nmove " + at(false, rowOf(p.lists.major, p.keys[0])) + "\nwait 0.1\nmove " +
-                               at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) + "wait 0.5\n";
+                               at(true, rowOf(p.lists.minor, p.keys[0])) + "\nwait 0.1\n" + click(kQuitButton) +
+                               "wait 0.5\n";
     ExerciseScene run(script, keySignatureExercise, 9, seed);
     Scene& scene = run;
     ASSERT_TRUE(run.returned);
@@ -415,8 +463,10 @@ TEST(KeySignatureExercise, ListsKeepTheirOrderAcrossQuestions) {
             // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
-            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + std::string(names[p.lists.major[r] - 1][0]) + " ") << shot.name;
-            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + std::string(names[p.lists.minor[r] - 1][1]) + " ") << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 10, 5), " " + std::string(names[p.lists.major[r] - 1][0]) + " ")
+                << shot.name;
+            EXPECT_EQ(cells(shot.page, row + 5, 20, 5), " " + std::string(names[p.lists.minor[r] - 1][1]) + " ")
+                << shot.name;
 #pragma GCC diagnostic pop
         }
     }
@@ -498,12 +548,14 @@ TEST_P(KeyRowEdges, FirstAndLastPixelsOfTheRightRowAnswerIt) {
         bool right;
     };
     // Beside the row: the cell left of the list, the one right of it, the row above, the row below.
-    const Probe probes[] = {{left, top, true},          {right, top, true},       {left, bottom, true},
-                            {right, bottom, true},       {left - 1, top + 7, false}, {right + 1, top + 7, false},
+    const Probe probes[] = {{left, top, true},           {right, top, true},
+                            {left, bottom, true},        {right, bottom, true},
+                            {left - 1, top + 7, false},  {right + 1, top + 7, false},
                             {left + 30, top - 1, false}, {left + 30, bottom + 1, false}};
     for (const Probe& p : probes) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
-        const std::string script = "wait 0.2\nclick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nwait 3\n";  // a wrong answer shows the right row for 2 s
+        const std::string script = "wait 0.2\nclick " + std::to_string(p.x) + " " + std::to_string(p.y) +
+                                   "\nwait 3\n";  // a wrong answer shows the right row for 2 s
         ExerciseScene run(script, keySignatureExercise, c.level, seed);
         const Scene& scene = run;
         EXPECT_EQ(scene.ctx->state.correctCount, p.right ? 1 : 0);
@@ -527,19 +579,21 @@ TEST_P(KeyRowEdges, PointingOutsideTheListKeepsTheChoice) {
     const int n = (c.level <= 4 || c.level == 7 || c.level == 8) ? 8 : 15;
     const int left = c.minor ? 160 : 80;
     const int chosenY = 14 * c.row + 63;
-    for (const auto& [x, y] : {std::pair{left + 30, 69}, std::pair{left + 30, 14 * n + 70}, std::pair{left - 1, chosenY},
-                               std::pair{left + 64, chosenY}}) {
+    for (const auto& [x, y] : {std::pair{left + 30, 69}, std::pair{left + 30, 14 * n + 70},
+                               std::pair{left - 1, chosenY}, std::pair{left + 64, chosenY}}) {
         SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
-        const std::string script = "wait 0.2\nmove " + std::to_string(left + 30) + " " + std::to_string(chosenY) + "\nwait 0.1\nmove " +
-                                   std::to_string(x) + " " + std::to_string(y) + "\nwait 0.1\nclick 600 250\nwait 3\n";
+        const std::string script = "wait 0.2\nmove " + std::to_string(left + 30) + " " + std::to_string(chosenY) +
+                                   "\nwait 0.1\nmove " + std::to_string(x) + " " + std::to_string(y) +
+                                   "\nwait 0.1\nclick 600 250\nwait 3\n";
         ExerciseScene run(script, keySignatureExercise, c.level, seed);
         EXPECT_EQ(run.ctx->state.correctCount, 1);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ListEdges, KeyRowEdges,
-                         testing::Values(KeyRowEdgeCase{1, false, 1}, KeyRowEdgeCase{1, false, 8}, KeyRowEdgeCase{3, true, 1},
-                                         KeyRowEdgeCase{4, true, 8}, KeyRowEdgeCase{5, false, 15},
-                                         KeyRowEdgeCase{6, true, 15}, KeyRowEdgeCase{2, false, 4}));
+                         testing::Values(KeyRowEdgeCase{1, false, 1}, KeyRowEdgeCase{1, false, 8},
+                                         KeyRowEdgeCase{3, true, 1}, KeyRowEdgeCase{4, true, 8},
+                                         KeyRowEdgeCase{5, false, 15}, KeyRowEdgeCase{6, true, 15},
+                                         KeyRowEdgeCase{2, false, 4}));
 
 }  // namespace

@@ -137,17 +137,17 @@ TEST_P(TornTailTest, TheRecordStartsALineOfItsOwn) {
     EXPECT_EQ(readFileText(dir.file("R.CSV")), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tails, TornTailTest,
-    testing::Values(TailCase{"whole", "H\r\nA\r\n", "H\r\nA\r\nR\r\n"},
-                    TailCase{"torn_in_a_quoted_name", "H\r\nA\r\nD,\"Zo\xc3", "H\r\nA\r\nR\r\n"},
-                    TailCase{"torn_after_the_header", "H\r\nD,Zo", "H\r\nR\r\n"},
-                    TailCase{"torn_before_its_line_feed", "H\r\nA\r\nB,1\r", "H\r\nA\r\nB,1\r\nR\r\n"},
-                    TailCase{"one_line_without_its_end", "Date,Pupil", "Date,Pupil\r\nR\r\n"},
-                    TailCase{"lines_of_another_program", "H\nA\nB", "H\nA\nB\r\nR\r\n"},
-                    TailCase{"ended_by_another_program", "H\nA\n", "H\nA\nR\r\n"},
-                    TailCase{"a_bare_carriage_return", "H\r\nA\rB", "H\r\nA\rB\r\nR\r\n"}),
-    [](const testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tails, TornTailTest,
+                         testing::Values(TailCase{"whole", "H\r\nA\r\n", "H\r\nA\r\nR\r\n"},
+                                         TailCase{"torn_in_a_quoted_name", "H\r\nA\r\nD,\"Zo\xc3", "H\r\nA\r\nR\r\n"},
+                                         TailCase{"torn_after_the_header", "H\r\nD,Zo", "H\r\nR\r\n"},
+                                         TailCase{"torn_before_its_line_feed", "H\r\nA\r\nB,1\r",
+                                                  "H\r\nA\r\nB,1\r\nR\r\n"},
+                                         TailCase{"one_line_without_its_end", "Date,Pupil", "Date,Pupil\r\nR\r\n"},
+                                         TailCase{"lines_of_another_program", "H\nA\nB", "H\nA\nB\r\nR\r\n"},
+                                         TailCase{"ended_by_another_program", "H\nA\n", "H\nA\nR\r\n"},
+                                         TailCase{"a_bare_carriage_return", "H\r\nA\rB", "H\r\nA\rB\r\nR\r\n"}),
+                         [](const testing::TestParamInfo<TailCase>& info) { return std::string(info.param.name); });
 
 // A writer whose file-size limit cuts its record (SIGXFSZ, then EFBIG) is not ended by the
 // signal mid-record: it takes back what it wrote, and says why. In a child process, which
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 void appendBeyondTheLimit(const TempDir& dir) {
     const std::string path = dir.file("R.CSV");
     writeFileText(path, "H\r\nA\r\n");
-    rlimit limit {};
+    rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     const rlim_t was = limit.rlim_cur;
     limit.rlim_cur = 10;

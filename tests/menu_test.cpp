@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "scene.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "test_support.h"
@@ -48,33 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"firstBoxLastAnsweringColumn", "click 221 30", 10},
         ClickCase{"firstBoxRightmostColumn", "click 222 10", 0},
         ClickCase{"lastBoxLastAnsweringColumn", "click 437 30", 19},
-        ClickCase{"lastBoxRightmostColumn", "click 438 30", 0},
-        ClickCase{"lastBoxLeftEdge", "click 418 10", 19},
-        ClickCase{"secondBoxLeftEdge", "click 226 10", 11},
-        ClickCase{"betweenNameAndFirstBox", "click 190 20", 0},
-        ClickCase{"leftEdgeOfHitBand", "click 175 100", 0},
-        ClickCase{"justLeftOfFirstBox", "click 201 100", 0},
-        ClickCase{"nameBox", "click 100 20", 0},
-        ClickCase{"aboveTheRows", "click 202 9", 0},
-        ClickCase{"gapBelowFirstRow", "click 300 31", 0},
-        ClickCase{"lastGapRowBelowFirstRow", "click 300 37", 0},
-        ClickCase{"secondRowTop", "click 300 38", 24},
-        ClickCase{"seventhRowLowestAnsweringRow", "click 226 190", 71},
-        ClickCase{"seventhRowBelow190", "click 226 191", 0},
-        ClickCase{"seventhRowBottomOfBox", "click 226 198", 0},
-        ClickCase{"betweenLevelsAndHelp", "click 445 66", 0},
-        ClickCase{"helpLeftEdge", "click 450 10", 110},
+        ClickCase{"lastBoxRightmostColumn", "click 438 30", 0}, ClickCase{"lastBoxLeftEdge", "click 418 10", 19},
+        ClickCase{"secondBoxLeftEdge", "click 226 10", 11}, ClickCase{"betweenNameAndFirstBox", "click 190 20", 0},
+        ClickCase{"leftEdgeOfHitBand", "click 175 100", 0}, ClickCase{"justLeftOfFirstBox", "click 201 100", 0},
+        ClickCase{"nameBox", "click 100 20", 0}, ClickCase{"aboveTheRows", "click 202 9", 0},
+        ClickCase{"gapBelowFirstRow", "click 300 31", 0}, ClickCase{"lastGapRowBelowFirstRow", "click 300 37", 0},
+        ClickCase{"secondRowTop", "click 300 38", 24}, ClickCase{"seventhRowLowestAnsweringRow", "click 226 190", 71},
+        ClickCase{"seventhRowBelow190", "click 226 191", 0}, ClickCase{"seventhRowBottomOfBox", "click 226 198", 0},
+        ClickCase{"betweenLevelsAndHelp", "click 445 66", 0}, ClickCase{"helpLeftEdge", "click 450 10", 110},
         ClickCase{"helpOfIntervals", "click 450 178", 170},
-        ClickCase{"helpLastAnsweringColumn", "click 540 122", 150},
-        ClickCase{"helpRightOf540", "click 541 178", 0},
-        ClickCase{"quitTopLeft", "click 604 50", 100},
-        ClickCase{"quitBottomRight", "click 634 145", 100},
-        ClickCase{"rightOfQuit", "click 635 100", 0},
-        ClickCase{"belowQuit", "click 620 146", 0},
-        ClickCase{"belowTheMenu", "click 300 300", 0},
-        ClickCase{"rightButton", "click 274 94 right", 43},
-        ClickCase{"middleButton", "click 394 150 middle", 68},
-        ClickCase{"enter", "move 298 66\nkey Enter", 34},
+        ClickCase{"helpLastAnsweringColumn", "click 540 122", 150}, ClickCase{"helpRightOf540", "click 541 178", 0},
+        ClickCase{"quitTopLeft", "click 604 50", 100}, ClickCase{"quitBottomRight", "click 634 145", 100},
+        ClickCase{"rightOfQuit", "click 635 100", 0}, ClickCase{"belowQuit", "click 620 146", 0},
+        ClickCase{"belowTheMenu", "click 300 300", 0}, ClickCase{"rightButton", "click 274 94 right", 43},
+        ClickCase{"middleButton", "click 394 150 middle", 68}, ClickCase{"enter", "move 298 66\nkey Enter", 34},
         ClickCase{"arrowKeysThenEnter", "move 200 10\nkey Right\nkey Right\nkey Enter", 10},
         ClickCase{"ignoredThenTarget", "click 190 20\nwait 0.3\nclick 500 94", 140}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -90,13 +77,12 @@ TEST(MainMenu, DrawsItsBoxesPixelForPixel) {
     fillBox(ctx, 0, 0, 639, 349, 4);
     menu.play();
     const PixelCase pixels[] = {
-        {0, 0, 13}, {639, 205, 13}, {24, 10, 13}, {25, 10, 15}, {175, 30, 15}, {176, 30, 13}, {25, 31, 13},
-        {28, 14, 15}, {31, 14, 15}, {32, 14, 0},  // the name box's white around the black text band
-        {202, 10, 0}, {203, 11, 15}, {221, 29, 15}, {222, 30, 0}, {223, 30, 13}, {204, 12, 0},
-        {418, 178, 0}, {419, 179, 15}, {437, 197, 15}, {438, 198, 0}, {438, 199, 13}, {439, 190, 13},
-        {450, 10, 0}, {451, 11, 15}, {544, 29, 15}, {545, 30, 0}, {546, 30, 13}, {452, 12, 0},
-        {604, 50, 0}, {605, 51, 15}, {633, 144, 15}, {634, 145, 0}, {635, 145, 13}, {606, 52, 0},
-        {0, 206, 8}, {639, 206, 8}, {0, 207, 4}, {639, 349, 4}};
+        {0, 0, 13},     {639, 205, 13}, {24, 10, 13},  {25, 10, 15},   {175, 30, 15},  {176, 30, 13}, {25, 31, 13},
+        {28, 14, 15},   {31, 14, 15},   {32, 14, 0},  // the name box's white around the black text band
+        {202, 10, 0},   {203, 11, 15},  {221, 29, 15}, {222, 30, 0},   {223, 30, 13},  {204, 12, 0},  {418, 178, 0},
+        {419, 179, 15}, {437, 197, 15}, {438, 198, 0}, {438, 199, 13}, {439, 190, 13}, {450, 10, 0},  {451, 11, 15},
+        {544, 29, 15},  {545, 30, 0},   {546, 30, 13}, {452, 12, 0},   {604, 50, 0},   {605, 51, 15}, {633, 144, 15},
+        {634, 145, 0},  {635, 145, 13}, {606, 52, 0},  {0, 206, 8},    {639, 206, 8},  {0, 207, 4},   {639, 349, 4}};
     for (const auto& p : pixels) EXPECT_EQ(pixelAt(ctx, p.x, p.y), p.colour) << p.x << "," << p.y;
     for (int y = 207; y < 350; ++y)
         for (int x = 0; x < 640; x += 7) ASSERT_EQ(pixelAt(ctx, x, y), 4) << x << "," << y;
@@ -127,16 +113,17 @@ TEST_P(MenuTextTest, LabelsInTheirCells) {
     EXPECT_EQ(quit, c.quit);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, MenuTextTest,
-    testing::Values(LanguageCase{false,
-                                 {"RYTHME", "HAUTEUR", "MESURES", "FAUSSE MELODIE", "ECOUTE", "TONALITES", "INTERVALLES"},
-                                 "Aide",
-                                 "QUITTE"},
-                    LanguageCase{true,
-                                 {"RYTHM", "PITCH", "MEASURES", "WRONG MELODY", "EARING", "TONALITIES", "INTERVALS"},
-                                 "Help",
-                                 " QUIT "}));
+INSTANTIATE_TEST_SUITE_P(Languages, MenuTextTest,
+                         testing::Values(LanguageCase{false,
+                                                      {"RYTHME", "HAUTEUR", "MESURES", "FAUSSE MELODIE", "ECOUTE",
+                                                       "TONALITES", "INTERVALLES"},
+                                                      "Aide",
+                                                      "QUITTE"},
+                                         LanguageCase{true,
+                                                      {"RYTHM", "PITCH", "MEASURES", "WRONG MELODY", "EARING",
+                                                       "TONALITIES", "INTERVALS"},
+                                                      "Help",
+                                                      " QUIT "}));
 
 // The menu covers what the last screen drew over its area, and shows the pointer only while
 // it waits.

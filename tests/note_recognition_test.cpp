@@ -11,14 +11,14 @@
 
 #include "exercises/exercises.h"
 #include "exercises/note_recognition.h"
-#include "scene.h"
-#include "random_input.h"
-#include "test_support.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
+#include "random_input.h"
+#include "scene.h"
 #include "screen_places.h"
+#include "test_support.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ std::vector<int> expectedQuestion(double seed, const std::string& playable, int 
     Scene twin;
     seedRandom(*twin.ctx, seed);
     std::vector<int> notes;
-    for (int k = 0; k < n; ++k) notes.push_back(playable[randomBelow(*twin.ctx, static_cast<int>(playable.size()))] - '0');
+    for (int k = 0; k < n; ++k)
+        notes.push_back(playable[randomBelow(*twin.ctx, static_cast<int>(playable.size()))] - '0');
     return notes;
 }
 
@@ -167,7 +168,8 @@ TEST(NoteRecognitionAnswer, RightAnswerScoresWithoutCorrection) {
 }
 
 TEST(NoteRecognitionAnswer, OneWrongBoxPlaysTheWholeCorrection) {
-    const auto a = answerScript(5, 3, {1}, "wait 0.5\nshot first\nwait 5\nshot after\nclick 500 50\nshot cleared\nend\n");
+    const auto a = answerScript(5, 3, {1},
+                                "wait 0.5\nshot first\nwait 5\nshot after\nclick 500 50\nshot cleared\nend\n");
     ListeningRun run(a.script, 3, 5);
     EXPECT_EQ(run.ctx->state.correctCount, 0);
     const Page& first = run.shot("first");
@@ -226,8 +228,8 @@ TEST(NoteRecognitionAnswer, StartWhileAnsweringReplaysAndForgetsTheErrors) {
     // A wrong first note, then START: the same notes again; then a right answer scores.
     const double seed = 8;
     const auto q = expectedQuestion(seed, playableNotes(2), 3);
-    std::string script = kStart + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" +
-                         click(kHighStartButton) + "shot replaying\n" + waitFor(3);
+    std::string script = kStart + waitFor(3) + clickNote((q[0] + 1) % 10) + "shot wrong\n" + click(kHighStartButton) +
+                         "shot replaying\n" + waitFor(3);
     for (int j : q) script += clickNote(j);
     script += "wait 0.5\nend\n";
     ListeningRun run(script, 2, seed);
@@ -249,8 +251,8 @@ TEST(NoteRecognitionReference, PlaysTheAInEveryWaitingState) {
     const auto q = expectedQuestion(seed, playableNotes(1), 2);
     // Prompt: a click on the button; waiting to answer and answering: Enter on it.
     const std::string script = "wait 0.5\nclick 225 314\nshot prompt\n" + kStart + waitFor(2) +
-                               "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[0]) + "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" +
-                               clickNote(q[1]) + "wait 0.5\nend\n";
+                               "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[0]) +
+                               "move 225 314\nwait 0.1\nkey Enter\nwait 0.5\n" + clickNote(q[1]) + "wait 0.5\nend\n";
     ListeningRun run(script, 1, seed);
     EXPECT_EQ(run.ctx->state.correctCount, 1);
     int references = 0;
@@ -283,7 +285,8 @@ TEST_P(NoteRecognitionReferenceHold, PlaysTheAOncePerPress) {
     script += "move 225 314\ndown left\n" + waitFor(c.hold_s) + "up left\nwait 0.5\nshot after\nend\n";
     ListeningRun run(script, 1, seed);
     int references = 0;
-    for (const auto& t : run.tonesFrom(press_s)) references += t.frequency_hz == 440 && std::abs(t.length_s - 2 * kTick) < 1e-6;
+    for (const auto& t : run.tonesFrom(press_s))
+        references += t.frequency_hz == 440 && std::abs(t.length_s - 2 * kTick) < 1e-6;
     EXPECT_EQ(references, 1);
     EXPECT_EQ(run.tonesFrom(press_s).size(), 1u);
     // The exercise still waits where it was.
@@ -291,13 +294,16 @@ TEST_P(NoteRecognitionReferenceHold, PlaysTheAOncePerPress) {
     EXPECT_EQ(boxColour(run.shot("after"), 1), c.answering ? 2 : kBackground);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, NoteRecognitionReferenceHold,
-    testing::Values(ReferenceHoldCase{"prompt_click", false, false, 0.1}, ReferenceHoldCase{"prompt_held", false, false, 0.5},
-                    ReferenceHoldCase{"waiting_click", true, false, 0.1}, ReferenceHoldCase{"waiting_held", true, false, 0.5},
-                    ReferenceHoldCase{"answering_click", true, true, 0.1},
-                    ReferenceHoldCase{"answering_held", true, true, 0.5}),
-    [](const testing::TestParamInfo<ReferenceHoldCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, NoteRecognitionReferenceHold,
+                         testing::Values(ReferenceHoldCase{"prompt_click", false, false, 0.1},
+                                         ReferenceHoldCase{"prompt_held", false, false, 0.5},
+                                         ReferenceHoldCase{"waiting_click", true, false, 0.1},
+                                         ReferenceHoldCase{"waiting_held", true, false, 0.5},
+                                         ReferenceHoldCase{"answering_click", true, true, 0.1},
+                                         ReferenceHoldCase{"answering_held", true, true, 0.5}),
+                         [](const testing::TestParamInfo<ReferenceHoldCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(NoteRecognitionLeaving, QuitWhileAnsweringCountsNothingAndPutsTheRowBack) {
     const double seed = 6;
@@ -322,7 +328,6 @@ TEST(NoteRecognitionLeaving, TestModeStopsAfterTheCountShowingTheScore) {
     EXPECT_EQ(a.question.size(), 6u);
 }
 
-
 TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
     HeadlessOptions options;
     options.seed = 8;
@@ -340,16 +345,17 @@ TEST(NoteRecognitionFromTheMenu, FifthRowOpensItAndQuitGoesBack) {
     EXPECT_EQ(cells(result.shots[1].page, 10, 5, 7), " ECOUTE");
 }
 
-
 TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
     for (int level = 1; level <= 10; ++level) {
-        ExerciseScene run(randomInputScript(static_cast<uint32_t>(level), 400), noteRecognitionExercise, level, level);
+        ExerciseScene run(randomInputScript(static_cast<uint32_t>(level), 400), noteRecognitionExercise, level,
+                          level);
         Scene& scene = run;
         Context& ctx = *scene.ctx;
         EXPECT_GE(ctx.state.correctCount, 0) << level;
         for (const auto& t : scene.device.tones) {
             const auto& hz = kNoteFrequencies_hz;
-            const bool known = t.frequency_hz == 440 || std::find(hz.begin(), hz.end(), static_cast<int>(t.frequency_hz)) != hz.end();
+            const bool known = t.frequency_hz == 440 ||
+                               std::find(hz.begin(), hz.end(), static_cast<int>(t.frequency_hz)) != hz.end();
             EXPECT_TRUE(known) << t.frequency_hz;
         }
     }
@@ -358,9 +364,10 @@ TEST(NoteRecognitionRobustness, ClicksAnywhereAtEveryLevel) {
 TEST(NoteRecognitionPictures, DrawnAtTheirPlacesAndTheMascotBlinks) {
     TempDir dir;
     const std::pair<int, int> images[] = {{5, 1}, {6, 6}, {25, 4}, {7, 13}};
-    for (const auto& [slot, colour] : images) dir.write("KORVEX" + std::to_string(slot) + ".KVX", solidImageFile(20, 10, colour));
-    ExerciseScene run("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n", noteRecognitionExercise, 1, 7,
-                      withPictures(dir.path(), {5, 6, 25, 7}));
+    for (const auto& [slot, colour] : images)
+        dir.write("KORVEX" + std::to_string(slot) + ".KVX", solidImageFile(20, 10, colour));
+    ExerciseScene run("wait 1\nshot still\nwait 1.1\nshot blink\nwait 0.5\nshot after\nend\n",
+                      noteRecognitionExercise, 1, 7, withPictures(dir.path(), {5, 6, 25, 7}));
     Scene& scene = run;
     ASSERT_EQ(scene.device.shots.size(), 3u);
     const Page& still = scene.device.shots[0].page;
@@ -393,9 +400,10 @@ std::vector<StaffClickCase> staffClickCases() {
         cases.push_back({14 + 38 * j, 200, j});
         cases.push_back({std::min(51 + 38 * j, 384), 200, j});
     }
-    for (const StaffClickCase c : {StaffClickCase{33, 145, 0}, StaffClickCase{33, 269, 0}, StaffClickCase{375, 145, 9},
-                                   StaffClickCase{375, 269, 9}, StaffClickCase{13, 200, -1}, StaffClickCase{385, 200, -1},
-                                   StaffClickCase{33, 144, -1}, StaffClickCase{33, 270, -1}})
+    for (const StaffClickCase c :
+         {StaffClickCase{33, 145, 0}, StaffClickCase{33, 269, 0}, StaffClickCase{375, 145, 9},
+          StaffClickCase{375, 269, 9}, StaffClickCase{13, 200, -1}, StaffClickCase{385, 200, -1},
+          StaffClickCase{33, 144, -1}, StaffClickCase{33, 270, -1}})
         cases.push_back(c);
     return cases;
 }
@@ -406,8 +414,8 @@ TEST_P(NoteRecognitionStaffClick, AnswersTheNoteOfItsColumn) {
     const StaffClickCase c = GetParam();
     const double seed = 3;
     const std::vector<int> question = expectedQuestion(seed, "3547081629", 4);
-    const std::string script =
-        kStart + waitFor(4.5) + "click " + std::to_string(c.x) + " " + std::to_string(c.y) + "\nwait 0.3\nshot answered\nend\n";
+    const std::string script = kStart + waitFor(4.5) + "click " + std::to_string(c.x) + " " + std::to_string(c.y) +
+                               "\nwait 0.3\nshot answered\nend\n";
     ListeningRun run(script, 9, seed);
     const auto tones = run.tonesFrom(0.5);
     const Page& page = run.shot("answered");

@@ -50,14 +50,21 @@ TEST_P(PageNumbersTest, TheScriptsBlockIsTheProgramsNumbers) {
 using namespace browser;
 INSTANTIATE_TEST_SUITE_P(
     Blocks, PageNumbersTest,
-    testing::Values(NumbersCase{"EVENT",
-                                {{"pointerMove", kPointerMove}, {"buttonDown", kButtonDown}, {"buttonUp", kButtonUp},
-                                 {"keyDown", kKeyDown}, {"text", kText}, {"focusLost", kFocusLost},
-                                 {"shiftKeys", kShiftKeys}, {"voicePressed", kVoicePressed}}},
-                    NumbersCase{"MODIFIER", {{"shift", kShiftBit}, {"ctrl", kCtrlBit}, {"alt", kAltBit}, {"numLock", kNumLockBit}}},
-                    NumbersCase{"BUTTON", {{"left", kLeftButton}, {"right", kRightButton}, {"middle", kMiddleButton}}},
-                    NumbersCase{"SHIFT_KEY", {{"right", kRightShiftFlag}, {"left", kLeftShiftFlag}}},
-                    NumbersCase{"AUDIO", {{"none", kAudioNone}, {"waking", kAudioWaking}, {"running", kAudioRunning}}}),
+    testing::Values(
+        NumbersCase{"EVENT",
+                    {{"pointerMove", kPointerMove},
+                     {"buttonDown", kButtonDown},
+                     {"buttonUp", kButtonUp},
+                     {"keyDown", kKeyDown},
+                     {"text", kText},
+                     {"focusLost", kFocusLost},
+                     {"shiftKeys", kShiftKeys},
+                     {"voicePressed", kVoicePressed}}},
+        NumbersCase{"MODIFIER",
+                    {{"shift", kShiftBit}, {"ctrl", kCtrlBit}, {"alt", kAltBit}, {"numLock", kNumLockBit}}},
+        NumbersCase{"BUTTON", {{"left", kLeftButton}, {"right", kRightButton}, {"middle", kMiddleButton}}},
+        NumbersCase{"SHIFT_KEY", {{"right", kRightShiftFlag}, {"left", kLeftShiftFlag}}},
+        NumbersCase{"AUDIO", {{"none", kAudioNone}, {"waking", kAudioWaking}, {"running", kAudioRunning}}}),
     [](const auto& info) { return std::string(info.param.block); });
 
 }  // namespace

@@ -18,7 +18,8 @@ std::string repeated(const std::string& text, int times) {
 }
 
 PageOptions optionsOf(std::map<std::string, std::string> address, const std::string& language = "en-US") {
-    return pageOptions([&](const char* name) { return address.count(name) ? address[name] : std::string(); }, language);
+    return pageOptions([&](const char* name) { return address.count(name) ? address[name] : std::string(); },
+                       language);
 }
 
 struct LanguageCase {
@@ -36,29 +37,19 @@ TEST_P(PageLanguageTest, ChosenByTheAddressElseByTheBrowser) {
     EXPECT_EQ(pageLanguage(c.lang, c.browser), c.language);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PageLanguageTest,
-                         testing::Values(LanguageCase{"fr", "en-US", Language::French},
-                                         LanguageCase{"en", "fr-FR", Language::English},
-                                         LanguageCase{"EN", "fr", Language::English},
-                                         LanguageCase{"", "fr-CA", Language::French},
-                                         LanguageCase{"", "fr", Language::French},
-                                         LanguageCase{"", "de-DE", Language::German},
-                                         LanguageCase{"", "DE-at", Language::German},
-                                         LanguageCase{"de", "en-GB", Language::German},
-                                         LanguageCase{"DE", "fr-FR", Language::German},
-                                         LanguageCase{"fr", "de-CH", Language::French},
-                                         LanguageCase{"", "es-ES", Language::Spanish},
-                                         LanguageCase{"", "es-419", Language::Spanish},
-                                         LanguageCase{"", "it-IT", Language::Italian},
-                                         LanguageCase{"", "nl-BE", Language::Dutch},
-                                         LanguageCase{"", "NL", Language::Dutch},
-                                         LanguageCase{"es", "nl-NL", Language::Spanish},
-                                         LanguageCase{"IT", "de-DE", Language::Italian},
-                                         LanguageCase{"nl", "", Language::Dutch},
-                                         LanguageCase{"", "pt-BR", Language::English},
-                                         LanguageCase{"", "", Language::English},
-                                         LanguageCase{"xx", "fr-BE", Language::French},
-                                         LanguageCase{"xx", "de-BE", Language::German}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageLanguageTest,
+    testing::Values(LanguageCase{"fr", "en-US", Language::French}, LanguageCase{"en", "fr-FR", Language::English},
+                    LanguageCase{"EN", "fr", Language::English}, LanguageCase{"", "fr-CA", Language::French},
+                    LanguageCase{"", "fr", Language::French}, LanguageCase{"", "de-DE", Language::German},
+                    LanguageCase{"", "DE-at", Language::German}, LanguageCase{"de", "en-GB", Language::German},
+                    LanguageCase{"DE", "fr-FR", Language::German}, LanguageCase{"fr", "de-CH", Language::French},
+                    LanguageCase{"", "es-ES", Language::Spanish}, LanguageCase{"", "es-419", Language::Spanish},
+                    LanguageCase{"", "it-IT", Language::Italian}, LanguageCase{"", "nl-BE", Language::Dutch},
+                    LanguageCase{"", "NL", Language::Dutch}, LanguageCase{"es", "nl-NL", Language::Spanish},
+                    LanguageCase{"IT", "de-DE", Language::Italian}, LanguageCase{"nl", "", Language::Dutch},
+                    LanguageCase{"", "pt-BR", Language::English}, LanguageCase{"", "", Language::English},
+                    LanguageCase{"xx", "fr-BE", Language::French}, LanguageCase{"xx", "de-BE", Language::German}));
 
 TEST(PageOptions, APlanLinkGivesTheFileItsEditorReads) {
     const PageOptions o = optionsOf({{"plan", "2.3.4.1.0.1.1.3.7.10.-2.2"}});
@@ -142,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PagePlanName,
                                          PlanNameCase{"", "1.2.3.1", "PLAN.MAS", "PLAN.CSV"},
                                          PlanNameCase{"   ", "1.2.3.1", "PLAN.MAS", "PLAN.CSV"},
                                          PlanNameCase{"quiz", "1.2.3.1", "QUIZ.MAS", "QUIZ.CSV"},
-                                         PlanNameCase{"", "x", "", ""},
-                                         PlanNameCase{"", "", "", ""}));
+                                         PlanNameCase{"", "x", "", ""}, PlanNameCase{"", "", "", ""}));
 
 TEST(PagePlanName, ANameTooLongForAFileIsToldApart) {
     // 255 bytes is the longest file name the usual file systems hold.
@@ -184,12 +174,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlanLinkTest,
     testing::Values(LinkCase{"AsSaved", "KVX\r\n2 3 4 1\r\n0 1 1 3\r\n7 10 -2 2\r\n", "2.3.4.1.0.1.1.3.7.10.-2.2"},
                     LinkCase{"CommasAndBlanksBefore", "  KVX\r\n2,3,4,1, 0,1,1,3", "2.3.4.1.0.1.1.3"},
-                    LinkCase{"NoMarker", "5 5 5 2", "5.5.5.2"},
-                    LinkCase{"MarkerAgainstANumber", "KVX12 3", "12.3"},
+                    LinkCase{"NoMarker", "5 5 5 2", "5.5.5.2"}, LinkCase{"MarkerAgainstANumber", "KVX12 3", "12.3"},
                     LinkCase{"NotNumbersLeftOut", "KVX\r\n1 x 2 3.5 -4 - 6\r\n", "1.2.-4.6"},
-                    LinkCase{"NoBreakSpaceSeparates", "KVX 1\xA0" "2\v3\f4", "1.2.3.4"},
-                    LinkCase{"Empty", "", ""},
-                    LinkCase{"OnlyTheMarker", "KVX", ""}),
+                    LinkCase{"NoBreakSpaceSeparates",
+                             "KVX 1\xA0"
+                             "2\v3\f4",
+                             "1.2.3.4"},
+                    LinkCase{"Empty", "", ""}, LinkCase{"OnlyTheMarker", "KVX", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlanLink, HoldsThirtySixNumbersAtMost) {

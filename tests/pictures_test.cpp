@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/data_directories.h"
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "pictures/slots.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/images.h"
+#include "scene.h"
 #include "shell/startup.h"
 #include "test_support.h"
 #include "tools/png_convert.h"
@@ -142,22 +142,29 @@ std::vector<Rect> pitchScreen() {
 std::vector<Rect> barLinesScreen() {
     // Staff 1 with its notes from x 65, staves 2 to 4 with theirs from x 300 (the lines from
     // 255), the places that the pupil points at, QUIT and the score.
-    return {{65, 20, 635, 80}, {255, 98, 635, 158}, {255, 176, 635, 236}, {255, 254, 635, 314},
-            {442, 318, 535, 340}, cells(25, 40, 49)};
+    return {{65, 20, 635, 80},    {255, 98, 635, 158},  {255, 176, 635, 236},
+            {255, 254, 635, 314}, {442, 318, 535, 340}, cells(25, 40, 49)};
 }
 
 // The note boxes of the wrong-note melodies, laid out as that screen lays them out.
 std::vector<Rect> wrongNoteBoxes() {
-    const char* melodies[] = {
-        "4N0N0N0N1B2B1N0N2N1N1R0", "3B2N1B0N0N1N0N1B2N0B2N1B0N0N1N2N1.0", "4B0N0N2N2N1N2N0B0N0N2N2N1B2",
-        "4N3N3N3N4B3B0N3N3N3N4B3B0", "4N2N2N2N2B2N1N2B3B2R1N1N1N1N1B1N0N1B2B1R0",
-        "4N3N3N3N0N3N3B3N3N3N3N0N3N3B3N3N3B3N3N3B4N3N3N4N3N4N7B3",
-        "4B4B2N4N4B2N1N2N3N2N1N4N2N0B4B2N4N4B2N1N2N3N2N1N4B0", "4N0N1N2N0B1N1N2B3B3B2B2N0N1N2N0B1N1N2B3B4B0P7",
-        "4S5N3N2N1B0B2N4N4N1N3N2N1B0B2N4N4N1N1N2N3B4B4N3N2B1", "4N4N2B2N3N1B1N0N1N2N3N4N4B4N4N2B2N3N1B1N0N2N4N4B0P7",
-        "4P7N3N3B3N4N4B0N3N3N3N3N4N4B0N3N3B3B4B5N4N3B4B7B3P7", "4N3N3N3N3N3N0N3N4B5B4B3S5N3N2N1N2N3N4N5N4N3B2B1B0P7",
-        "4S5N0N3N4B5N4N4B1N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5P7", "4N3N0B3B4N5N3N5N7B5B4B3",
-        "4N0N0N4N4N5N5B4N3N3N2N2N1N1B0", "3N0N1N2B3N3B3N5.3N4N4N4B4N3B2N1.0",
-        "4N5N5B3B5B4N3N2N1N0N1N2N3N3N5N5B3B5B4N3N2N1N0N1N2B3"};
+    const char* melodies[] = {"4N0N0N0N1B2B1N0N2N1N1R0",
+                              "3B2N1B0N0N1N0N1B2N0B2N1B0N0N1N2N1.0",
+                              "4B0N0N2N2N1N2N0B0N0N2N2N1B2",
+                              "4N3N3N3N4B3B0N3N3N3N4B3B0",
+                              "4N2N2N2N2B2N1N2B3B2R1N1N1N1N1B1N0N1B2B1R0",
+                              "4N3N3N3N0N3N3B3N3N3N3N0N3N3B3N3N3B3N3N3B4N3N3N4N3N4N7B3",
+                              "4B4B2N4N4B2N1N2N3N2N1N4N2N0B4B2N4N4B2N1N2N3N2N1N4B0",
+                              "4N0N1N2N0B1N1N2B3B3B2B2N0N1N2N0B1N1N2B3B4B0P7",
+                              "4S5N3N2N1B0B2N4N4N1N3N2N1B0B2N4N4N1N1N2N3B4B4N3N2B1",
+                              "4N4N2B2N3N1B1N0N1N2N3N4N4B4N4N2B2N3N1B1N0N2N4N4B0P7",
+                              "4P7N3N3B3N4N4B0N3N3N3N3N4N4B0N3N3B3B4B5N4N3B4B7B3P7",
+                              "4N3N3N3N3N3N0N3N4B5B4B3S5N3N2N1N2N3N4N5N4N3B2B1B0P7",
+                              "4S5N0N3N4B5N4N4B1N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5N3N2N1N0N1N2N3S5P7",
+                              "4N3N0B3B4N5N3N5N7B5B4B3",
+                              "4N0N0N4N4N5N5B4N3N3N2N2N1N1B0",
+                              "3N0N1N2B3N3B3N5.3N4N4N4B4N3B2N1.0",
+                              "4N5N5B3B5B4N3N2N1N0N1N2N3N3N5N5B3B5B4N3N2N1N0N1N2B3"};
     std::vector<Rect> boxes;
     for (const std::string m : melodies) {
         const int metre = m[0] - '0';
@@ -185,14 +192,16 @@ std::vector<Rect> wrongNoteBoxes() {
 
 std::vector<Rect> wrongNoteScreen() {
     std::vector<Rect> r = wrongNoteBoxes();
-    r.insert(r.end(), {{25, 30, 635, 70}, {25, 130, 445, 170}, {105, 318, 198, 340}, {10, 318, 103, 340}, cells(25, 40, 49)});
+    r.insert(r.end(),
+             {{25, 30, 635, 70}, {25, 130, 445, 170}, {105, 318, 198, 340}, {10, 318, 103, 340}, cells(25, 40, 49)});
     return r;
 }
 
 std::vector<Rect> listeningScreen() {
-    std::vector<Rect> r = {{10, 150, 385, 233}, {10, 250, 46, 253}, {100, 100, 340, 120},
-                           {105, 303, 198, 325}, {10, 303, 103, 325}, {200, 304, 250, 324}, cells(25, 1, 12)};
-    for (int j = 0; j < 10; ++j) r.push_back({38 * j + 28 - 13, 252 - 10 * j - 10, 38 * j + 28 + 13, 252 - 10 * j + 10});
+    std::vector<Rect> r = {{10, 150, 385, 233}, {10, 250, 46, 253},   {100, 100, 340, 120}, {105, 303, 198, 325},
+                           {10, 303, 103, 325}, {200, 304, 250, 324}, cells(25, 1, 12)};
+    for (int j = 0; j < 10; ++j)
+        r.push_back({38 * j + 28 - 13, 252 - 10 * j - 10, 38 * j + 28 + 13, 252 - 10 * j + 10});
     return r;
 }
 
@@ -259,16 +268,27 @@ const std::vector<SlotUse>& slotUses() {
         {14, 13, {{"bar lines", 65, 145, barLinesScreen}}},
         {15, 0, {{"announcement", 440, 0, announcementScreen}}},
         {16, 11, {{"final", 275, 217, finalScreen}}},
-        {17, 11,
-         {{"final, grade 17 to 20", 408, 131, finalScreen}, {"final, grade 13 to 16", 298, 178, finalScreen},
-          {"final, grade 10 to 12", 526, 178, finalScreen}, {"final, grade 0", 0, 209, finalScreen},
+        {17,
+         11,
+         {{"final, grade 17 to 20", 408, 131, finalScreen},
+          {"final, grade 13 to 16", 298, 178, finalScreen},
+          {"final, grade 10 to 12", 526, 178, finalScreen},
+          {"final, grade 0", 0, 209, finalScreen},
           {"final, grade 9", 180, 209, finalScreen}}},
         {18, 14, {{"wrong note, staff 1", 0, 14, wrongNoteNotes}, {"wrong note, staff 2", 0, 114, wrongNoteNotes}}},
         {19, 14, {{"wrong note, staff 1", 0, 14, wrongNoteNotes}, {"wrong note, staff 2", 0, 114, wrongNoteNotes}}},
-        {20, 13, {{"bar lines, staff 1", 0, 14, barLinesNotes}, {"bar lines, staff 2", 230, 92, barLinesNotes},
-                  {"bar lines, staff 3", 230, 170, barLinesNotes}, {"bar lines, staff 4", 230, 248, barLinesNotes}}},
-        {21, 13, {{"bar lines, staff 1", 0, 14, barLinesNotes}, {"bar lines, staff 2", 230, 92, barLinesNotes},
-                  {"bar lines, staff 3", 230, 170, barLinesNotes}, {"bar lines, staff 4", 230, 248, barLinesNotes}}},
+        {20,
+         13,
+         {{"bar lines, staff 1", 0, 14, barLinesNotes},
+          {"bar lines, staff 2", 230, 92, barLinesNotes},
+          {"bar lines, staff 3", 230, 170, barLinesNotes},
+          {"bar lines, staff 4", 230, 248, barLinesNotes}}},
+        {21,
+         13,
+         {{"bar lines, staff 1", 0, 14, barLinesNotes},
+          {"bar lines, staff 2", 230, 92, barLinesNotes},
+          {"bar lines, staff 3", 230, 170, barLinesNotes},
+          {"bar lines, staff 4", 230, 248, barLinesNotes}}},
         {22, 11, {{"intervals", 413, 69, intervalsScreen}}},
         {23, 15, {{"key signatures", 419, 123, keySignatureScreen}}},
         {24, 15, {{"key signatures", 405, 0, keySignatureScreen}}},
@@ -294,23 +314,24 @@ struct Budget {
     const char* what;
 };
 const Budget kBudgets[] = {
-    {1, 1, 20001, "the end of the buffer"}, {2, 1, 20001, "the end of the buffer"}, {3, 1, 20001, "the end of the buffer"},
-    {4, 1, 20001, "the end of the buffer"}, {5, 1, 16000, "the listening answer row"},
-    {6, 1, 16000, "the listening answer row"}, {7, 1, 16000, "the listening answer row"},
-    {8, 1, 13500, "the pitch contour answer box"}, {9, 1, 13500, "the pitch contour answer box"},
-    {10, 1, 16050, "the rhythm answer box"}, {11, 1, 16050, "the rhythm answer box"},
-    {12, 1, 15000, "the wrong-note staff heading"}, {13, 1, 5500, "the bar-lines staff heading"},
-    {14, 1, 5500, "the bar-lines staff heading"}, {15, 1, 20001, "the end of the buffer"},
-    {16, 1, 20001, "the end of the buffer"}, {17, 1, 20001, "the end of the buffer"},
-    {18, 15000, 17500, "the wrong-note framed note"}, {19, 15000, 17500, "the wrong-note framed note"},
-    {20, 5500, 17500, "the bar-lines trial line"}, {21, 5500, 17500, "the bar-lines trial line"},
-    {22, 1, 20001, "the end of the buffer"}, {23, 1, 20001, "the end of the buffer"},
-    {24, 1, 20001, "the end of the buffer"}, {25, 1, 16000, "the listening answer row"},
-    {26, 1, 20001, "the end of the buffer"}, {27, 1, 20001, "the end of the buffer"},
-    {28, 1, 20001, "the end of the buffer"}, {29, 1, 20001, "the end of the buffer"},
-    {30, 1, 20001, "the end of the buffer"}, {31, 1, 20001, "the end of the buffer"},
-    {32, 1, 20001, "the end of the buffer"}, {33, 1, 20001, "the end of the buffer"},
-    {34, 1, 20001, "the end of the buffer"}, {35, 1, 20001, "the end of the buffer"},
+    {1, 1, 20001, "the end of the buffer"},           {2, 1, 20001, "the end of the buffer"},
+    {3, 1, 20001, "the end of the buffer"},           {4, 1, 20001, "the end of the buffer"},
+    {5, 1, 16000, "the listening answer row"},        {6, 1, 16000, "the listening answer row"},
+    {7, 1, 16000, "the listening answer row"},        {8, 1, 13500, "the pitch contour answer box"},
+    {9, 1, 13500, "the pitch contour answer box"},    {10, 1, 16050, "the rhythm answer box"},
+    {11, 1, 16050, "the rhythm answer box"},          {12, 1, 15000, "the wrong-note staff heading"},
+    {13, 1, 5500, "the bar-lines staff heading"},     {14, 1, 5500, "the bar-lines staff heading"},
+    {15, 1, 20001, "the end of the buffer"},          {16, 1, 20001, "the end of the buffer"},
+    {17, 1, 20001, "the end of the buffer"},          {18, 15000, 17500, "the wrong-note framed note"},
+    {19, 15000, 17500, "the wrong-note framed note"}, {20, 5500, 17500, "the bar-lines trial line"},
+    {21, 5500, 17500, "the bar-lines trial line"},    {22, 1, 20001, "the end of the buffer"},
+    {23, 1, 20001, "the end of the buffer"},          {24, 1, 20001, "the end of the buffer"},
+    {25, 1, 16000, "the listening answer row"},       {26, 1, 20001, "the end of the buffer"},
+    {27, 1, 20001, "the end of the buffer"},          {28, 1, 20001, "the end of the buffer"},
+    {29, 1, 20001, "the end of the buffer"},          {30, 1, 20001, "the end of the buffer"},
+    {31, 1, 20001, "the end of the buffer"},          {32, 1, 20001, "the end of the buffer"},
+    {33, 1, 20001, "the end of the buffer"},          {34, 1, 20001, "the end of the buffer"},
+    {35, 1, 20001, "the end of the buffer"},
 };
 
 class PictureFileTest : public testing::TestWithParam<SlotUse> {};
@@ -323,8 +344,8 @@ TEST_P(PictureFileTest, LoadsWithinItsBudget) {
     ASSERT_GT(p.width, 0) << "picture " << use.file << " did not load";
     ASSERT_GT(p.height, 0);
     EXPECT_LE(budget.start + p.words, budget.end)
-        << "picture " << use.file << " (" << p.width << "x" << p.height << ") loaded at " << budget.start << " reaches "
-        << budget.what << " at " << budget.end;
+        << "picture " << use.file << " (" << p.width << "x" << p.height << ") loaded at " << budget.start
+        << " reaches " << budget.what << " at " << budget.end;
 }
 
 TEST_P(PictureFileTest, FitsEveryScreenThatShowsIt) {
@@ -333,10 +354,11 @@ TEST_P(PictureFileTest, FitsEveryScreenThatShowsIt) {
     ASSERT_GT(p.width, 0);
     for (const Place& place : use.places) {
         const Rect r = p.placed(place.x, place.y);
-        EXPECT_TRUE(r.inside(kScreen)) << "picture " << use.file << " at " << show(r) << " leaves the " << place.screen << " screen";
+        EXPECT_TRUE(r.inside(kScreen)) << "picture " << use.file << " at " << show(r) << " leaves the "
+                                       << place.screen << " screen";
         for (const Rect& thing : place.furniture())
-            EXPECT_FALSE(r.overlaps(thing)) << "picture " << use.file << " at " << show(r) << " covers " << show(thing)
-                                            << " of the " << place.screen << " screen";
+            EXPECT_FALSE(r.overlaps(thing)) << "picture " << use.file << " at " << show(r) << " covers "
+                                            << show(thing) << " of the " << place.screen << " screen";
     }
 }
 
@@ -346,7 +368,7 @@ bool edgeMayDiffer(int file, int y, const Loaded& p) {
     switch (file) {
         case 4: return true;   // the keyboard runs across the whole screen
         case 14: return true;  // the patch is a piece of the mascot's face
-        case 16:  // the podium and the figure stand on their last row
+        case 16:               // the podium and the figure stand on their last row
         case 17: return y == p.height - 1;
         default: return false;
     }
@@ -371,7 +393,8 @@ TEST_P(PictureFileTest, EdgesAreTheScreensBackground) {
         }
     EXPECT_EQ(odd, 0) << "picture " << use.file << " has " << odd << " edge pixels off the background colour "
                       << use.background << ", at" << where;
-    const bool heading = use.file == 5 || use.file == 18 || use.file == 19 || use.file == 20 || use.file == 21 || use.file == 24;
+    const bool heading = use.file == 5 || use.file == 18 || use.file == 19 || use.file == 20 || use.file == 21 ||
+                         use.file == 24;
     if (!heading && use.file != 14) {
         EXPECT_TRUE(lineRows.empty()) << "picture " << use.file << " has something cut at its right edge, at row "
                                       << (lineRows.empty() ? -1 : lineRows[0]);
@@ -383,7 +406,9 @@ void PrintTo(const SlotUse& use, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSlots, PictureFileTest, testing::ValuesIn(slotUses()),
-                         [](const testing::TestParamInfo<SlotUse>& info) { return "KORVEX" + std::to_string(info.param.file); });
+                         [](const testing::TestParamInfo<SlotUse>& info) {
+                             return "KORVEX" + std::to_string(info.param.file);
+                         });
 
 // ---- Staff headings: their line pieces carry the screen's staff lines on ----
 
@@ -410,7 +435,8 @@ TEST_P(StaffHeadingPicture, LinesMeetTheStaffAtItsRightEdge) {
     }
     // Each line runs on unbroken into the heading for a stretch before the signs.
     for (int y : c.lineRows)
-        for (int x = p.width - 3; x < p.width; ++x) EXPECT_EQ(p.at(x, y), c.lineColour) << "picture " << c.file << " at " << x << ", " << y;
+        for (int x = p.width - 3; x < p.width; ++x)
+            EXPECT_EQ(p.at(x, y), c.lineColour) << "picture " << c.file << " at " << x << ", " << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -419,7 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HeadingCase{20, 14, {16, 26, 36, 46, 56}}, HeadingCase{21, 14, {16, 26, 36, 46, 56}},
                     HeadingCase{24, 9, {30, 50, 70, 90, 110}},
                     // the intervals staff: lines 4 pixels thick from y 190, at (0, 165)
-                    HeadingCase{5, 3, {25, 26, 27, 28, 45, 46, 47, 48, 65, 66, 67, 68, 85, 86, 87, 88, 105, 106, 107, 108}}),
+                    HeadingCase{
+                        5, 3, {25, 26, 27, 28, 45, 46, 47, 48, 65, 66, 67, 68, 85, 86, 87, 88, 105, 106, 107, 108}}),
     [](const testing::TestParamInfo<HeadingCase>& info) { return "KORVEX" + std::to_string(info.param.file); });
 
 TEST(StaffHeadings, ShowDifferentTimeSignatures) {
@@ -465,8 +492,10 @@ TEST_P(MascotBlinkPicture, BlinkCoversTheMascot) {
     int uncovered = 0;
     for (int y = 0; y < m.height; ++y)
         for (int x = 0; x < m.width; ++x)
-            if (m.at(x, y) != background && !Rect{c.mx + x, c.my + y, c.mx + x, c.my + y}.inside(blinkRect)) ++uncovered;
-    EXPECT_EQ(uncovered, 0) << "picture " << c.blink << " leaves " << uncovered << " pixels of picture " << c.mascot << " showing";
+            if (m.at(x, y) != background && !Rect{c.mx + x, c.my + y, c.mx + x, c.my + y}.inside(blinkRect))
+                ++uncovered;
+    EXPECT_EQ(uncovered, 0) << "picture " << c.blink << " leaves " << uncovered << " pixels of picture " << c.mascot
+                            << " showing";
     // And it changes the picture: the mascot blinks.
     int changed = 0;
     for (int y = 0; y < b.height; ++y)
@@ -546,14 +575,16 @@ TEST(Pictures, ScreensPicturesDoNotOverlap) {
         int a, ax, ay, b, bx, by;
     };
     const Pair pairs[] = {
-        {1, 10, 10, 4, 0, 150},   {2, 5, 290, 4, 0, 150},   {3, 100, 100, 4, 0, 150}, {27, 5, 290, 4, 0, 150},
-        {26, 100, 100, 4, 0, 150}, {29, 5, 290, 4, 0, 150}, {28, 100, 100, 4, 0, 150},
-        {31, 5, 290, 4, 0, 150}, {30, 100, 100, 4, 0, 150}, {33, 5, 290, 4, 0, 150}, {32, 100, 100, 4, 0, 150},
-        {35, 5, 290, 4, 0, 150}, {34, 100, 100, 4, 0, 150}, {15, 440, 0, 4, 0, 224}, {5, 0, 0, 6, 270, 258},   {5, 0, 0, 25, 392, 48},
-        {6, 270, 258, 25, 392, 48}, {23, 419, 123, 24, 405, 0}, {22, 413, 69, 5, 0, 165}, {13, 0, 122, 20, 230, 92},
-        {13, 0, 122, 20, 230, 170}, {13, 0, 122, 20, 230, 248}, {13, 0, 122, 20, 0, 14}, {20, 0, 14, 20, 230, 92},
-        {20, 230, 92, 20, 230, 170}, {20, 230, 170, 20, 230, 248}, {18, 0, 14, 18, 0, 114}, {12, 455, 160, 18, 0, 114},
-        {16, 275, 217, 17, 180, 209}, {16, 275, 217, 17, 0, 209},
+        {1, 10, 10, 4, 0, 150},      {2, 5, 290, 4, 0, 150},       {3, 100, 100, 4, 0, 150},
+        {27, 5, 290, 4, 0, 150},     {26, 100, 100, 4, 0, 150},    {29, 5, 290, 4, 0, 150},
+        {28, 100, 100, 4, 0, 150},   {31, 5, 290, 4, 0, 150},      {30, 100, 100, 4, 0, 150},
+        {33, 5, 290, 4, 0, 150},     {32, 100, 100, 4, 0, 150},    {35, 5, 290, 4, 0, 150},
+        {34, 100, 100, 4, 0, 150},   {15, 440, 0, 4, 0, 224},      {5, 0, 0, 6, 270, 258},
+        {5, 0, 0, 25, 392, 48},      {6, 270, 258, 25, 392, 48},   {23, 419, 123, 24, 405, 0},
+        {22, 413, 69, 5, 0, 165},    {13, 0, 122, 20, 230, 92},    {13, 0, 122, 20, 230, 170},
+        {13, 0, 122, 20, 230, 248},  {13, 0, 122, 20, 0, 14},      {20, 0, 14, 20, 230, 92},
+        {20, 230, 92, 20, 230, 170}, {20, 230, 170, 20, 230, 248}, {18, 0, 14, 18, 0, 114},
+        {12, 455, 160, 18, 0, 114},  {16, 275, 217, 17, 180, 209}, {16, 275, 217, 17, 0, 209},
     };
     for (const Pair& q : pairs)
         EXPECT_FALSE(picture(q.a).placed(q.ax, q.ay).overlaps(picture(q.b).placed(q.bx, q.by)))
@@ -584,14 +615,15 @@ TEST(FinalScreenPictures, FigureStandsOnThePodiumOrTheGround) {
         // Under the figure there is only sky: it stands in front of nothing.
         for (int fy = 0; fy < figure.height; ++fy)
             for (int fx = 0; fx < figure.width; ++fx)
-                ASSERT_EQ(pixelAt(ctx, x + fx, y + fy), 11) << "grade " << grade << ": the figure covers the podium at "
-                                                            << x + fx << ", " << y + fy;
+                ASSERT_EQ(pixelAt(ctx, x + fx, y + fy), 11)
+                    << "grade " << grade << ": the figure covers the podium at " << x + fx << ", " << y + fy;
         // Below its feet there is a step or the ground.
         int feet = 0;
         for (int fx = 0; fx < figure.width; ++fx) {
             if (figure.at(fx, figure.height - 1) == 11) continue;
             ++feet;
-            EXPECT_NE(pixelAt(ctx, x + fx, y + figure.height), 11) << "grade " << grade << ": a foot in the air at x " << x + fx;
+            EXPECT_NE(pixelAt(ctx, x + fx, y + figure.height), 11)
+                << "grade " << grade << ": a foot in the air at x " << x + fx;
         }
         EXPECT_GT(feet, 4) << "grade " << grade;
     }
@@ -633,7 +665,7 @@ TEST(DataDirectories, CurrentDirectoryComesFirst) {
     for (int y = 150; y < 158; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_EQ(page[y * 640 + x], 13);
     EXPECT_NE(page[160 * 640 + 20], 13);  // the rest of the band is not the school's picture
-    int logo = 0;  // picture 1 at (10, 10) still came from the data directory
+    int logo = 0;                         // picture 1 at (10, 10) still came from the data directory
     for (int y = 10; y < 140; ++y)
         for (int x = 10; x < 380; ++x) logo += page[y * 640 + x] != 0;
     EXPECT_GT(logo, 1000);
@@ -652,7 +684,8 @@ TEST(DataDirectories, EveryPictureCountsPresentInEveryLanguage) {
         startUp(*scene.ctx, "", 1.0);
         ASSERT_EQ(scene.ctx->state.englishMode, std::string(config) == "en");
         for (int slot = 1; slot <= 25; ++slot)
-            EXPECT_EQ(scene.ctx->state.presentFlags[slot], 1) << "slot " << slot << " with config.KVX '" << config << "'";
+            EXPECT_EQ(scene.ctx->state.presentFlags[slot], 1)
+                << "slot " << slot << " with config.KVX '" << config << "'";
     }
     for (int file = 1; file <= kSlotCount; ++file)
         EXPECT_EQ(slotLimits(file)->start, imageLoadStart(languageSlot(file).slot)) << "picture " << file;
@@ -662,7 +695,8 @@ TEST(DataDirectories, TheProgramFindsItsPicturesFromAnyDirectory) {
     // Run the built program from an empty directory: the title screen still has its pictures.
     TempDir here;
     here.write("title.script", std::string("wait 0.1\nshot title.png\nend\n"));
-    const std::string command = "cd '" + here.path() + "' && '" + KORVEX_BINARY + "' --headless --seed 1 --script title.script";
+    const std::string command = "cd '" + here.path() + "' && '" + KORVEX_BINARY +
+                                "' --headless --seed 1 --script title.script";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream in(here.file("title.png"), std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -670,7 +704,10 @@ TEST(DataDirectories, TheProgramFindsItsPicturesFromAnyDirectory) {
     ASSERT_EQ(shot.rgba.size(), 640u * 350 * 4) << shot.error;
     int lit = 0;  // pixels of the logo at (10, 10) that are not black
     for (int y = 10; y < 140; ++y)
-        for (int x = 10; x < 380; ++x) lit += shot.rgba[(y * 640 + x) * 4] + shot.rgba[(y * 640 + x) * 4 + 1] + shot.rgba[(y * 640 + x) * 4 + 2] > 0;
+        for (int x = 10; x < 380; ++x)
+            lit += shot.rgba[(y * 640 + x) * 4] + shot.rgba[(y * 640 + x) * 4 + 1] +
+                       shot.rgba[(y * 640 + x) * 4 + 2] >
+                   0;
     EXPECT_GT(lit, 1000);
 }
 
@@ -739,7 +776,9 @@ TEST_P(ComposedTitleScreen, EachPictureInItsMode) {
         int file, x, y;
         bool xorMode;
     };
-    const Placed placed[] = {{1, 10, 10, false}, {language.greeting, 5, 290, true}, {language.subtitle, 100, 100, true},
+    const Placed placed[] = {{1, 10, 10, false},
+                             {language.greeting, 5, 290, true},
+                             {language.subtitle, 100, 100, true},
                              {4, 0, 150, false}};
     std::vector<uint8_t> expected(640 * 350, 0);
     for (const Placed& p : placed) {

@@ -31,9 +31,10 @@ TEST_P(ContourBoxTest, TopsAndBottomsForTheScaleFactor) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ContourBoxTest,
-                         testing::Values(BoxCase{1.4, {{24, 93}, {97, 166}, {169, 238}, {242, 311}}},
-                                         BoxCase{1.0, {{3, 52}, {55, 104}, {107, 156}, {159, 208}, {211, 260}, {263, 312}}}));
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ContourBoxTest,
+    testing::Values(BoxCase{1.4, {{24, 93}, {97, 166}, {169, 238}, {242, 311}}},
+                    BoxCase{1.0, {{3, 52}, {55, 104}, {107, 156}, {159, 208}, {211, 260}, {263, 312}}}));
 
 // ---- Reading contours back from the screen ----
 
@@ -74,9 +75,9 @@ std::vector<int> heightsOfTones(const std::vector<ToneRecord>& tones, const char
 }
 
 const LevelCase kLevels[] = {
-    {1, 4, 3, 2, 56, 160, "35"},   {2, 4, 3, 3, 28, 160, "345"},  {3, 4, 4, 3, 28, 107, "345"},
-    {4, 6, 5, 3, 20, 80, "345"},   {5, 6, 6, 3, 20, 64, "345"},   {6, 6, 3, 4, 13, 160, "0345"},
-    {7, 6, 4, 4, 13, 107, "0345"}, {8, 6, 5, 4, 13, 80, "0345"},  {9, 6, 6, 4, 13, 64, "0345"},
+    {1, 4, 3, 2, 56, 160, "35"},   {2, 4, 3, 3, 28, 160, "345"}, {3, 4, 4, 3, 28, 107, "345"},
+    {4, 6, 5, 3, 20, 80, "345"},   {5, 6, 6, 3, 20, 64, "345"},  {6, 6, 3, 4, 13, 160, "0345"},
+    {7, 6, 4, 4, 13, 107, "0345"}, {8, 6, 5, 4, 13, 80, "0345"}, {9, 6, 6, 4, 13, 64, "0345"},
     {10, 6, 7, 4, 13, 53, "0345"},
 };
 
@@ -180,8 +181,8 @@ TEST_P(ContourQuestionTest, PlaysTheMelodyOfTheAnswerBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ContourQuestionTest,
-                         testing::Values(QuestionCase{1, 7}, QuestionCase{3, 9}, QuestionCase{6, 5}, QuestionCase{10, 7},
-                                         QuestionCase{10, 12}));
+                         testing::Values(QuestionCase{1, 7}, QuestionCase{3, 9}, QuestionCase{6, 5},
+                                         QuestionCase{10, 7}, QuestionCase{10, 12}));
 
 // The right box stands inverted for 1.0 s; then the score is shown and every box is drawn
 // again with a new melody.
@@ -224,7 +225,8 @@ TEST(PitchContourExercise, TheAnswerBoxIsDrawnAtRandom) {
     const auto boxes = contourBoxes(1.4);
     std::set<int> answers;
     for (int seed = 1; seed <= 8; ++seed) {
-        const std::string script = ScriptWriter().wait(0.3).click(kStartButton).wait(3.3).click(180, 60).wait(0.4).text;
+        const std::string script =
+            ScriptWriter().wait(0.3).click(kStartButton).wait(3.3).click(180, 60).wait(0.4).text;
         ExerciseScene run(script, pitchContourExercise, 1, seed);
         Scene& scene = run;
         for (int k = 0; k < 4; ++k)

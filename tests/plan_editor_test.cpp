@@ -5,9 +5,9 @@
 
 #include "platform/forwarding_device.h"
 #include "scene.h"
+#include "screen_places.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
-#include "screen_places.h"
 #include "teacher_support.h"
 
 namespace {
@@ -60,7 +60,8 @@ Scene::FrontMaker closingAt(std::vector<double> closeTimes) {
 }
 
 struct EditorScene : Scene {
-    EditorScene(const Steps& steps, const std::string& directory, std::vector<double> closeTimes = {}, const std::string& tail = "T1")
+    EditorScene(const Steps& steps, const std::string& directory, std::vector<double> closeTimes = {},
+                const std::string& tail = "T1")
         : Scene(steps, directory, closingAt(std::move(closeTimes))) {
         startUp(*ctx, tail, 7.0);
     }
@@ -128,7 +129,9 @@ TEST(TestEditor, OpensWithTheDefaultPlanWhenThereIsNoFile) {
 
 TEST(TestEditor, OpensWithThePlanOfTheFileHeldToItsRanges) {
     TempDir dir;
-    writeFileText(dir.file("T1.MAS"), "KVX\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n3 10 -5 1\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n9 0 100 7\r\n");
+    writeFileText(dir.file("T1.MAS"),
+                  "KVX\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n3 10 -5 1\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 3\r\n0 1 1 "
+                  "3\r\n9 0 100 7\r\n");
     EditorScene e(script("wait 0.2\nshot open\n"), dir.path());
     e.play();
     const Page& p = e.shot("open");
@@ -165,7 +168,7 @@ TEST(TestEditor, SaveTellsTheFrontEndWhichFileItWrote) {
 }
 
 struct TextsCase {
-    const char* config;  // config.KVX's bytes, or nullptr for no file
+    const char* config;                                    // config.KVX's bytes, or nullptr for no file
     std::vector<std::tuple<int, int, std::string>> texts;  // row, column, text
 };
 
@@ -174,7 +177,8 @@ class EditorTextsTest : public testing::TestWithParam<TextsCase> {};
 TEST_P(EditorTextsTest, LegendHeadingsButtonsAndQuestion) {
     TempDir dir;
     if (GetParam().config) writeFileText(dir.file("config.KVX"), GetParam().config);
-    EditorScene e(script("wait 0.2\nshot open\n" + click(editorExerciseBox(2, 1)) + kQuit + "shot quit\n"), dir.path());
+    EditorScene e(script("wait 0.2\nshot open\n" + click(editorExerciseBox(2, 1)) + kQuit + "shot quit\n"),
+                  dir.path());
     e.play();
     for (const auto& [row, column, text] : GetParam().texts) {
         const Page& p = e.shot(row >= 12 && row <= 17 ? "quit" : "open");
@@ -184,50 +188,49 @@ TEST_P(EditorTextsTest, LegendHeadingsButtonsAndQuestion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, EditorTextsTest,
-    testing::Values(
-        TextsCase{nullptr,
-                  {{2, 1, "A= RYTHME      B= HAUTEUR     C= MESURES         "},
-                   {3, 1, "D= FAUSSE MELO E= ECOUTE      F= TONALITES   G= INTERVALLES"},
-                   {2, 54, "Fichier"},
-                   {4, 8, "Epreuve"},
-                   {4, 35, "Niveau"},
-                   {4, 59, "Coefficient"},
-                   {4, 72, "Nb/épreuv"},
-                   {24, 4, " DEPART  "},
-                   {24, 37, " SAUVER  "},
-                   {24, 68, " QUITTER "},
-                   {12, 40, " QUITTER ? "},
-                   {14, 28, "Modifications non sauvegardées..."},
-                   {17, 34, " OUI "},
-                   {17, 50, " NON "}}},
-        TextsCase{"",
-                  {{2, 1, "A= RYTHM       B= PITCH       C= MEASURES        "},
-                   {3, 1, "D= WRONG MELO  E= EARING      F= TONALITIES  G= INTERVALS "},
-                   {2, 54, "File   "},
-                   {4, 8, "Test   "},
-                   {4, 35, "Level "},
-                   {4, 59, "Coefficient"},
-                   {4, 72, "Nb/test"},
-                   {24, 4, " START  "},
-                   {24, 37, "  SAVE   "},
-                   {24, 68, "  QUIT   "},
-                   {12, 40, "  QUIT ?  "},
-                   {14, 28, "Changes not saved..."},
-                   {17, 34, " YES "},
-                   {17, 50, " NO  "}}},
-        TextsCase{"de\n",
-                  {{2, 1, "A= RHYTHMUS    B= TONHÖHE     C= TAKTSTRICHE     "},
-                   {3, 1, "D= TONFEHLER   E= NOTEN HÖREN F= TONARTEN    G= INTERVALLE"},
-                   {2, 54, "Datei"},
-                   {4, 8, "Übung"},
-                   {4, 35, "Stufe"},
-                   {4, 59, "Gewichtung"},
-                   {4, 72, "Fragen"},
-                   {24, 68, " BEENDEN "},
-                   {12, 40, " BEENDEN? "},
-                   {14, 28, "Änderungen nicht gespeichert..."},
-                   {17, 34, " JA  "},
-                   {17, 50, " NEIN"}}}));
+    testing::Values(TextsCase{nullptr,
+                              {{2, 1, "A= RYTHME      B= HAUTEUR     C= MESURES         "},
+                               {3, 1, "D= FAUSSE MELO E= ECOUTE      F= TONALITES   G= INTERVALLES"},
+                               {2, 54, "Fichier"},
+                               {4, 8, "Epreuve"},
+                               {4, 35, "Niveau"},
+                               {4, 59, "Coefficient"},
+                               {4, 72, "Nb/épreuv"},
+                               {24, 4, " DEPART  "},
+                               {24, 37, " SAUVER  "},
+                               {24, 68, " QUITTER "},
+                               {12, 40, " QUITTER ? "},
+                               {14, 28, "Modifications non sauvegardées..."},
+                               {17, 34, " OUI "},
+                               {17, 50, " NON "}}},
+                    TextsCase{"",
+                              {{2, 1, "A= RYTHM       B= PITCH       C= MEASURES        "},
+                               {3, 1, "D= WRONG MELO  E= EARING      F= TONALITIES  G= INTERVALS "},
+                               {2, 54, "File   "},
+                               {4, 8, "Test   "},
+                               {4, 35, "Level "},
+                               {4, 59, "Coefficient"},
+                               {4, 72, "Nb/test"},
+                               {24, 4, " START  "},
+                               {24, 37, "  SAVE   "},
+                               {24, 68, "  QUIT   "},
+                               {12, 40, "  QUIT ?  "},
+                               {14, 28, "Changes not saved..."},
+                               {17, 34, " YES "},
+                               {17, 50, " NO  "}}},
+                    TextsCase{"de\n",
+                              {{2, 1, "A= RHYTHMUS    B= TONHÖHE     C= TAKTSTRICHE     "},
+                               {3, 1, "D= TONFEHLER   E= NOTEN HÖREN F= TONARTEN    G= INTERVALLE"},
+                               {2, 54, "Datei"},
+                               {4, 8, "Übung"},
+                               {4, 35, "Stufe"},
+                               {4, 59, "Gewichtung"},
+                               {4, 72, "Fragen"},
+                               {24, 68, " BEENDEN "},
+                               {12, 40, " BEENDEN? "},
+                               {14, 28, "Änderungen nicht gespeichert..."},
+                               {17, 34, " JA  "},
+                               {17, 50, " NEIN"}}}));
 
 struct RowRuleCase {
     int y, row;
@@ -239,15 +242,17 @@ TEST_P(RowRuleTest, ClickGoesToTheRow) {
     TempDir dir;
     EditorScene e(script("wait 0.1\n" + clickAt(editorLevelBox(6, 1).x, GetParam().y) + "shot after\n"), dir.path());
     e.play();
-    for (int row = 1; row <= 9; ++row) EXPECT_EQ(levelSelected(e.shot("after"), row, 6), row == GetParam().row) << "row " << row;
+    for (int row = 1; row <= 9; ++row)
+        EXPECT_EQ(levelSelected(e.shot("after"), row, 6), row == GetParam().row) << "row " << row;
     EXPECT_EQ(editorRowAt(GetParam().y), GetParam().row);
 }
 
 // Halves go to the even row: the top pixel row of the boxes of rows 3, 5, 7, 9 is the row above's.
 INSTANTIATE_TEST_SUITE_P(Boundaries, RowRuleTest,
-                         testing::Values(RowRuleCase{66, 1}, RowRuleCase{93, 1}, RowRuleCase{94, 2}, RowRuleCase{122, 2},
-                                         RowRuleCase{123, 3}, RowRuleCase{149, 3}, RowRuleCase{150, 4}, RowRuleCase{178, 4},
-                                         RowRuleCase{179, 5}, RowRuleCase{206, 6}, RowRuleCase{234, 6}, RowRuleCase{262, 8},
+                         testing::Values(RowRuleCase{66, 1}, RowRuleCase{93, 1}, RowRuleCase{94, 2},
+                                         RowRuleCase{122, 2}, RowRuleCase{123, 3}, RowRuleCase{149, 3},
+                                         RowRuleCase{150, 4}, RowRuleCase{178, 4}, RowRuleCase{179, 5},
+                                         RowRuleCase{206, 6}, RowRuleCase{234, 6}, RowRuleCase{262, 8},
                                          RowRuleCase{290, 8}, RowRuleCase{291, 9}, RowRuleCase{310, 9}));
 
 struct ColumnCase {
@@ -267,15 +272,18 @@ TEST_P(ColumnRuleTest, ClicksGiveTheValues) {
     EXPECT_EQ(shownRow(e.shot("after"), 2), GetParam().row);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, ColumnRuleTest,
-    testing::Values(ColumnCase{{210}, {7, 1, 1, 3}}, ColumnCase{{210, 3}, {0, 1, 1, 3}}, ColumnCase{{210, 4}, {1, 1, 1, 3}},
-                    ColumnCase{{35}, {2, 1, 1, 3}}, ColumnCase{{67}, {2, 1, 1, 3}}, ColumnCase{{68}, {3, 1, 1, 3}},
-                    ColumnCase{{222}, {7, 1, 1, 3}}, ColumnCase{{210, 223}, {0, 1, 1, 3}}, ColumnCase{{210, 228}, {0, 1, 1, 3}},
-                    ColumnCase{{229}, {0, 1, 1, 3}}, ColumnCase{{473}, {0, 10, 1, 3}}, ColumnCase{{473, 235}, {0, 1, 1, 3}},
-                    ColumnCase{{257}, {0, 1, 1, 3}}, ColumnCase{{258}, {0, 2, 1, 3}}, ColumnCase{{282}, {0, 2, 1, 3}},
-                    ColumnCase{{283}, {0, 3, 1, 3}}, ColumnCase{{489}, {0, 1, 1, 1}}, ColumnCase{{519}, {0, 1, 1, 1}},
-                    ColumnCase{{520}, {0, 1, 1, 2}}, ColumnCase{{582}, {0, 1, 1, 3}}, ColumnCase{{489, 583}, {0, 1, 1, 1}}));
+INSTANTIATE_TEST_SUITE_P(Columns, ColumnRuleTest,
+                         testing::Values(ColumnCase{{210}, {7, 1, 1, 3}}, ColumnCase{{210, 3}, {0, 1, 1, 3}},
+                                         ColumnCase{{210, 4}, {1, 1, 1, 3}}, ColumnCase{{35}, {2, 1, 1, 3}},
+                                         ColumnCase{{67}, {2, 1, 1, 3}}, ColumnCase{{68}, {3, 1, 1, 3}},
+                                         ColumnCase{{222}, {7, 1, 1, 3}}, ColumnCase{{210, 223}, {0, 1, 1, 3}},
+                                         ColumnCase{{210, 228}, {0, 1, 1, 3}}, ColumnCase{{229}, {0, 1, 1, 3}},
+                                         ColumnCase{{473}, {0, 10, 1, 3}}, ColumnCase{{473, 235}, {0, 1, 1, 3}},
+                                         ColumnCase{{257}, {0, 1, 1, 3}}, ColumnCase{{258}, {0, 2, 1, 3}},
+                                         ColumnCase{{282}, {0, 2, 1, 3}}, ColumnCase{{283}, {0, 3, 1, 3}},
+                                         ColumnCase{{489}, {0, 1, 1, 1}}, ColumnCase{{519}, {0, 1, 1, 1}},
+                                         ColumnCase{{520}, {0, 1, 1, 2}}, ColumnCase{{582}, {0, 1, 1, 3}},
+                                         ColumnCase{{489, 583}, {0, 1, 1, 1}}));
 
 struct ChangeCase {
     const char* name;
@@ -289,7 +297,8 @@ class PlanChangedTest : public testing::TestWithParam<ChangeCase> {};
 TEST_P(PlanChangedTest, QuitWarnsOnlyOfUnsavedChanges) {
     TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n") + c.before + script(kSave) + c.after + script(kQuit + "shot quit\n"), dir.path());
+    EditorScene e(script("wait 0.1\n") + c.before + script(kSave) + c.after + script(kQuit + "shot quit\n"),
+                  dir.path());
     e.play();
     EXPECT_EQ(cells(e.shot("quit"), 12, 40, 11), " QUITTER ? ");
     EXPECT_EQ(warnsOfChanges(e.shot("quit")), c.warns);
@@ -299,8 +308,7 @@ const Steps kPickG = script(click(editorExerciseBox(7, 3)));
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, PlanChangedTest,
-    testing::Values(ChangeCase{"nothing", {}, {}, false},
-                    ChangeCase{"same_exercise_again", kPickG, kPickG, false},
+    testing::Values(ChangeCase{"nothing", {}, {}, false}, ChangeCase{"same_exercise_again", kPickG, kPickG, false},
                     ChangeCase{"row_emptied", kPickG, script(clickAt(225, editorRowY(3))), true},
                     ChangeCase{"other_exercise", kPickG, script(click(editorExerciseBox(1, 3))), true},
                     ChangeCase{"same_level", {}, script(click(editorLevelBox(1, 5))), false},
@@ -311,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChangeCase{"other_count", {}, script(click(editorCountField(2))) + keySequence("7<Enter>"), true},
                     ChangeCase{"renamed", {}, script(kNameField) + keySequence("X<Enter>"), false},
                     ChangeCase{"right_of_save", {}, script(clickAt(380, 328)), false},
-                    ChangeCase{"change_after_saving_twice", kPickG, script(kSave + click(editorLevelBox(2, 1))), true}),
+                    ChangeCase{"change_after_saving_twice", kPickG, script(kSave + click(editorLevelBox(2, 1))),
+                               true}),
     [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 struct CountCase {
@@ -326,7 +335,9 @@ class CountFieldTest : public testing::TestWithParam<CountCase> {};
 TEST_P(CountFieldTest, TypedCountIsShownAndSaved) {
     TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n" + click(editorCountField(6))) + keySequence(c.keys) + script(kSave + "shot after\n"), dir.path());
+    EditorScene e(
+        script("wait 0.1\n" + click(editorCountField(6))) + keySequence(c.keys) + script(kSave + "shot after\n"),
+        dir.path());
     e.play();
     EXPECT_EQ(savedPlan(dir).rows[5].questionCount, c.count);
     EXPECT_EQ(cells(e.shot("after"), 16, 76, 4), c.shown);
@@ -334,22 +345,20 @@ TEST_P(CountFieldTest, TypedCountIsShownAndSaved) {
 }
 
 // The field opens on "1" with the cursor on it, so the first character typed replaces it.
-INSTANTIATE_TEST_SUITE_P(Counts, CountFieldTest,
-                         testing::Values(CountCase{"seven", "7<Enter>", 7, "  7 "}, CountCase{"nothing", "<Del><Enter>", 0, "  0 "},
-                                         CountCase{"digit_then_letter", "1x<Enter>", 1, "  1 "},
-                                         CountCase{"negative", "-3<Enter>", -3, " -3 "},
-                                         CountCase{"largest", "99<Enter>", 99, " 99 "},
-                                         CountCase{"smallest", "-9<Enter>", -9, " -9 "},
-                                         CountCase{"fraction", ".5<Enter>", 0, "  0 "},
-                                         CountCase{"blank_first", " 7<Enter>", 7, "  7 "},
-                                         CountCase{"letters", "ab<Enter>", 0, "  0 "}),
-                         [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CountFieldTest,
+    testing::Values(CountCase{"seven", "7<Enter>", 7, "  7 "}, CountCase{"nothing", "<Del><Enter>", 0, "  0 "},
+                    CountCase{"digit_then_letter", "1x<Enter>", 1, "  1 "},
+                    CountCase{"negative", "-3<Enter>", -3, " -3 "}, CountCase{"largest", "99<Enter>", 99, " 99 "},
+                    CountCase{"smallest", "-9<Enter>", -9, " -9 "}, CountCase{"fraction", ".5<Enter>", 0, "  0 "},
+                    CountCase{"blank_first", " 7<Enter>", 7, "  7 "}, CountCase{"letters", "ab<Enter>", 0, "  0 "}),
+    [](const testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
 
 TEST(TestEditor, ANegativeCountIsOfferedWithoutItsSign) {
     TempDir dir;
     EditorScene e(script("wait 0.1\n" + click(editorCountField(6))) + keySequence("-3<Enter>") +
-                      script("wait 0.1\n" + click(editorCountField(6)) + "wait 0.1\nshot again\n") + keySequence("<Enter>") +
-                      script(kSave),
+                      script("wait 0.1\n" + click(editorCountField(6)) + "wait 0.1\nshot again\n") +
+                      keySequence("<Enter>") + script(kSave),
                   dir.path());
     e.play();
     EXPECT_EQ(cells(e.shot("again"), 16, 77, 2), "3 ");
@@ -363,9 +372,9 @@ TEST(TestEditor, ANegativeCountIsOfferedWithoutItsSign) {
 struct UnchangedCase {
     const char* name;
     const char* tail;
-    Steps steps;      // from the click that opens the field
+    Steps steps;           // from the click that opens the field
     const char* fileName;  // the name SAVE writes
-    int16_t count;    // row 6's count, -3 in the file
+    int16_t count;         // row 6's count, -3 in the file
     bool warns;
 };
 
@@ -379,8 +388,9 @@ TEST_P(UnchangedFieldTest, LeavesThePlanAndTheNameAsTheyWere) {
     const auto bytes = testFileBytes(plan);
     const std::string file = testFileNameFrom(c.tail);
     writeFileText(dir.file(file), std::string(bytes.begin(), bytes.end()));
-    EditorScene e(script("wait 0.1\n") + c.steps + script("wait 0.1\nshot edited\n" + kQuit + "shot quit\n" + kNo + kSave), dir.path(),
-                  {}, c.tail);
+    EditorScene e(
+        script("wait 0.1\n") + c.steps + script("wait 0.1\nshot edited\n" + kQuit + "shot quit\n" + kNo + kSave),
+        dir.path(), {}, c.tail);
     e.play();
     EXPECT_EQ(e.ctx->state.testFileName, c.fileName);
     // the field shows what code page 437 can of the name (a "?" for the euro sign)
@@ -391,7 +401,8 @@ TEST_P(UnchangedFieldTest, LeavesThePlanAndTheNameAsTheyWere) {
     plan.rows[5].questionCount = c.count;
     EXPECT_EQ(savedPlan(dir, c.fileName), plan);
     const bool renamed = std::string(c.fileName) != file;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), renamed ? 2 : 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              renamed ? 2 : 1);
 }
 
 const Steps kCountField6 = script(click(editorCountField(6)));
@@ -399,21 +410,25 @@ const Steps kNameCleared = script(kNameField) + keySequence("<Del><Del><Del><Del
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, UnchangedFieldTest,
-    testing::Values(UnchangedCase{"count_enter", "T1", kCountField6 + keySequence("<Enter>"), "T1.MAS", -3, false},
-                    UnchangedCase{"count_cursor_keys", "T1", kCountField6 + keySequence("<End><Left><Home><Right><Enter>"), "T1.MAS", -3, false},
-                    // typing is an edit, even of the digit that was there
-                    UnchangedCase{"count_typed_over", "T1", kCountField6 + keySequence("3<Enter>"), "T1.MAS", 3, true},
-                    UnchangedCase{"long_name_enter", "ABCDEFGHIJKLMNOP", script(kNameField) + keySequence("<Enter>"),
-                                  "ABCDEFGHIJKLMNOP.MAS", -3, false},
-                    UnchangedCase{"long_name_cursor_keys", "ABCDEFGHIJKLMNOP", script(kNameField) + keySequence("<End><Home><Enter>"),
-                                  "ABCDEFGHIJKLMNOP.MAS", -3, false},
-                    UnchangedCase{"name_outside_code_page_enter", "x\u20ac", script(kNameField) + keySequence("<Enter>"),
-                                  "X\u20ac.MAS", -3, false},
-                    UnchangedCase{"hidden_name", "T1", kNameCleared + keySequence(".hid<Enter>"), "T1.MAS", -3, false},
-                    UnchangedCase{"root_slash", "T1", kNameCleared + keySequence("/etc<Enter>"), "T1.MAS", -3, false},
-                    UnchangedCase{"two_dots", "T1", kNameCleared + keySequence("..<Enter>"), "T1.MAS", -3, false},
-                    UnchangedCase{"control_characters_only", "T1", kNameCleared + keySequence("<Esc><Tab>\x01<Enter>"), "T1.MAS", -3, false},
-                    UnchangedCase{"control_characters_dropped", "T1", kNameCleared + keySequence("A<Esc>B<Tab>C\x1f<Enter>"), "ABC.MAS", -3, false}),
+    testing::Values(
+        UnchangedCase{"count_enter", "T1", kCountField6 + keySequence("<Enter>"), "T1.MAS", -3, false},
+        UnchangedCase{"count_cursor_keys", "T1", kCountField6 + keySequence("<End><Left><Home><Right><Enter>"),
+                      "T1.MAS", -3, false},
+        // typing is an edit, even of the digit that was there
+        UnchangedCase{"count_typed_over", "T1", kCountField6 + keySequence("3<Enter>"), "T1.MAS", 3, true},
+        UnchangedCase{"long_name_enter", "ABCDEFGHIJKLMNOP", script(kNameField) + keySequence("<Enter>"),
+                      "ABCDEFGHIJKLMNOP.MAS", -3, false},
+        UnchangedCase{"long_name_cursor_keys", "ABCDEFGHIJKLMNOP",
+                      script(kNameField) + keySequence("<End><Home><Enter>"), "ABCDEFGHIJKLMNOP.MAS", -3, false},
+        UnchangedCase{"name_outside_code_page_enter", "x\u20ac", script(kNameField) + keySequence("<Enter>"),
+                      "X\u20ac.MAS", -3, false},
+        UnchangedCase{"hidden_name", "T1", kNameCleared + keySequence(".hid<Enter>"), "T1.MAS", -3, false},
+        UnchangedCase{"root_slash", "T1", kNameCleared + keySequence("/etc<Enter>"), "T1.MAS", -3, false},
+        UnchangedCase{"two_dots", "T1", kNameCleared + keySequence("..<Enter>"), "T1.MAS", -3, false},
+        UnchangedCase{"control_characters_only", "T1", kNameCleared + keySequence("<Esc><Tab>\x01<Enter>"), "T1.MAS",
+                      -3, false},
+        UnchangedCase{"control_characters_dropped", "T1", kNameCleared + keySequence("A<Esc>B<Tab>C\x1f<Enter>"),
+                      "ABC.MAS", -3, false}),
     [](const testing::TestParamInfo<UnchangedCase>& info) { return std::string(info.param.name); });
 
 struct NameCase {
@@ -427,7 +442,8 @@ class NameFieldTest : public testing::TestWithParam<NameCase> {};
 TEST_P(NameFieldTest, RenamesTheFileThatSaveWrites) {
     TempDir dir;
     const auto& c = GetParam();
-    EditorScene e(script("wait 0.1\n" + kNameField) + keySequence(std::string("<Del><Del><Del><Del><Del><Del>") + c.keys) +
+    EditorScene e(script("wait 0.1\n" + kNameField) +
+                      keySequence(std::string("<Del><Del><Del><Del><Del><Del>") + c.keys) +
                       script("wait 0.1\nshot named\n" + click(editorExerciseBox(5, 7)) + kSave),
                   dir.path());
     e.play();
@@ -472,7 +488,8 @@ TEST(TestEditor, SaveReplacesTheOldFileWhole) {
     EXPECT_EQ(readFileText(dir.file("T1.MAS")), std::string(expected.begin(), expected.end()));
     // What the plan could not hold is kept in T1.BAK, and nothing else is left.
     EXPECT_EQ(readFileText(dir.file("T1.BAK")), old);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              2);
 }
 
 class SaveFailureTest : public testing::TestWithParam<bool> {};
@@ -485,7 +502,8 @@ TEST_P(SaveFailureTest, SaysSoAndKeepsThePlanMarkedChanged) {
     writeFileText(dir.file("T1.MAS"), "KVX\r\n");
     std::filesystem::permissions(dir.file("T1.MAS"), std::filesystem::perms::owner_read);
     EditorScene e(script("wait 0.1\n" + kSave + "shot failed\n" + kQuit + "shot quit1\n" + kNo + kNameField) +
-                      keySequence("OK<Enter>") + script("wait 0.1\n" + kSave + "shot saved\n" + kQuit + "shot quit2\n"),
+                      keySequence("OK<Enter>") +
+                      script("wait 0.1\n" + kSave + "shot saved\n" + kQuit + "shot quit2\n"),
                   dir.path());
     e.play();
     const std::string message = english ? "File not written" : "Fichier non écrit";
@@ -506,8 +524,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, SaveFailureTest, testing::Values(false, true
 
 TEST(TestEditor, NoPutsTheScreenBackExactly) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(4, 6)) + "wait 0.2\nshot before\n" + kQuit + "shot quit\n" +
-                         clickAt(300, 170) + "wait 0.1\n" + kNo + "shot after\n" + kSave),
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(4, 6)) + "wait 0.2\nshot before\n" + kQuit +
+                         "shot quit\n" + clickAt(300, 170) + "wait 0.1\n" + kNo + "shot after\n" + kSave),
                   dir.path());
     e.play();
     EXPECT_TRUE(warnsOfChanges(e.shot("quit")));
@@ -536,7 +554,8 @@ TEST(TestEditor, StartWithEveryRowEmptyDoesNothing) {
 
 TEST(TestEditor, ClosingTheWindowWithoutChangesEndsAtOnce) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(1, 1)) + kSave + "wait 1\nshot late\n"), dir.path(), {0.6});
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(1, 1)) + kSave + "wait 1\nshot late\n"), dir.path(),
+                  {0.6});
     EXPECT_FALSE(e.play());
     EXPECT_FALSE(e.hasShot("late"));
     EXPECT_LT(e.device.now_s(), 0.7);
@@ -585,7 +604,8 @@ TEST_P(ClosingWhileTypingTest, AsksAndKeepsTheOldValue) {
     EXPECT_EQ(cells(e.shot("back"), c.row, c.column, width), c.shown);
     EXPECT_EQ(e.ctx->state.testFileName, "T1.MAS");
     EXPECT_EQ(savedPlan(dir).rows[1], (TestRow{3, 1, 1, 3}));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -597,7 +617,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
     TempDir dir;
-    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(6, 8)) + kNameField) + keySequence("<Del><Del><Del><Del><Del><Del>") +
+    EditorScene e(script("wait 0.1\n" + click(editorExerciseBox(6, 8)) + kNameField) +
+                      keySequence("<Del><Del><Del><Del><Del><Del>") +
                       script("wait 0.5\nshot asked\n" + kNo + "shot back\n" + kSave),
                   dir.path(), {0.6});
     EXPECT_FALSE(e.play());
@@ -611,8 +632,8 @@ TEST(TestEditor, ClosingTheWindowOnABlankNameKeepsTheOldName) {
 TEST(TestEditor, BuildSaveStartAnswerAndGrade) {
     TempDir dir;
     const Steps steps =
-        script("wait 0.2\n" + click(editorExerciseBox(7, 1)) + click(editorLevelBox(3, 1)) + click(editorCoefficientBox(2, 1)) +
-               click(editorCountField(1))) +
+        script("wait 0.2\n" + click(editorExerciseBox(7, 1)) + click(editorLevelBox(3, 1)) +
+               click(editorCoefficientBox(2, 1)) + click(editorCountField(1))) +
         keySequence("3<Enter>") +
         script(click(editorExerciseBox(1, 4)) + click(editorLevelBox(10, 4)) + click(editorCoefficientBox(1, 4)) +
                click(editorCountField(4))) +

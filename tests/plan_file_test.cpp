@@ -17,7 +17,8 @@ std::vector<uint8_t> textBytes(std::string_view text) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-const std::string kDefaultRowLine = " 0" + std::string(12, ' ') + " 1" + std::string(12, ' ') + " 1" + std::string(12, ' ') + " 3 \r\n";
+const std::string kDefaultRowLine = " 0" + std::string(12, ' ') + " 1" + std::string(12, ' ') + " 1" +
+                                    std::string(12, ' ') + " 3 \r\n";
 
 TestPlan planWith(int rowNumber, TestRow row) {
     TestPlan plan;
@@ -47,13 +48,18 @@ TEST_P(RowLineTest, FieldsAreFourteenCharactersWide) {
     EXPECT_EQ(written.size(), 5 + 8 * 47 + c.line.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, RowLineTest,
-    testing::Values(
-        // exercise 7, level 3, 10 questions, coefficient 2: the 47 bytes of a row line
-        RowLineCase{{7, 3, 10, 2}, " 7" + std::string(12, ' ') + " 3" + std::string(12, ' ') + " 10" + std::string(11, ' ') + " 2 \r\n"},
-        RowLineCase{{1, 10, -5, 1}, " 1" + std::string(12, ' ') + " 10" + std::string(11, ' ') + "-5" + std::string(12, ' ') + " 1 \r\n"},
-        RowLineCase{{0, 1, 99, 3}, " 0" + std::string(12, ' ') + " 1" + std::string(12, ' ') + " 99" + std::string(11, ' ') + " 3 \r\n"}));
+INSTANTIATE_TEST_SUITE_P(Rows, RowLineTest,
+                         testing::Values(
+                             // exercise 7, level 3, 10 questions, coefficient 2: the 47 bytes of a row line
+                             RowLineCase{{7, 3, 10, 2},
+                                         " 7" + std::string(12, ' ') + " 3" + std::string(12, ' ') + " 10" +
+                                             std::string(11, ' ') + " 2 \r\n"},
+                             RowLineCase{{1, 10, -5, 1},
+                                         " 1" + std::string(12, ' ') + " 10" + std::string(11, ' ') + "-5" +
+                                             std::string(12, ' ') + " 1 \r\n"},
+                             RowLineCase{{0, 1, 99, 3},
+                                         " 0" + std::string(12, ' ') + " 1" + std::string(12, ' ') + " 99" +
+                                             std::string(11, ' ') + " 3 \r\n"}));
 
 // What the program writes and several hand-made forms of the same plan read alike.
 class LooseReadingTest : public testing::TestWithParam<std::string> {};
@@ -78,9 +84,10 @@ TEST_P(LooseReadingTest, ReadsTheSamePlan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, LooseReadingTest,
-                         testing::Values(bytesText(testFileBytes(looseExamplePlan())), numbersJoinedBy("\r\n", "\r\n"),
-                                         numbersJoinedBy(",", "\r\n"), numbersJoinedBy(" , ", "\n"),
-                                         numbersJoinedBy("\n", "\n"), numbersJoinedBy("\t", "\r\n"),
+                         testing::Values(bytesText(testFileBytes(looseExamplePlan())),
+                                         numbersJoinedBy("\r\n", "\r\n"), numbersJoinedBy(",", "\r\n"),
+                                         numbersJoinedBy(" , ", "\n"), numbersJoinedBy("\n", "\n"),
+                                         numbersJoinedBy("\t", "\r\n"),
                                          // leading blanks, numbers after the header on its line, a short file
                                          std::string("  KVX,7,3,10,2\r\n2 1 -5 +1\r\n")));
 
@@ -116,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"below 16 bits", "KVX\r\n6 2 -32769 2", rows({{1, {6, 2, 1, 3}}})},
         MalformedCase{"a lone sign", "KVX\r\n6 - 2 2", rows({{1, {6, 1, 1, 3}}})},
         MalformedCase{"binary", std::string("KVX\r\n4\0\xff\x01 2", 10), rows({{1, {0, 1, 1, 3}}})},
-        MalformedCase{"exercise out of range empties its row",
-                      "KVX\r\n8 2 5 2\r\n-1 3 4 1\r\n32767 10 99 3", rows({{1, {0, 2, 5, 2}}, {2, {0, 3, 4, 1}}, {3, {0, 10, 99, 3}}})},
-        MalformedCase{"values held to the editor's ranges",
-                      "KVX\r\n1 0 -10 0\r\n2 11 100 4\r\n3 -32768 32767 -7", rows({{1, {1, 1, -9, 1}}, {2, {2, 10, 99, 3}}, {3, {3, 1, 99, 1}}})},
+        MalformedCase{"exercise out of range empties its row", "KVX\r\n8 2 5 2\r\n-1 3 4 1\r\n32767 10 99 3",
+                      rows({{1, {0, 2, 5, 2}}, {2, {0, 3, 4, 1}}, {3, {0, 10, 99, 3}}})},
+        MalformedCase{"values held to the editor's ranges", "KVX\r\n1 0 -10 0\r\n2 11 100 4\r\n3 -32768 32767 -7",
+                      rows({{1, {1, 1, -9, 1}}, {2, {2, 10, 99, 3}}, {3, {3, 1, 99, 1}}})},
         MalformedCase{"more than 36 numbers", bytesText(testFileBytes(rows({{9, {7, 10, 20, 1}}}))) + " 5 5 5 5\r\n",
                       rows({{9, {7, 10, 20, 1}}})}),
     [](const testing::TestParamInfo<MalformedCase>& info) {
@@ -186,18 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{"leading_zeros", itemsOf("KVX", zeroPaddedNumber, " "), looseExamplePlan(), true},
         WholeCase{"empty_items_between_commas", itemsOf("KVX", emptyForZero, ","), looseExamplePlan(), true},
         WholeCase{"empty_item_after_blanks", "KVX\r\n7, ,3\r\n", rows({{1, {7, 1, 3, 3}}}), false},
-        WholeCase{"blanks_and_an_end_mark_after_the_plan", bytesText(testFileBytes(looseExamplePlan())) + " \t\r\n\x1a",
-                  looseExamplePlan(), true},
+        WholeCase{"blanks_and_an_end_mark_after_the_plan",
+                  bytesText(testFileBytes(looseExamplePlan())) + " \t\r\n\x1a", looseExamplePlan(), true},
         WholeCase{"header_with_a_word_after_it", itemsOf("KVX X", plainNumber, " "), TestPlan{}, false},
-        WholeCase{"35_numbers", itemsOf("KVX", plainNumber, " ").substr(0, itemsOf("KVX", plainNumber, " ").size() - 2),
+        WholeCase{"35_numbers",
+                  itemsOf("KVX", plainNumber, " ").substr(0, itemsOf("KVX", plainNumber, " ").size() - 2),
                   looseExamplePlan(), false}),
     [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
 
 TestPlan randomPlan(std::mt19937& random) {
-    auto in = [&](int low, int high) { return static_cast<int16_t>(std::uniform_int_distribution<int>(low, high)(random)); };
+    auto in = [&](int low, int high) {
+        return static_cast<int16_t>(std::uniform_int_distribution<int>(low, high)(random));
+    };
     TestPlan plan;
     for (TestRow& r : plan.rows)
-        r = {in(0, kLastExercise), in(kMinLevel, kMaxLevel), in(kMinQuestionCount, kMaxQuestionCount), in(kMinCoefficient, kMaxCoefficient)};
+        r = {in(0, kLastExercise), in(kMinLevel, kMaxLevel), in(kMinQuestionCount, kMaxQuestionCount),
+             in(kMinCoefficient, kMaxCoefficient)};
     return plan;
 }
 

@@ -5,13 +5,13 @@
 #include "exercises/exercise_frame.h"
 #include "exercises/intervals.h"
 #include "platform/chance.h"
-#include "scene.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "scene.h"
+#include "screen_places.h"
 #include "shell/startup.h"
 #include "teacher/plan_runner.h"
 #include "teacher_support.h"
-#include "screen_places.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST(TestRunner, AnyClickButQuitRunsTheTestAgainWithFreshResults) {
     plan.rows[0] = {3, 5, 2, 3};
     RunnerScene run(
         "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nwait 1\nshot pass1\n"
-        "click 300 200\nwait 0.2\nshot again\nclick 100 100\nwait 0.1\nshot e\nclick 100 100\nclick 500 100\nwait 1\nshot pass2\n" +
+        "click 300 200\nwait 0.2\nshot again\nclick 100 100\nwait 0.1\nshot e\nclick 100 100\nclick 500 100\nwait "
+        "1\nshot pass2\n" +
         click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     EXPECT_EQ(cells(run.shot("pass1"), 1, 35, 11), " 6   /   6 ");
@@ -89,7 +90,8 @@ TEST(TestRunner, AnyClickButQuitRunsTheTestAgainWithFreshResults) {
 TEST(TestRunner, AnExerciseLeftEarlyKeepsItsPointsOutOfTheFullCount) {
     TestPlan plan;
     plan.rows[8] = {4, 1, 4, 3};
-    RunnerScene run("wait 0.2\nclick 100 100\nclick 100 100\nclick 100 320\nwait 1\nshot final\n" + click(kQuitButton));
+    RunnerScene run("wait 0.2\nclick 100 100\nclick 100 100\nclick 100 320\nwait 1\nshot final\n" +
+                    click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     EXPECT_EQ(cells(run.shot("final"), 1, 35, 11), " 3   /   12");
     EXPECT_EQ(cells(run.shot("final"), 3, 62, 7), " 5 / 20");
@@ -102,7 +104,8 @@ TEST(TestRunner, AHeldButtonStartsNothing) {
     // exercise (its last answer): the announcement and the final screen wait for a new click.
     RunnerScene run(
         "move 100 100\ndown\nwait 0.5\nshot held\nup\nwait 0.1\nclick 100 100\nwait 0.1\nshot started\n"
-        "move 300 200\ndown\nwait 2\nshot final\nup\nwait 0.1\n" + click(kQuitButton));
+        "move 300 200\ndown\nwait 2\nshot final\nup\nwait 0.1\n" +
+        click(kQuitButton));
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     EXPECT_EQ(cells(run.shot("held"), 2, 2, 8), " HAUTEUR");
     EXPECT_EQ(cells(run.shot("started"), 1, 1, 10), "EXERCISE B");
@@ -198,7 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FinalScreenCase{"two_rows", {{1, 4, 4, 3}, {2, 1, 2, 1}}, "13 / 20", ScreenPoint{298, 178}},
                     FinalScreenCase{"no_questions", {{6, 1, 0, 2}}, "-- / 20", std::nullopt},
                     FinalScreenCase{"negative_total", {{6, 1, -3, 1}}, "-- / 20", std::nullopt},
-                    FinalScreenCase{"held_to_twenty", {{6, 4, 3, 3}, {2, 1, -1, 3}}, "20 / 20", ScreenPoint{408, 131}}),
+                    FinalScreenCase{
+                        "held_to_twenty", {{6, 4, 3, 3}, {2, 1, -1, 3}}, "20 / 20", ScreenPoint{408, 131}}),
     [](const testing::TestParamInfo<FinalScreenCase>& info) { return std::string(info.param.name); });
 
 struct PlaceCase {
@@ -215,8 +219,9 @@ TEST_P(GradePlaceTest, ByGrade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, GradePlaceTest,
-                         testing::Values(PlaceCase{20, {408, 131}}, PlaceCase{17, {408, 131}}, PlaceCase{16, {298, 178}},
-                                         PlaceCase{13, {298, 178}}, PlaceCase{12, {526, 178}}, PlaceCase{10, {526, 178}},
+                         testing::Values(PlaceCase{20, {408, 131}}, PlaceCase{17, {408, 131}},
+                                         PlaceCase{16, {298, 178}}, PlaceCase{13, {298, 178}},
+                                         PlaceCase{12, {526, 178}}, PlaceCase{10, {526, 178}},
                                          PlaceCase{9, {180, 209}}, PlaceCase{0, {0, 209}}));
 
 // The runner with a real exercise: intervals ask testQuestionCount questions and return.

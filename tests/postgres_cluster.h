@@ -69,7 +69,8 @@ inline const std::optional<PostgresCluster>& testCluster() {
 
 // Runs one statement (without double quotes) as the cluster's role over its socket: what it
 // printed (unaligned, tuples only), or nullopt when it failed.
-inline std::optional<std::string> psql(const PostgresCluster& c, const std::string& database, const std::string& sql) {
+inline std::optional<std::string> psql(const PostgresCluster& c, const std::string& database,
+                                       const std::string& sql) {
     const std::string command = "'" + c.bin + "/psql' -X -q -A -t -v ON_ERROR_STOP=1 -h '" + c.dir + "' -p " +
                                 std::to_string(c.port) + " -U " + c.role + " -d " + database + " -c \"" + sql + "\"";
     FILE* out = ::popen(command.c_str(), "r");

@@ -15,7 +15,9 @@ inline std::string randomInputScript(uint32_t seed, int steps) {
     for (int k = 0; k < steps; ++k) {
         switch (next(6)) {
             case 0: script += "key " + std::string(keys[next(7)]) + "\n"; break;
-            case 1: script += "move " + std::to_string(next(700) - 30) + " " + std::to_string(next(400) - 25) + "\n"; break;
+            case 1:
+                script += "move " + std::to_string(next(700) - 30) + " " + std::to_string(next(400) - 25) + "\n";
+                break;
             case 2: script += "wait " + std::to_string(next(30) / 10.0) + "\n"; break;
             default: script += "click " + std::to_string(next(640)) + " " + std::to_string(next(350)) + "\n"; break;
         }

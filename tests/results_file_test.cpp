@@ -10,18 +10,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
-#include "scene.h"
 #include "platform/files.h"
 #include "platform/wall_clock.h"
+#include "scene.h"
+#include "screen_places.h"
 #include "shell/startup.h"
 #include "teacher/results_file.h"
 #include "teacher_support.h"
-#include "screen_places.h"
 
 namespace {
 
@@ -148,17 +148,18 @@ TEST(Results, EachPassAppendsItsOwnRecordUnderOneHeader) {
     // Pass 1: both answers right; a click beside QUIT runs the test again; pass 2: one right.
     ResultsScene run(
         "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nwait 1\nclick 300 200\nwait 0.2\n"
-        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\n" + click(kQuitButton),
+        "click 100 100\nclick 100 100\nclick 500 100\nwait 1\n" +
+            click(kQuitButton),
         dir.path(), {kFriday, kMonday});
     ASSERT_TRUE(run.play(plan, kClickingExercises));
     const std::string rows1to4 = ",,,,,,,,,,,,,,,,";
     const std::string rows6to9 = ",,,,,,,,,,,,,,,,";
     EXPECT_EQ(readFileText(dir.file("TEST1.CSV")),
-              kFrenchHeader +
-                  "2025-03-14T09:05:07+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 + ",E,1,6,6" + rows6to9 +
+              kFrenchHeader + "2025-03-14T09:05:07+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 +
+                  ",E,1,6,6" + rows6to9 +
                   ",6,6,20\r\n"
-                  "2025-03-17T14:30:00+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" + rows1to4 + ",E,1,3,6" + rows6to9 +
-                  ",3,6,10\r\n");
+                  "2025-03-17T14:30:00+01:00,\"Zoé \"\"Zed\"\", Martin\",TEST1.MAS" +
+                  rows1to4 + ",E,1,3,6" + rows6to9 + ",3,6,10\r\n");
 }
 
 // A front end that sends passes on (the class server's page) is handed each pass as its final
@@ -173,7 +174,8 @@ TEST(Results, EachFinishedPassIsHandedToTheFrontEnd) {
     ResultsScene run(
         "wait 0.2\nclick 100 100\nclick 100 100\nclick 100 100\nclick 100 100\nclick 500 100\nwait 1\n"
         "click 300 200\nwait 0.2\n"
-        "click 100 100\nclick 100 100\nclick 500 100\nclick 100 100\nclick 100 100\nwait 1\n" + click(kQuitButton),
+        "click 100 100\nclick 100 100\nclick 500 100\nclick 100 100\nclick 100 100\nwait 1\n" +
+            click(kQuitButton),
         dir.path(), {kFriday, kMonday});
     std::vector<FinishedPass> handed;
     run.ctx->options.passFinished = [&](const FinishedPass& pass) {
@@ -219,7 +221,8 @@ TEST_P(HandOverTest, TheLineOnlyForAPassThatIsNowhere) {
     TestPlan plan;
     plan.rows[0] = {2, 2, 1, 1};
     ResultsScene run(finalScreenScript(1), dir.path());
-    if (GetParam().frontEnd) run.ctx->options.passFinished = [&](const FinishedPass&) { return *GetParam().frontEnd; };
+    if (GetParam().frontEnd)
+        run.ctx->options.passFinished = [&](const FinishedPass&) { return *GetParam().frontEnd; };
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);
     testing::internal::GetCapturedStderr();
@@ -229,16 +232,17 @@ TEST_P(HandOverTest, TheLineOnlyForAPassThatIsNowhere) {
     EXPECT_EQ(run.ctx->platform.resultsNotRecorded > 0, !GetParam().fileWritable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Passes, HandOverTest,
-    testing::Values(HandOverCase{"kept_file_refused", PassHandOver::Kept, false, false},
-                    HandOverCase{"kept_file_written", PassHandOver::Kept, true, false},
-                    HandOverCase{"lost_file_written", PassHandOver::Lost, true, true},
-                    HandOverCase{"lost_file_refused", PassHandOver::Lost, false, true},
-                    HandOverCase{"not_taken_file_written", PassHandOver::NotTaken, true, false},
-                    HandOverCase{"not_taken_file_refused", PassHandOver::NotTaken, false, true},
-                    HandOverCase{"no_front_end_file_refused", std::nullopt, false, true}),
-    [](const testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Passes, HandOverTest,
+                         testing::Values(HandOverCase{"kept_file_refused", PassHandOver::Kept, false, false},
+                                         HandOverCase{"kept_file_written", PassHandOver::Kept, true, false},
+                                         HandOverCase{"lost_file_written", PassHandOver::Lost, true, true},
+                                         HandOverCase{"lost_file_refused", PassHandOver::Lost, false, true},
+                                         HandOverCase{"not_taken_file_written", PassHandOver::NotTaken, true, false},
+                                         HandOverCase{"not_taken_file_refused", PassHandOver::NotTaken, false, true},
+                                         HandOverCase{"no_front_end_file_refused", std::nullopt, false, true}),
+                         [](const testing::TestParamInfo<HandOverCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The final screen's grade: the whole part of points x f + 0.5, with f = 20 / possible points
 // rounded to single precision first.
@@ -248,9 +252,9 @@ int gradeByTheRule(int points, int maxPoints) {
 }
 
 struct GradeCase {
-    TestRow row;   // the one row; the scoring exercise answers level - 1 right
+    TestRow row;  // the one row; the scoring exercise answers level - 1 right
     int points, maxPoints;
-    int grade;     // as the final screen shows it
+    int grade;  // as the final screen shows it
 };
 
 void PrintTo(const GradeCase& c, std::ostream* out) {
@@ -282,12 +286,11 @@ TEST_P(RecordedGradeTest, IsTheFinalScreensGrade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, RecordedGradeTest,
-    testing::Values(GradeCase{{7, 8, 9, 1}, 7, 9, 16},   // 15.555... rounds up
-                    GradeCase{{7, 5, 9, 1}, 4, 9, 9},    // 8.888...
-                    GradeCase{{7, 2, 8, 3}, 3, 24, 2},   // 2.5 in exact terms, just short of it in single precision
-                    GradeCase{{7, 8, 8, 3}, 21, 24, 17}, // 17.5 in exact terms
-                    GradeCase{{7, 4, 4, 3}, 9, 12, 15},
-                    GradeCase{{7, 3, 7, 1}, 2, 7, 6}));  // 5.714...
+    testing::Values(GradeCase{{7, 8, 9, 1}, 7, 9, 16},    // 15.555... rounds up
+                    GradeCase{{7, 5, 9, 1}, 4, 9, 9},     // 8.888...
+                    GradeCase{{7, 2, 8, 3}, 3, 24, 2},    // 2.5 in exact terms, just short of it in single precision
+                    GradeCase{{7, 8, 8, 3}, 21, 24, 17},  // 17.5 in exact terms
+                    GradeCase{{7, 4, 4, 3}, 9, 12, 15}, GradeCase{{7, 3, 7, 1}, 2, 7, 6}));  // 5.714...
 
 struct RecordCase {
     const char* name;
@@ -299,7 +302,6 @@ struct RecordCase {
 void PrintTo(const RecordCase& c, std::ostream* out) {
     *out << c.name;
 }
-
 
 class RecordTest : public testing::TestWithParam<RecordCase> {};
 
@@ -316,15 +318,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // No possible points: the final screen shows "--", the grade stays empty.
         RecordCase{"no_grade", {{0, {6, 1, 0, 2}}}, {{"", 0, 0}}, "F,0,0,0" + std::string(32, ',') + ",0,0,\r\n"},
-        RecordCase{"negative_count", {{0, {6, 1, -3, 1}}}, {{"", 0, -3}}, "F,0,0,-3" + std::string(32, ',') + ",0,-3,\r\n"},
-        RecordCase{"last_row_only", {{8, {4, 10, 5, 3}}}, {{"", 15, 15}}, std::string(32, ',') + "D,9,15,15,15,15,20\r\n"},
+        RecordCase{
+            "negative_count", {{0, {6, 1, -3, 1}}}, {{"", 0, -3}}, "F,0,0,-3" + std::string(32, ',') + ",0,-3,\r\n"},
+        RecordCase{
+            "last_row_only", {{8, {4, 10, 5, 3}}}, {{"", 15, 15}}, std::string(32, ',') + "D,9,15,15,15,15,20\r\n"},
         // A row the runner skips (no such exercise) is an empty row of the record.
-        RecordCase{"skipped_row", {{0, {9, 1, 1, 1}}, {1, {2, 4, 2, 1}}}, {{"", 1, 2}},
+        RecordCase{"skipped_row",
+                   {{0, {9, 1, 1, 1}}, {1, {2, 4, 2, 1}}},
+                   {{"", 1, 2}},
                    ",,,,B,3,1,2" + std::string(28, ',') + ",1,2,10\r\n"},
         RecordCase{"all_rows",
-                   {{0, {1, 1, 1, 1}}, {1, {2, 2, 1, 1}}, {2, {3, 3, 1, 1}}, {3, {4, 4, 1, 1}}, {4, {5, 5, 1, 1}},
-                    {5, {6, 6, 1, 1}}, {6, {7, 7, 1, 1}}, {7, {1, 8, 1, 1}}, {8, {2, 9, 1, 1}}},
-                   {{"", 1, 1}, {"", 0, 1}, {"", 1, 1}, {"", 0, 1}, {"", 1, 1}, {"", 0, 1}, {"", 1, 1}, {"", 0, 1}, {"", 1, 1}},
+                   {{0, {1, 1, 1, 1}},
+                    {1, {2, 2, 1, 1}},
+                    {2, {3, 3, 1, 1}},
+                    {3, {4, 4, 1, 1}},
+                    {4, {5, 5, 1, 1}},
+                    {5, {6, 6, 1, 1}},
+                    {6, {7, 7, 1, 1}},
+                    {7, {1, 8, 1, 1}},
+                    {8, {2, 9, 1, 1}}},
+                   {{"", 1, 1},
+                    {"", 0, 1},
+                    {"", 1, 1},
+                    {"", 0, 1},
+                    {"", 1, 1},
+                    {"", 0, 1},
+                    {"", 1, 1},
+                    {"", 0, 1},
+                    {"", 1, 1}},
                    "A,0,1,1,B,1,0,1,C,2,1,1,D,3,0,1,E,4,1,1,F,5,0,1,G,6,1,1,A,7,0,1,B,8,1,1,5,9,11\r\n"}),
     [](const testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
 
@@ -345,7 +366,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"\"", "\"\"\"\""}, TextCase{" Zoé", "\" Zoé\""}, TextCase{"Zoé ", "\"Zoé \""},
                     TextCase{"O'Neil", "O'Neil"},
                     // one line, no control characters
-                    TextCase{"Zoé\r\nMartin\tB\x7f", "ZoéMartinB"}, TextCase{"a\xc2\x85" "b", "ab"},
+                    TextCase{"Zoé\r\nMartin\tB\x7f", "ZoéMartinB"},
+                    TextCase{"a\xc2\x85"
+                             "b",
+                             "ab"},
                     // malformed UTF-8 and code points that UTF-8 cannot carry
                     TextCase{"Zo\xe9", "Zo\xef\xbf\xbd"}, TextCase{"\xed\xa0\x80", "\xef\xbf\xbd"},
                     TextCase{"\xf7\xbf\xbf\xbf", "\xef\xbf\xbd"},
@@ -390,7 +414,6 @@ void PrintTo(const ExistingCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-
 class ExistingFileTest : public testing::TestWithParam<ExistingCase> {};
 
 // The record goes to the file there, found without regard to case, with the header only when
@@ -402,9 +425,11 @@ TEST_P(ExistingFileTest, RecordAppended) {
     ::chmod(dir.file(c.fileName).c_str(), c.mode);
     ResultsScene run(finalScreenScript(2), dir.path());
     ASSERT_TRUE(run.play(twoRowPlan()));
-    EXPECT_EQ(readFileText(dir.file(c.fileName)), c.content + (c.content.empty() ? kFrenchHeader : "") + kTwoRowRecord);
+    EXPECT_EQ(readFileText(dir.file(c.fileName)),
+              c.content + (c.content.empty() ? kFrenchHeader : "") + kTwoRowRecord);
     EXPECT_EQ(permissionBits(dir.file(c.fileName)), c.mode);
-    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()),
+                                     std::filesystem::directory_iterator());
     EXPECT_EQ(files, 1);  // no second file of another case
 }
 
@@ -426,7 +451,6 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-
 class FailureTest : public testing::TestWithParam<FailureCase> {};
 
 // Nothing is written, the final screen says so under the totals and still works, and stderr
@@ -437,9 +461,11 @@ TEST_P(FailureTest, FinalScreenStillWorks) {
     const auto before = std::filesystem::status(dir.file("TEST1.CSV")).type();
     TestPlan plan;
     plan.rows[2] = {3, 4, 5, 2};
-    ResultsScene run("wait 0.2\nclick 100 100\nwait 1\nshot final\nclick 300 200\nwait 0.2\nshot again\n"
-                     "click 100 100\nwait 1\n" + click(kQuitButton),
-                     dir.path());
+    ResultsScene run(
+        "wait 0.2\nclick 100 100\nwait 1\nshot final\nclick 300 200\nwait 0.2\nshot again\n"
+        "click 100 100\nwait 1\n" +
+            click(kQuitButton),
+        dir.path());
     testing::internal::CaptureStderr();
     const bool returned = run.play(plan);
     const std::string stderrText = testing::internal::GetCapturedStderr();
@@ -452,7 +478,8 @@ TEST_P(FailureTest, FinalScreenStillWorks) {
     EXPECT_EQ(cells(final, 3, 62, 7), "12 / 20");
     EXPECT_EQ(cells(run.shot("again"), 2, 2, 8), " MESURES");  // another click still runs it again
     EXPECT_EQ(std::filesystem::status(dir.file("TEST1.CSV")).type(), before);
-    const std::string said = "korvex: result not recorded in " + dir.file("TEST1.CSV") + ": " + GetParam().reason + "\n";
+    const std::string said = "korvex: result not recorded in " + dir.file("TEST1.CSV") + ": " + GetParam().reason +
+                             "\n";
     EXPECT_EQ(stderrText, said + said);  // once for each pass
 }
 
@@ -462,24 +489,24 @@ void makeFolderReadOnly(const TempDir& dir) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, FailureTest,
-    testing::Values(
-        FailureCase{"read_only_folder", makeFolderReadOnly, "the folder is read-only"},
-        FailureCase{"read_only_file",
-                    [](const TempDir& dir) {
-                        writeFileText(dir.file("TEST1.CSV"), "old\r\n");
-                        ::chmod(dir.file("TEST1.CSV").c_str(), 0444);
-                    },
-                    "the file is read-only"},
-        FailureCase{"fifo", [](const TempDir& dir) { ::mkfifo(dir.file("TEST1.CSV").c_str(), 0666); },
-                    "it is not a regular file"},
-        FailureCase{"folder", [](const TempDir& dir) { std::filesystem::create_directory(dir.file("TEST1.CSV")); },
-                    "it is not a regular file"},
-        FailureCase{"link",
-                    [](const TempDir& dir) {
-                        writeFileText(dir.file("OTHER"), "x");
-                        std::filesystem::create_symlink("OTHER", dir.file("TEST1.CSV"));
-                    },
-                    "it is a symbolic link, which is not written through"}),
+    testing::Values(FailureCase{"read_only_folder", makeFolderReadOnly, "the folder is read-only"},
+                    FailureCase{"read_only_file",
+                                [](const TempDir& dir) {
+                                    writeFileText(dir.file("TEST1.CSV"), "old\r\n");
+                                    ::chmod(dir.file("TEST1.CSV").c_str(), 0444);
+                                },
+                                "the file is read-only"},
+                    FailureCase{"fifo", [](const TempDir& dir) { ::mkfifo(dir.file("TEST1.CSV").c_str(), 0666); },
+                                "it is not a regular file"},
+                    FailureCase{"folder",
+                                [](const TempDir& dir) { std::filesystem::create_directory(dir.file("TEST1.CSV")); },
+                                "it is not a regular file"},
+                    FailureCase{"link",
+                                [](const TempDir& dir) {
+                                    writeFileText(dir.file("OTHER"), "x");
+                                    std::filesystem::create_symlink("OTHER", dir.file("TEST1.CSV"));
+                                },
+                                "it is a symbolic link, which is not written through"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(Results, ALinkedFileIsLeftAlone) {
@@ -560,10 +587,12 @@ TEST_P(ExitStatusTest, TellsWhetherThePassWasRecorded) {
     const std::vector<uint8_t> planBytes = testFileBytes(plan);
     dir.write("ONE.MAS", planBytes);
     // The title, START, the announcement, one answer, the final screen's QUIT.
-    dir.write("pupil.script", "wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
-                              "click 600 200\nwait 6\nclick 50 330\nwait 1\n");
+    dir.write("pupil.script",
+              "wait 0.3\nclick 320 200\nwait 0.3\nclick 60 328\nwait 0.3\nclick 300 200\nwait 0.5\n"
+              "click 600 200\nwait 6\nclick 50 330\nwait 1\n");
     c.prepare(dir);
-    const std::string command = "cd '" + dir.path() + "' && '" KORVEX_BINARY
+    const std::string command = "cd '" + dir.path() +
+                                "' && '" KORVEX_BINARY
                                 "' --headless --seed 1 --script pupil.script --pupil Zoé one 2>stderr.txt";
     const int raw = std::system(command.c_str());
     ::chmod(dir.path().c_str(), 0700);

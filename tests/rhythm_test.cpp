@@ -110,7 +110,8 @@ TEST(RhythmScreen, DrawsEveryBoxOfTheLevel) {
         const auto boxes = rhythmBoxes(n);
         for (int k = 1; k <= n; ++k) {
             const AnswerBox& b = boxes[k];
-            for (const auto& [x, y] : {std::pair{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}})
+            for (const auto& [x, y] :
+                 {std::pair{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}})
                 EXPECT_EQ(pixelAt(ctx, x, y), 0) << level << " box " << k;
             EXPECT_EQ(pixelAt(ctx, b.left + 1, b.top + 1), 15);
             EXPECT_EQ(pixelAt(ctx, b.left - 1, b.top - 1), 15);
@@ -166,12 +167,13 @@ TEST_P(RhythmDrawingTest, GlyphsStandOnOneLineAtTheirAdvances) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rhythms, RhythmDrawingTest,
-    testing::Values(DrawCase{"CCN", 6, {400, 600, 125, 161}, {{'C', 410, 155}, {'C', 458, 155}, {'N', 506, 155}}},
-                    // the quarter rest stands 2 pixels higher than the notes
-                    DrawCase{"NSNN", 5, {270, 450, 5, 41}, {{'N', 280, 36}, {'S', 300, 34}, {'N', 320, 36}, {'N', 340, 36}}},
-                    DrawCase{"TBN", 5, {455, 635, 45, 81}, {{'T', 465, 76}, {'B', 515, 76}, {'N', 535, 76}}},
-                    DrawCase{"CPN", 4, {492, 635, 308, 340}, {{'C', 502, 336}, {'P', 534, 336}, {'N', 550, 336}}},
-                    DrawCase{"TTTN", 4, {346, 489, 36, 68}, {{'T', 356, 64}, {'T', 396, 64}, {'T', 436, 64}, {'N', 476, 64}}}));
+    testing::Values(
+        DrawCase{"CCN", 6, {400, 600, 125, 161}, {{'C', 410, 155}, {'C', 458, 155}, {'N', 506, 155}}},
+        // the quarter rest stands 2 pixels higher than the notes
+        DrawCase{"NSNN", 5, {270, 450, 5, 41}, {{'N', 280, 36}, {'S', 300, 34}, {'N', 320, 36}, {'N', 340, 36}}},
+        DrawCase{"TBN", 5, {455, 635, 45, 81}, {{'T', 465, 76}, {'B', 515, 76}, {'N', 535, 76}}},
+        DrawCase{"CPN", 4, {492, 635, 308, 340}, {{'C', 502, 336}, {'P', 534, 336}, {'N', 550, 336}}},
+        DrawCase{"TTTN", 4, {346, 489, 36, 68}, {{'T', 356, 64}, {'T', 396, 64}, {'T', 436, 64}, {'N', 476, 64}}}));
 
 // ---- Playing a rhythm ----
 
@@ -314,8 +316,8 @@ TEST_P(RhythmQuestionTest, PlaysTheRhythmOfTheAnswerBoxAndShowsThatBox) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RhythmQuestionTest,
-                         testing::Values(QuestionCase{1, 7}, QuestionCase{1, 11}, QuestionCase{7, 3}, QuestionCase{10, 5},
-                                         QuestionCase{10, 21}));
+                         testing::Values(QuestionCase{1, 7}, QuestionCase{1, 11}, QuestionCase{7, 3},
+                                         QuestionCase{10, 5}, QuestionCase{10, 21}));
 
 // The inverted box stays until the next click at the prompt, which restores it whatever it hits.
 TEST(RhythmExercise, TheInversionStaysUntilTheNextClickAtThePrompt) {
@@ -396,12 +398,13 @@ TEST_P(RhythmBoxEdgeTest, CornersAnswerTheBoxAndThePixelsBesideItNothing) {
             int x, y;
             bool answers;
         };
-        const Probe probes[] = {{b.left, b.top, true},      {b.right, b.top, true},      {b.left, b.bottom, true},
-                                {b.right, b.bottom, true},  {b.left - 1, b.top, false},  {b.right + 1, b.bottom, false},
+        const Probe probes[] = {{b.left, b.top, true},      {b.right, b.top, true},
+                                {b.left, b.bottom, true},   {b.right, b.bottom, true},
+                                {b.left - 1, b.top, false}, {b.right + 1, b.bottom, false},
                                 {b.left, b.top - 1, false}, {b.right, b.bottom + 1, false}};
         for (const Probe& p : probes) {
-            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y) + " by box " + std::to_string(k) + ", answer " +
-                         std::to_string(answer));
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y) + " by box " + std::to_string(k) +
+                         ", answer " + std::to_string(answer));
             ScriptWriter w;
             w.wait(0.3).click(kStartX, kButtonY).wait(3).click(p.x, p.y).wait(0.5);
             ExerciseScene run(w.text, rhythmExercise, c.level, c.seed);
@@ -418,7 +421,7 @@ TEST_P(RhythmBoxEdgeTest, CornersAnswerTheBoxAndThePixelsBesideItNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RhythmBoxEdgeTest,
-                         testing::Values(EdgeCase{1, 4, 7}, EdgeCase{2, 8, 3}, EdgeCase{5, 12, 8},
-                                         EdgeCase{4, 16, 2}, EdgeCase{6, 21, 9}, EdgeCase{10, 30, 5}));
+                         testing::Values(EdgeCase{1, 4, 7}, EdgeCase{2, 8, 3}, EdgeCase{5, 12, 8}, EdgeCase{4, 16, 2},
+                                         EdgeCase{6, 21, 9}, EdgeCase{10, 30, 5}));
 
 }  // namespace

@@ -12,22 +12,24 @@
 #include <functional>
 #include <set>
 
-#include "scene.h"
 #include "platform/files.h"
+#include "scene.h"
+#include "screen_places.h"
 #include "shell/startup.h"
 #include "teacher/plan_editor.h"
 #include "teacher/plan_file.h"
 #include "teacher_support.h"
-#include "screen_places.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // The editor on T1.MAS: G in row 3, SAVE, level 5 in row 3, SAVE, QUIT.
-const std::string kSaveTwice =
-    "wait 0.1\nclick 210 132\n" + click(kEditorSaveButton) + "wait 0.1\nshot first\n"
-    "click 340 132\n" + click(kEditorSaveButton) + "wait 0.1\nshot second\n" + click(kEditorQuitButton) + "wait 0.2\nshot quit\n";
+const std::string kSaveTwice = "wait 0.1\nclick 210 132\n" + click(kEditorSaveButton) +
+                               "wait 0.1\nshot first\n"
+                               "click 340 132\n" +
+                               click(kEditorSaveButton) + "wait 0.1\nshot second\n" + click(kEditorQuitButton) +
+                               "wait 0.2\nshot quit\n";
 
 struct EditorRun {
     std::string firstMessage, secondMessage;  // what SAVE said beside its button
@@ -143,7 +145,8 @@ TEST_P(SaveFileTest, WritesOnlyThePlanItsOwnWay) {
     // No temporary file of this process stays behind, anywhere.
     for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
         const std::string name = e.path().filename().string();
-        for (const char* plan : {"T1.MAS", "T1.BAK"}) EXPECT_NE(name.rfind(temporaryNamePrefix(plan, ::getpid()), 0), 0u) << name;
+        for (const char* plan : {"T1.MAS", "T1.BAK"})
+            EXPECT_NE(name.rfind(temporaryNamePrefix(plan, ::getpid()), 0), 0u) << name;
     }
 }
 
@@ -168,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(isLinkTo(d.file("T1.MAS.tmp"), d.file("other/victim")));
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
-        FileCase{"fifo_at_the_old_temporary_name", [](const TempDir& d) { ::mkfifo(d.file("T1.MAS.tmp").c_str(), 0644); },
-                 true,
+        FileCase{"fifo_at_the_old_temporary_name",
+                 [](const TempDir& d) { ::mkfifo(d.file("T1.MAS.tmp").c_str(), 0644); }, true,
                  [](const TempDir& d) {
                      EXPECT_TRUE(isFifo(d.file("T1.MAS.tmp")));
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
@@ -180,12 +183,14 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(modeOf(d.file("T1.MAS")), 0444u);
                      EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                  }},
-        FileCase{"plan_0640_stays_0640", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0640); }, true,
+        FileCase{"plan_0640_stays_0640", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0640); },
+                 true,
                  [](const TempDir& d) {
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                      EXPECT_EQ(modeOf(d.file("T1.MAS")), 0640u);
                  }},
-        FileCase{"plan_0664_stays_0664", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0664); }, true,
+        FileCase{"plan_0664_stays_0664", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()), 0664); },
+                 true,
                  [](const TempDir& d) {
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                      EXPECT_EQ(planIn(d.file("T1.MAS")).rows[0], ownPlan().rows[0]);
@@ -248,12 +253,13 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(isFifo(d.file("T1.MAS")));
                      EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
                  }},
-        FileCase{"link_to_a_device", [](const TempDir& d) { fs::create_symlink("/dev/null", d.file("T1.MAS")); }, false,
-                 [](const TempDir& d) { EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "/dev/null")); }},
+        FileCase{"link_to_a_device", [](const TempDir& d) { fs::create_symlink("/dev/null", d.file("T1.MAS")); },
+                 false, [](const TempDir& d) { EXPECT_TRUE(isLinkTo(d.file("T1.MAS"), "/dev/null")); }},
         FileCase{"directory_plan", [](const TempDir& d) { fs::create_directory(d.file("T1.MAS")); }, false,
                  [](const TempDir& d) { EXPECT_TRUE(fs::is_directory(d.file("T1.MAS"))); }},
         // A plan that does not read whole is kept as T1.BAK before SAVE first replaces it.
-        FileCase{"partial_plan_kept_as_bak", [](const TempDir& d) { file(d.file("T1.MAS"), kPartialPlan, 0640); }, true,
+        FileCase{"partial_plan_kept_as_bak", [](const TempDir& d) { file(d.file("T1.MAS"), kPartialPlan, 0640); },
+                 true,
                  [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), kPartialPlan);
                      EXPECT_EQ(modeOf(d.file("T1.BAK")), 0640u);
@@ -266,16 +272,19 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), "Plan de M. Martin\r\n1 2 3 1\r\n");
                      EXPECT_TRUE(rowThreeSaved(d.file("T1.MAS")));
                  }},
-        FileCase{"word_item_kept_as_bak",
-                 [](const TempDir& d) {
-                     std::string t = text(ownPlan());
-                     t.replace(t.find(" 3 "), 3, " trois ");
-                     file(d.file("T1.MAS"), t);
-                 },
-                 true, [](const TempDir& d) { EXPECT_NE(readFileText(d.file("T1.BAK")).find("trois"), std::string::npos); }},
-        FileCase{"more_after_the_plan_kept_as_bak",
-                 [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()) + "5 5 5 5\r\n"); }, true,
-                 [](const TempDir& d) { EXPECT_EQ(readFileText(d.file("T1.BAK")), text(ownPlan()) + "5 5 5 5\r\n"); }},
+        FileCase{
+            "word_item_kept_as_bak",
+            [](const TempDir& d) {
+                std::string t = text(ownPlan());
+                t.replace(t.find(" 3 "), 3, " trois ");
+                file(d.file("T1.MAS"), t);
+            },
+            true,
+            [](const TempDir& d) { EXPECT_NE(readFileText(d.file("T1.BAK")).find("trois"), std::string::npos); }},
+        FileCase{
+            "more_after_the_plan_kept_as_bak",
+            [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan()) + "5 5 5 5\r\n"); }, true,
+            [](const TempDir& d) { EXPECT_EQ(readFileText(d.file("T1.BAK")), text(ownPlan()) + "5 5 5 5\r\n"); }},
         FileCase{"whole_plan_no_bak", [](const TempDir& d) { file(d.file("T1.MAS"), text(ownPlan())); }, true,
                  [](const TempDir& d) {
                      EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
@@ -310,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(readFileText(d.file("T1.BAK")), "an older backup");
                      EXPECT_EQ(readFileText(d.file("T1.MAS")), kPartialPlan);
                  }},
-        FileCase{"read_only_partial_plan", [](const TempDir& d) { file(d.file("T1.MAS"), kPartialPlan, 0444); }, false,
+        FileCase{"read_only_partial_plan", [](const TempDir& d) { file(d.file("T1.MAS"), kPartialPlan, 0444); },
+                 false,
                  [](const TempDir& d) {
                      EXPECT_EQ(readFileText(d.file("T1.MAS")), kPartialPlan);
                      EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"});
@@ -368,16 +378,19 @@ INSTANTIATE_TEST_SUITE_P(
                      file(d.file("T1.MAS"), text(ownPlan()));
                  },
                  true, [](const TempDir& d) { EXPECT_EQ(entries(d.path()), std::set<std::string>{"T1.MAS"}); }},
-        FileCase{"leftover_of_a_running_save_kept", [](const TempDir& d) { file(d.file(leftoverName("T1.MAS", ::getppid())), "x"); },
-                 true,
-                 [](const TempDir& d) {
-                     EXPECT_EQ(entries(d.path()), (std::set<std::string>{"T1.MAS", leftoverName("T1.MAS", ::getppid())}));
-                 }},
+        FileCase{
+            "leftover_of_a_running_save_kept",
+            [](const TempDir& d) { file(d.file(leftoverName("T1.MAS", ::getppid())), "x"); }, true,
+            [](const TempDir& d) {
+                EXPECT_EQ(entries(d.path()), (std::set<std::string>{"T1.MAS", leftoverName("T1.MAS", ::getppid())}));
+            }},
         FileCase{"leftover_of_another_plan_kept",
                  [](const TempDir& d) { file(d.file(leftoverName("T2.MAS", endedProcess())), "x"); }, true,
                  [](const TempDir& d) { EXPECT_EQ(entries(d.path()).size(), 2u); }},
         FileCase{"leftover_of_another_host_kept",
-                 [](const TempDir& d) { file(d.file(".T1.MAS.another-host." + std::to_string(endedProcess()) + ".Ab3dE9"), "x"); },
+                 [](const TempDir& d) {
+                     file(d.file(".T1.MAS.another-host." + std::to_string(endedProcess()) + ".Ab3dE9"), "x");
+                 },
                  true, [](const TempDir& d) { EXPECT_EQ(entries(d.path()).size(), 2u); }},
         FileCase{"leftover_name_on_a_link_kept",
                  [](const TempDir& d) {
@@ -409,7 +422,8 @@ INSTANTIATE_TEST_SUITE_P(
 // not seen before is one write (each is held open, so its inode cannot come back).
 class WriteCountingDevice : public HeadlessDevice {
 public:
-    WriteCountingDevice(std::vector<ScriptStep> steps, std::string path) : HeadlessDevice(std::move(steps)), path_(std::move(path)) {}
+    WriteCountingDevice(std::vector<ScriptStep> steps, std::string path)
+        : HeadlessDevice(std::move(steps)), path_(std::move(path)) {}
     ~WriteCountingDevice() override {
         for (int fd : open_) ::close(fd);
     }
@@ -445,25 +459,28 @@ class SavePressTest : public testing::TestWithParam<PressCase> {};
 
 TEST_P(SavePressTest, OnePressSavesOnce) {
     TempDir dir;
-    WriteCountingDevice device(parseScript("wait 0.1\nclick 210 132\n" + GetParam().script + "wait 0.2\n"), dir.file("T1.MAS"));
+    WriteCountingDevice device(parseScript("wait 0.1\nclick 210 132\n" + GetParam().script + "wait 0.2\n"),
+                               dir.file("T1.MAS"));
     Context ctx(device);
     ctx.options.directory = dir.path();
     startUp(ctx, "T1", 7.0);
     try {
         testEditor(ctx, kClickingExercises);
-    } catch (const ProgramEnd&) {
-    }
+    } catch (const ProgramEnd&) {}
     EXPECT_EQ(device.writes(), GetParam().writes);
     EXPECT_EQ(planIn(dir.file("T1.MAS")).rows[2].exercise, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Presses, SavePressTest,
-                         testing::Values(PressCase{"click", click(kEditorSaveButton), 1},
-                                         PressCase{"held_3_s", moveTo(kEditorSaveButton) + "down\nwait 3\nup\n", 1},
-                                         PressCase{"held_then_clicked", moveTo(kEditorSaveButton) + "down\nwait 0.5\nup\nwait 0.1\n" + click(kEditorSaveButton), 2},
-                                         PressCase{"enter", moveTo(kEditorSaveButton) + "wait 0.1\nkey Enter\n", 1},
-                                         PressCase{"two_clicks", click(kEditorSaveButton) + "wait 0.1\nclick 330 330\n", 2}),
-                         [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Presses, SavePressTest,
+    testing::Values(PressCase{"click", click(kEditorSaveButton), 1},
+                    PressCase{"held_3_s", moveTo(kEditorSaveButton) + "down\nwait 3\nup\n", 1},
+                    PressCase{"held_then_clicked",
+                              moveTo(kEditorSaveButton) + "down\nwait 0.5\nup\nwait 0.1\n" + click(kEditorSaveButton),
+                              2},
+                    PressCase{"enter", moveTo(kEditorSaveButton) + "wait 0.1\nkey Enter\n", 1},
+                    PressCase{"two_clicks", click(kEditorSaveButton) + "wait 0.1\nclick 330 330\n", 2}),
+    [](const testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
 // Saves without end in a child process, killed by each signal at many points of its saves:
 // never a temporary file left, never a damaged plan.
@@ -521,7 +538,8 @@ TEST(Saving, ASignalDuringSaveInTheProgramLeavesNoTemporaryFile) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execl(KORVEX_BINARY, KORVEX_BINARY, "--headless", "--script", "s.txt", "T1", static_cast<char*>(nullptr));
+            ::execl(KORVEX_BINARY, KORVEX_BINARY, "--headless", "--script", "s.txt", "T1",
+                    static_cast<char*>(nullptr));
             ::_exit(121);
         }
         while (!fs::exists(dir.file("T1.MAS"))) ::usleep(1000);
@@ -530,7 +548,8 @@ TEST(Saving, ASignalDuringSaveInTheProgramLeavesNoTemporaryFile) {
         int status = 0;
         ::waitpid(child, &status, 0);
         // Ended by the signal, or by the program's own answer to it.
-        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == sig) ||
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "round " << round << " status " << status;
         std::set<std::string> left = entries(dir.path());
         left.erase("T1.MAS.save");  // an emergency copy of unsaved changes is no leftover

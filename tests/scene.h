@@ -14,12 +14,12 @@
 #include "screen_places.h"
 
 struct HeadlessOptions {
-    std::string script;             // the script's text
-    std::string commandTail;        // the program's command-line tail
-    std::optional<double> seed;     // else seeded from the clock (0 at the start)
-    std::string directory = ".";    // the program's current directory
+    std::string script;           // the script's text
+    std::string commandTail;      // the program's command-line tail
+    std::optional<double> seed;   // else seeded from the clock (0 at the start)
+    std::string directory = ".";  // the program's current directory
     std::vector<std::string> dataDirectories;
-    std::string shotsDirectory;     // empty: shots and texts are kept in memory only, else written there at once
+    std::string shotsDirectory;  // empty: shots and texts are kept in memory only, else written there at once
 };
 
 struct HeadlessResult {

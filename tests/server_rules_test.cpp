@@ -79,8 +79,9 @@ TEST(ServerPassRules, TheGradeIsTheFinalScreens) {
 
 TEST(ServerPassRules, PlansOutsideTheEditorsRangesAreRefused) {
     EXPECT_FALSE(planProblem(planOf({{7, 10, 99, 1}, {1, 1, -9, 3}})));
-    for (const TestRow& bad : {TestRow{8, 1, 1, 3}, TestRow{-1, 1, 1, 3}, TestRow{1, 0, 1, 3}, TestRow{1, 11, 1, 3},
-                               TestRow{1, 1, 100, 3}, TestRow{1, 1, -10, 3}, TestRow{1, 1, 1, 0}, TestRow{1, 1, 1, 4}})
+    for (const TestRow& bad :
+         {TestRow{8, 1, 1, 3}, TestRow{-1, 1, 1, 3}, TestRow{1, 0, 1, 3}, TestRow{1, 11, 1, 3}, TestRow{1, 1, 100, 3},
+          TestRow{1, 1, -10, 3}, TestRow{1, 1, 1, 0}, TestRow{1, 1, 1, 4}})
         EXPECT_TRUE(planProblem(planOf({{1, 1, 1, 3}, bad})))
             << bad.exercise << " " << bad.level << " " << bad.questionCount << " " << bad.coefficient;
     EXPECT_TRUE(planProblem(TestPlan{}));  // no exercise at all
@@ -92,9 +93,9 @@ TEST(ServerPassRules, FinishingTimesAreIso8601WithTheirOffset) {
     EXPECT_EQ(iso8601(*t), "2027-01-03T09:05:07+01:00");
     EXPECT_EQ(iso8601(*finishedTime("2027-01-03T09:05:07.123Z")), "2027-01-03T09:05:07+00:00");
     EXPECT_EQ(iso8601(*finishedTime("2027-07-01T18:00:00-03:30")), "2027-07-01T18:00:00-03:30");
-    for (const char* bad : {"", "2027-01-03", "2027-01-03T09:05:07", "2027-13-03T09:05:07Z", "2027-01-03T25:05:07Z",
-                            "2027-01-03T09:05:07+1:00", "2027-01-03T09:05:07Zjunk", "2027-01-03 09:05:07Z",
-                            "2027-01-03T09:05:07.Z"})
+    for (const char* bad :
+         {"", "2027-01-03", "2027-01-03T09:05:07", "2027-13-03T09:05:07Z", "2027-01-03T25:05:07Z",
+          "2027-01-03T09:05:07+1:00", "2027-01-03T09:05:07Zjunk", "2027-01-03 09:05:07Z", "2027-01-03T09:05:07.Z"})
         EXPECT_FALSE(finishedTime(bad)) << bad;
 }
 
@@ -117,10 +118,10 @@ TEST(ServerOutsideText, TextsAreUtf8WithoutControlsWithinTheirLength) {
     EXPECT_EQ(checkedText("  Zoë  ", 1, 40), "Zoë");
     EXPECT_EQ(checkedText(std::string(40, 'x'), 1, 40), std::string(40, 'x'));
     EXPECT_EQ(checkedText("ÄÖÜäöüßéèà", 1, 10), "ÄÖÜäöüßéèà");  // characters, not bytes
-    for (const std::string& bad : {std::string(41, 'x'), std::string(""), std::string("   "), std::string("a\x07"),
-                                  std::string("a\nb"), std::string("a\x7f"), std::string("a\xc2\x85"),
-                                  std::string("\xff"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"),
-                                  std::string("\xe2\x82"), std::string("a\0b", 3)})
+    for (const std::string& bad :
+         {std::string(41, 'x'), std::string(""), std::string("   "), std::string("a\x07"), std::string("a\nb"),
+          std::string("a\x7f"), std::string("a\xc2\x85"), std::string("\xff"), std::string("\xc0\xaf"),
+          std::string("\xed\xa0\x80"), std::string("\xe2\x82"), std::string("a\0b", 3)})
         EXPECT_FALSE(checkedText(bad, 1, 40)) << bad;
 }
 

@@ -112,7 +112,8 @@ struct StoreTest : ::testing::TestWithParam<Database> {
     // The database's schema as version 2 left it, before schools, with the same teachers.
     void backToVersion2() {
         if (GetParam() == Database::PostgreSQL) {
-            sql("ALTER TABLE teachers DROP COLUMN role; ALTER TABLE teachers DROP COLUMN school_id; DROP TABLE schools");
+            sql("ALTER TABLE teachers DROP COLUMN role; ALTER TABLE teachers DROP COLUMN school_id; DROP TABLE "
+                "schools");
         } else {
             sql("CREATE TABLE old(id INTEGER PRIMARY KEY, login TEXT NOT NULL UNIQUE, password_hash TEXT NOT NULL);"
                 "INSERT INTO old SELECT id, login, password_hash FROM teachers; DROP TABLE teachers;"
@@ -376,7 +377,7 @@ TEST_P(StoreTest, EveryAccountBelongsToAKnownSchool) {
     EXPECT_TRUE(store->addTeacher("zoe", "$h", nord, Role::Teacher));
     EXPECT_TRUE(store->addTeacher("amy", "$h", nord, Role::Administrator));
     EXPECT_TRUE(store->addTeacher("bob", "$h", sud, Role::Teacher));
-    EXPECT_FALSE(store->addTeacher("zoe", "$h", sud, Role::Teacher));       // one login across the service
+    EXPECT_FALSE(store->addTeacher("zoe", "$h", sud, Role::Teacher));             // one login across the service
     EXPECT_FALSE(store->addTeacher("eve", "$h", nord + sud + 7, Role::Teacher));  // no such school
     EXPECT_FALSE(store->teacherByLogin("eve"));
     std::vector<std::string> logins;
@@ -392,12 +393,12 @@ TEST_P(StoreTest, ADatabaseOfANewerSchemaIsRefusedAndNotTouched) {
     assignment();
     store.reset();
     const std::string newer = std::to_string(kSchemaVersion + 1);
-    sql(GetParam() == Database::SQLite ? "PRAGMA user_version = " + newer : "UPDATE korvex_schema SET version = " + newer);
+    sql(GetParam() == Database::SQLite ? "PRAGMA user_version = " + newer
+                                       : "UPDATE korvex_schema SET version = " + newer);
     EXPECT_THROW(opened(), StoreUnavailable);
     if (GetParam() == Database::PostgreSQL)
         EXPECT_EQ(psql(*testCluster(), database, "SELECT version FROM korvex_schema"), newer);
-    else
-        EXPECT_EQ(userVersion(path), kSchemaVersion + 1);
+    else EXPECT_EQ(userVersion(path), kSchemaVersion + 1);
 }
 
 // Everything of one store into a new one of the other kind and back: the same counts and the
@@ -408,7 +409,8 @@ TEST_P(StoreTest, TheWholeDataMovesToAnotherDatabaseAndBack) {
     ASSERT_TRUE(store->addTeacher("bob", "$argon2id$y", store->schoolNamed("Sud")->id, Role::Administrator));
     ASSERT_TRUE(store->addClass({"class-0002", store->teacherByLogin("bob")->id, "5e \"A\" <b>", "Q2XK7M", 3}));
     for (int n = 0; n < 30; ++n) {
-        const Pupil pupil = store->pupilNamed(a.classId, n % 3 ? "Léa " + std::to_string(n % 7) : "O'Brien; --", "p-" + std::to_string(n));
+        const Pupil pupil = store->pupilNamed(a.classId, n % 3 ? "Léa " + std::to_string(n % 7) : "O'Brien; --",
+                                              "p-" + std::to_string(n));
         Pass p;
         p.id = "s-" + std::to_string(n);
         p.passId = "page-" + std::to_string(n);
@@ -465,7 +467,8 @@ TEST(ServerStoreTransfer, AFileWithoutSchoolsPutsItsTeachersIntoOne) {
     std::stringstream file(
         "{\"korvex-server export\":1,\"schema\":2}\n"
         "{\"teacher\":{\"login\":\"alice\",\"password_hash\":\"$argon2id$x\"}}\n"
-        "{\"class\":{\"id\":\"class-0001\",\"teacher\":\"alice\",\"name\":\"4e B\",\"code\":\"K7MQ2X\",\"created\":1}}\n"
+        "{\"class\":{\"id\":\"class-0001\",\"teacher\":\"alice\",\"name\":\"4e "
+        "B\",\"code\":\"K7MQ2X\",\"created\":1}}\n"
         "{\"teacher\":{\"login\":\"bob\",\"password_hash\":\"$argon2id$y\"}}\n"
         "{\"end\":{\"teachers\":2,\"classes\":1,\"pupils\":0,\"assignments\":0,\"passes\":0}}\n");
     const std::unique_ptr<Store> to = openSqliteStore(dir.file("to.db"));
@@ -490,12 +493,12 @@ TEST(ServerStoreTransfer, AFileCutShortOrWrongIsRefused) {
     const std::string whole = file.str();
     const std::string withoutEnd = whole.substr(0, whole.rfind("{\"end\""));
     const std::string cases[] = {
-        withoutEnd,                                                          // cut short
-        "",                                                                  // empty
-        "not json\n",                                                        // not an export
+        withoutEnd,                                                              // cut short
+        "",                                                                      // empty
+        "not json\n",                                                            // not an export
         whole.substr(0, whole.find('\n') + 1) + "{\"class\":{\"id\":\"x\"}}\n",  // a class of nobody
         withoutEnd + "{\"end\":{\"teachers\":1,\"classes\":2,\"pupils\":0,\"assignments\":0,\"passes\":0}}\n",
-        withoutEnd + "{\"pass\":{\"id\":3}}\n",                               // wrong types
+        withoutEnd + "{\"pass\":{\"id\":3}}\n",  // wrong types
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::unique_ptr<Store> to = openSqliteStore(dir.file("to-" + std::to_string(i) + ".db"));
@@ -510,7 +513,8 @@ struct PostgresStoreTest : StoreTest {};
 TEST_P(PostgresStoreTest, ACutConnectionFailsOneRequestAndIsMadeAgain) {
     const Assignment a = assignment();
     ASSERT_TRUE(psql(*testCluster(), database,
-                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'korvex-server' AND datname = current_database()"));
+                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = "
+                     "'korvex-server' AND datname = current_database()"));
     int failed = 0;
     for (int n = 0; n < 3; ++n) {
         try {
@@ -532,8 +536,7 @@ TEST_P(PostgresStoreTest, SeveralProcessesOpeningANewDatabaseAtOnceMakeItsSchema
             try {
                 opened()->teacherLogins();
                 ++opened_;
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         });
     for (std::thread& t : threads) t.join();
     EXPECT_EQ(opened_.load(), 6);

@@ -63,4 +63,3 @@ void forEachShownText(const Texts& t, const ShownTextVisitor& visit) {
     for (int count : {-1, 0, 1, 2, 99}) visit(t.questionNoun(count), kQuestionNounCells, "question noun");
     visitCell(visit, t.notRecorded, "not recorded");
 }
-

@@ -4,11 +4,11 @@
 #include <set>
 
 #include "exercise_test_support.h"
-#include "scene.h"
 #include "platform/chance.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
 #include "platform/synth.h"
+#include "scene.h"
 
 namespace {
 
@@ -179,7 +179,8 @@ TEST(Synth, ToneThatFollowsWithoutGapKeepsTheLevel) {
     const auto out = render(synth, 4800);
     // Around the join the wave goes on at full level: no fade out and in.
     int peakNearJoin = 0;
-    for (int i = 2400 - 200; i < 2400 + 200; ++i) peakNearJoin = std::max(peakNearJoin, std::abs(static_cast<int>(out[i])));
+    for (int i = 2400 - 200; i < 2400 + 200; ++i)
+        peakNearJoin = std::max(peakNearJoin, std::abs(static_cast<int>(out[i])));
     EXPECT_GT(peakNearJoin, static_cast<int>(0.9 * synth.level * 32767));
 }
 

@@ -4,9 +4,9 @@
 
 #include <tuple>
 
-#include "scene.h"
 #include "platform/graphics.h"
 #include "platform/staff.h"
+#include "scene.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ TEST_P(StaffNoteHead, CentredOnItsStepWithLedgerLineOnlyAtMiddleC) {
     drawStaffNote(c.ctx, p.x, p.step, 0);
     expectHead(c.ctx, p.cx, p.cy, kRed);
     // Nothing but the head is red: no accidental.
-    EXPECT_EQ(countColour(c.ctx, 0, 0, 639, 349, kRed), countColour(c.ctx, p.cx - 12, p.cy - 8, p.cx + 12, p.cy + 8, kRed));
+    EXPECT_EQ(countColour(c.ctx, 0, 0, 639, 349, kRed),
+              countColour(c.ctx, p.cx - 12, p.cy - 8, p.cx + 12, p.cy + 8, kRed));
     if (p.step == 0) {
         // The bar x-24..x+24, y 290..293 under the head; the head covers its middle.
         EXPECT_EQ(countColour(c.ctx, p.x - 24, 290, p.x - 13, 293, kCyan), 12 * 4);
@@ -72,10 +73,10 @@ void expectFlat(const Context& ctx, int f, int y) {
     EXPECT_EQ(pixelAt(ctx, f, y - 15), kBackground);
     EXPECT_EQ(pixelAt(ctx, f + 1, y + 11), kBackground);
     EXPECT_EQ(pixelAt(ctx, f - 1, y), kBackground);
-    EXPECT_EQ(pixelAt(ctx, f + 14, y), kRed);       // the big arc's right end
-    EXPECT_EQ(pixelAt(ctx, f + 2, y + 9), kRed);    // its foot beside the stem
-    EXPECT_EQ(pixelAt(ctx, f + 8, y - 4), kRed);    // the top of the small arc
-    EXPECT_EQ(pixelAt(ctx, f + 8, y + 2), kBackground);  // the belly is open
+    EXPECT_EQ(pixelAt(ctx, f + 14, y), kRed);                            // the big arc's right end
+    EXPECT_EQ(pixelAt(ctx, f + 2, y + 9), kRed);                         // its foot beside the stem
+    EXPECT_EQ(pixelAt(ctx, f + 8, y - 4), kRed);                         // the top of the small arc
+    EXPECT_EQ(pixelAt(ctx, f + 8, y + 2), kBackground);                  // the belly is open
     EXPECT_EQ(countColour(ctx, f + 2, y - 14, f + 16, y - 6, kRed), 0);  // nothing above the belly
 }
 
@@ -94,10 +95,13 @@ TEST(StaffNoteAccidental, FlatBellyIsClosedAtItsTop) {
         Canvas c;
         drawStaffNote(c.ctx, 300, 4, accidental);
         EXPECT_EQ(pixelAt(c.ctx, f + 2, y), kRed) << "the small arc's end beside the stem";
-        const int outside = countColour(c.ctx, 0, 0, 639, 349, kBackground) - countColour(c.ctx, f, y - 14, f + 16, y + 10, kBackground);
+        const int outside = countColour(c.ctx, 0, 0, 639, 349, kBackground) -
+                            countColour(c.ctx, f, y - 14, f + 16, y + 10, kBackground);
         floodFill(c.ctx, f + 8, y + 2, kRed, kRed);
         EXPECT_EQ(pixelAt(c.ctx, f + 8, y + 2), kRed);
-        EXPECT_EQ(countColour(c.ctx, 0, 0, 639, 349, kBackground) - countColour(c.ctx, f, y - 14, f + 16, y + 10, kBackground), outside)
+        EXPECT_EQ(countColour(c.ctx, 0, 0, 639, 349, kBackground) -
+                      countColour(c.ctx, f, y - 14, f + 16, y + 10, kBackground),
+                  outside)
             << "the fill of the belly at " << f << " leaked out of the flat";
     }
 }
@@ -110,7 +114,8 @@ TEST(StaffNoteAccidental, DoubleFlatIsTheFlatAgain18LeftAnd5Higher) {
     // The left flat is the right one moved: the same pixels 18 to the left and 5 up.
     for (int dy = -20; dy <= 12; ++dy)
         for (int dx = -1; dx <= 16; ++dx)
-            ASSERT_EQ(pixelAt(c.ctx, 250 + dx, 247 + dy) == kRed, pixelAt(c.ctx, 268 + dx, 252 + dy) == kRed) << dx << "," << dy;
+            ASSERT_EQ(pixelAt(c.ctx, 250 + dx, 247 + dy) == kRed, pixelAt(c.ctx, 268 + dx, 252 + dy) == kRed)
+                << dx << "," << dy;
     EXPECT_EQ(countColour(c.ctx, 0, 0, 248, 349, kRed), 0);
 }
 

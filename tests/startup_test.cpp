@@ -3,10 +3,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "scene.h"
 #include "headless/text_readback.h"
-#include "screen_reading.h"
 #include "platform/graphics.h"
+#include "scene.h"
+#include "screen_reading.h"
 #include "shell/startup.h"
 #include "test_support.h"
 
@@ -23,19 +23,17 @@ TEST_P(TestFileNameTest, DerivedFromCommandTail) {
     EXPECT_EQ(testFileNameFrom(GetParam().tail), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tails, TestFileNameTest,
-                         testing::Values(TailCase{"  test1.mas", "TEST1.MAS"}, TailCase{"A B", "A.MAS"},
-                                         TailCase{"EX.TXT", "EX.MAS"}, TailCase{"C:\\DIR\\T.MAS", "C:.MAS"},
-                                         TailCase{"", ""}, TailCase{"    ", ""}, TailCase{"dir/t1", "DIR.MAS"},
-                                         TailCase{"Kl\xC3\xA9.mas", "KL\xC3\xA9.MAS"},
-                                         // a name that cuts to nothing is no name: the menu, as with none
-                                         TailCase{".MAS", ""}, TailCase{".hid", ""}, TailCase{"/etc", ""},
-                                         TailCase{"..", ""}, TailCase{"../etc/passwd", ""}, TailCase{"/tmp/x", ""},
-                                         TailCase{"\\x", ""},
-                                         // control characters are dropped
-                                         TailCase{"\tT1", "T1.MAS"}, TailCase{"A\tB", "AB.MAS"},
-                                         TailCase{"T\x1b[1m", "T[1M.MAS"}, TailCase{"X\x7f", "X.MAS"},
-                                         TailCase{"\x01", ""}, TailCase{"\r\n", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Tails, TestFileNameTest,
+    testing::Values(TailCase{"  test1.mas", "TEST1.MAS"}, TailCase{"A B", "A.MAS"}, TailCase{"EX.TXT", "EX.MAS"},
+                    TailCase{"C:\\DIR\\T.MAS", "C:.MAS"}, TailCase{"", ""}, TailCase{"    ", ""},
+                    TailCase{"dir/t1", "DIR.MAS"}, TailCase{"Kl\xC3\xA9.mas", "KL\xC3\xA9.MAS"},
+                    // a name that cuts to nothing is no name: the menu, as with none
+                    TailCase{".MAS", ""}, TailCase{".hid", ""}, TailCase{"/etc", ""}, TailCase{"..", ""},
+                    TailCase{"../etc/passwd", ""}, TailCase{"/tmp/x", ""}, TailCase{"\\x", ""},
+                    // control characters are dropped
+                    TailCase{"\tT1", "T1.MAS"}, TailCase{"A\tB", "AB.MAS"}, TailCase{"T\x1b[1m", "T[1M.MAS"},
+                    TailCase{"X\x7f", "X.MAS"}, TailCase{"\x01", ""}, TailCase{"\r\n", ""}));
 
 TEST(TestFileName, ANameThatCutsToNothingStartsTheMenu) {
     TempDir dir;
@@ -73,7 +71,7 @@ struct PresenceCase {
     std::vector<std::string> files;
     std::string tail;
     bool english;
-    std::vector<int> present;  // presentFlags entries that must be 1; all others 0
+    std::vector<int> present;              // presentFlags entries that must be 1; all others 0
     std::vector<std::string> broken = {};  // image files that exist but are malformed
 };
 
@@ -97,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, PresenceTest,
     testing::Values(
         // French: slots stand for their own files; 26 and 27 are never images.
-        PresenceCase{{"KORVEX1.KVX", "KORVEX2.KVX", "KORVEX26.KVX", "KORVEX27.KVX", "KORVEX25.KVX"}, "", false, {1, 2, 25}},
+        PresenceCase{
+            {"KORVEX1.KVX", "KORVEX2.KVX", "KORVEX26.KVX", "KORVEX27.KVX", "KORVEX25.KVX"}, "", false, {1, 2, 25}},
         // English, image file 27 missing but 2 present: no image for slot 2.
         PresenceCase{{"config.KVX", "KORVEX2.KVX", "KORVEX26.KVX"}, "", true, {3, 27}},
         // Names are found without regard to case.
@@ -124,8 +123,10 @@ TEST(StartUp, SetsTheTenNoteFrequencies) {
         startUp(*scene.ctx, "", 1.0);
         for (size_t n = 0; n < 10; ++n) {
             const Note& note = kNotes[n];
-            EXPECT_EQ(scene.ctx->state.noteFrequencies[n], note.frequency_hz) << note.name << (english ? " in English" : "");
-            EXPECT_EQ(std::lround(440.0 * std::pow(2.0, (note.midiNumber - 69) / 12.0)), note.frequency_hz) << note.name;
+            EXPECT_EQ(scene.ctx->state.noteFrequencies[n], note.frequency_hz)
+                << note.name << (english ? " in English" : "");
+            EXPECT_EQ(std::lround(440.0 * std::pow(2.0, (note.midiNumber - 69) / 12.0)), note.frequency_hz)
+                << note.name;
         }
     }
 }
@@ -140,7 +141,7 @@ TEST(TitleScreen, TextsAndImagesInPlace) {
     EXPECT_EQ(pixelAt(ctx, 10, 10), 9);
     EXPECT_EQ(pixelAt(ctx, 29, 19), 9);
     EXPECT_EQ(pixelAt(ctx, 30, 19), 0);
-    EXPECT_EQ(pixelAt(ctx, 5, 290), 6);  // Xor over black
+    EXPECT_EQ(pixelAt(ctx, 5, 290), 6);    // Xor over black
     EXPECT_EQ(pixelAt(ctx, 100, 100), 0);  // slot 3 missing: its place stays empty
     const auto rows = readTextRows(ctx.platform.pages[0]);
     EXPECT_EQ(rows[23].substr(66), "V 1.02-1991/94");
@@ -227,7 +228,8 @@ TEST(Program, QuitInTheMenuEndsWithTheScreenCleared) {
 
 TEST(Program, SameScriptAndSeedGiveTheSameRun) {
     HeadlessOptions options;
-    options.script = "wait 0.5\nshot a\nkey Enter\nwait 1\nshot b\nclick 226 10\nwait 3\nshot c\nclick 40 310\nwait 1\n";
+    options.script =
+        "wait 0.5\nshot a\nkey Enter\nwait 1\nshot b\nclick 226 10\nwait 3\nshot c\nclick 40 310\nwait 1\n";
     options.seed = 11;
     const HeadlessResult one = runHeadless(options);
     const HeadlessResult two = runHeadless(options);

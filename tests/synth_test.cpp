@@ -37,9 +37,9 @@ TEST_P(CleanTone, NothingButItsHarmonicsAcrossTheWholeBand) {
 // The lowest and highest tones a script can ask for, every step of the wrong-answer sweep, the
 // ten notes and the signal tones, and some high ones whose harmonics crowd the top of the band.
 INSTANTIATE_TEST_SUITE_P(Frequencies, CleanTone,
-                         testing::Values(37, 52, 55, 58, 61, 64, 67, 70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100,
-                                         262, 294, 330, 349, 392, 440, 494, 500, 523, 587, 600, 659, 1000, 3001,
-                                         7919, 15999, 23000),
+                         testing::Values(37, 52, 55, 58, 61, 64, 67, 70, 73, 76, 79, 82, 85, 88, 91, 94, 97, 100, 262,
+                                         294, 330, 349, 392, 440, 494, 500, 523, 587, 600, 659, 1000, 3001, 7919,
+                                         15999, 23000),
                          [](const auto& info) { return std::to_string(info.param) + "Hz"; });
 
 TEST(Synth, AToneAtOrAboveHalfTheRateIsSilent) {
@@ -123,15 +123,15 @@ TEST_P(SynthRamps, AttackAndReleaseSampleBySample) {
     EXPECT_TRUE(synthQuiet(synth));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, SynthRamps, testing::Values(RampCase{"by_its_length", false}, RampCase{"silenced", true}),
+INSTANTIATE_TEST_SUITE_P(Ends, SynthRamps,
+                         testing::Values(RampCase{"by_its_length", false}, RampCase{"silenced", true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
 
 // The residual measure's own floor lies far below any fault: an ideal band-limited square, in
 // full precision, leaves nothing; a component added at -110 dB is found at its level and place.
 struct ResidualCase {
     int frequency_hz;
-    double spur_db;       // a sine added at this level against the fundamental (none: -inf)
+    double spur_db;  // a sine added at this level against the fundamental (none: -inf)
     double spur_hz;
 };
 
@@ -225,16 +225,15 @@ TEST_P(VoiceShape, HarmonicsOfItsShapeAndNothingElse) {
     EXPECT_NEAR(fundamental / (0.2 * 32767 * 4 / M_PI), 1.0, 0.002);
 }
 
-INSTANTIATE_TEST_SUITE_P(Voices, VoiceShape,
-                         testing::Values(ShapeCase{Voice::Soft, 52}, ShapeCase{Voice::Soft, 100}, ShapeCase{Voice::Soft, 262},
-                                         ShapeCase{Voice::Soft, 440}, ShapeCase{Voice::Soft, 500},
-                                         ShapeCase{Voice::Soft, 659}, ShapeCase{Voice::Soft, 1000},
-                                         ShapeCase{Voice::Soft, 3001}, ShapeCase{Voice::Soft, 7919},
-                                         ShapeCase{Voice::Square, 52}, ShapeCase{Voice::Square, 440},
-                                         ShapeCase{Voice::Square, 659}),
-                         [](const auto& info) {
-                             return std::string(voiceName(info.param.voice)) + "_" + std::to_string(info.param.frequency_hz) + "Hz";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Voices, VoiceShape,
+    testing::Values(ShapeCase{Voice::Soft, 52}, ShapeCase{Voice::Soft, 100}, ShapeCase{Voice::Soft, 262},
+                    ShapeCase{Voice::Soft, 440}, ShapeCase{Voice::Soft, 500}, ShapeCase{Voice::Soft, 659},
+                    ShapeCase{Voice::Soft, 1000}, ShapeCase{Voice::Soft, 3001}, ShapeCase{Voice::Soft, 7919},
+                    ShapeCase{Voice::Square, 52}, ShapeCase{Voice::Square, 440}, ShapeCase{Voice::Square, 659}),
+    [](const auto& info) {
+        return std::string(voiceName(info.param.voice)) + "_" + std::to_string(info.param.frequency_hz) + "Hz";
+    });
 
 // The soft voice's edges are the square's: from its first sample on it rises in 48 equal steps
 // (1 ms at 48 kHz) to its height, pi/2 of a fifth of full scale, and from the sample after its
@@ -299,8 +298,8 @@ TEST(Synth, AVoiceChosenWhileAWaveSoundsWaitsForTheNextStartFromSilence) {
         std::vector<int16_t> out(30000);
         synthRender(synth, out.data(), 2400);
         if (changeMidway) synth.voice = after;
-        synthStartTone(synth, 4800, 4800, 494);     // joins the first
-        synthStartTone(synth, 20000, 4800, 523);    // after a rest
+        synthStartTone(synth, 4800, 4800, 494);   // joins the first
+        synthStartTone(synth, 20000, 4800, 523);  // after a rest
         if (!changeMidway) synth.voice = after;
         synthRender(synth, out.data() + 2400, 2400);
         synthRender(synth, out.data() + 4800, out.size() - 4800);
@@ -309,8 +308,10 @@ TEST(Synth, AVoiceChosenWhileAWaveSoundsWaitsForTheNextStartFromSilence) {
     const auto changed = render(true, Voice::Square, Voice::Soft);
     const auto allSquare = render(false, Voice::Square, Voice::Square);
     const auto allSoft = render(false, Voice::Soft, Voice::Soft);
-    EXPECT_TRUE(std::equal(changed.begin(), changed.begin() + 20000, allSquare.begin())) << "the phrase changed its voice";
-    EXPECT_TRUE(std::equal(changed.begin() + 20000, changed.end(), allSoft.begin() + 20000)) << "the next phrase is not soft";
+    EXPECT_TRUE(std::equal(changed.begin(), changed.begin() + 20000, allSquare.begin()))
+        << "the phrase changed its voice";
+    EXPECT_TRUE(std::equal(changed.begin() + 20000, changed.end(), allSoft.begin() + 20000))
+        << "the next phrase is not soft";
     EXPECT_FALSE(std::equal(allSoft.begin() + 20000, allSoft.end(), allSquare.begin() + 20000));
 }
 

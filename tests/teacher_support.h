@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "exercises/exercise_frame.h"
-#include "scene.h"
 #include "headless/script.h"
 #include "headless/text_readback.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/input.h"
+#include "scene.h"
+#include "screen_reading.h"
 #include "shell/startup.h"
 #include "teacher/plan_runner.h"
-#include "screen_reading.h"
 #include "test_support.h"
 
 inline std::string readFileText(const std::string& path) {
@@ -36,8 +36,8 @@ inline void writeFileText(const std::string& path, std::string_view text) {
 // so each is handled before the next arrives.
 inline std::vector<ScriptStep> keySequence(std::string_view keys) {
     static const std::pair<std::string_view, std::string_view> kNames[] = {
-        {"<Home>", "Home"}, {"<End>", "End"}, {"<Left>", "Left"}, {"<Right>", "Right"}, {"<Del>", "Delete"},
-        {"<BS>", "Backspace"}, {"<Ins>", "Insert"}, {"<Enter>", "Enter"}, {"<Esc>", "Escape"}, {"<Tab>", "Tab"},
+        {"<Home>", "Home"},    {"<End>", "End"},    {"<Left>", "Left"},   {"<Right>", "Right"}, {"<Del>", "Delete"},
+        {"<BS>", "Backspace"}, {"<Ins>", "Insert"}, {"<Enter>", "Enter"}, {"<Esc>", "Escape"},  {"<Tab>", "Tab"},
     };
     std::vector<ScriptStep> steps;
     auto pause = [&] {
@@ -78,9 +78,9 @@ inline void clickingExercise(Context& ctx, int level) {
     ProgramState& s = ctx.state;
     clearScreen(ctx);
     printAt(ctx, 1, 1,
-            std::string("EXERCISE ") + static_cast<char>('A' + Code - 1) + " LEVEL " + std::to_string(level) + " MODE " +
-                std::to_string(s.testMode) + " QUESTIONS " + std::to_string(s.testQuestionCount) + " RIGHT " +
-                std::to_string(s.correctCount));
+            std::string("EXERCISE ") + static_cast<char>('A' + Code - 1) + " LEVEL " + std::to_string(level) +
+                " MODE " + std::to_string(s.testMode) + " QUESTIONS " + std::to_string(s.testQuestionCount) +
+                " RIGHT " + std::to_string(s.correctCount));
     for (int asked = 0; asked != s.testQuestionCount;) {
         showPointer(ctx);
         waitForRelease(ctx);
@@ -94,8 +94,14 @@ inline void clickingExercise(Context& ctx, int level) {
 }
 
 inline constexpr ExerciseTable kClickingExercises = {
-    nullptr,           clickingExercise<1>, clickingExercise<2>, clickingExercise<3>,
-    clickingExercise<4>, clickingExercise<5>, clickingExercise<6>, clickingExercise<7>,
+    nullptr,
+    clickingExercise<1>,
+    clickingExercise<2>,
+    clickingExercise<3>,
+    clickingExercise<4>,
+    clickingExercise<5>,
+    clickingExercise<6>,
+    clickingExercise<7>,
 };
 
 // Stands in for an exercise that the pupil answers at once: level - 1 right answers.
@@ -104,7 +110,8 @@ inline void scoringExercise(Context& ctx, int level) {
 }
 
 inline constexpr ExerciseTable kScoringExercises = {
-    nullptr, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise, scoringExercise,
+    nullptr,         scoringExercise, scoringExercise, scoringExercise,
+    scoringExercise, scoringExercise, scoringExercise, scoringExercise,
 };
 
 // A teacher's test run by the runner after start-up with the command line given (no test file by

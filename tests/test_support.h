@@ -1,9 +1,9 @@
 #pragma once
 // Small helpers shared by the tests: a temporary directory and image files made from blocks.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>

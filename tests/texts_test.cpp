@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "exercises/intervals.h"
-#include "exercises/key_signatures.h"
 #include "exercise_test_support.h"
 #include "exercises/exercises.h"
-#include "scene.h"
-#include "shown_texts.h"
+#include "exercises/intervals.h"
+#include "exercises/key_signatures.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
 #include "platform/texts.h"
+#include "scene.h"
 #include "screen_reading.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "shown_texts.h"
 #include "test_support.h"
 
 namespace {
@@ -55,11 +55,13 @@ TEST(Texts, ListsKeepOneWidthInEachLanguage) {
     for (Language language : kLanguages) {
         const Texts& t = textsOf(language);
         for (const auto* keys : {&t.majorKeys, &t.minorKeys})
-            for (const auto& key : *keys) EXPECT_EQ(cellCount(key.text), cellCount((*keys)[0].text)) << nameOf(language);
+            for (const auto& key : *keys)
+                EXPECT_EQ(cellCount(key.text), cellCount((*keys)[0].text)) << nameOf(language);
         for (const auto& note : t.noteNames) EXPECT_EQ(cellCount(note.text), 3u) << nameOf(language);
     }
     const Texts& de = kGermanTexts;
-    for (const auto* label : {&de.actionStart, &de.actionPlaying, &de.actionReplay}) EXPECT_EQ(cellCount(label->text), 8u);
+    for (const auto* label : {&de.actionStart, &de.actionPlaying, &de.actionReplay})
+        EXPECT_EQ(cellCount(label->text), 8u);
     EXPECT_EQ(cellCount(de.quit.text), 6u);
     EXPECT_EQ(cellCount(de.menuQuit.text), 6u);
 }
@@ -92,7 +94,8 @@ TEST(GermanTexts, NoteNamesUseH) {
     // GCC 12 warns of an overlap in this string copy that cannot be (GCC bug 105329).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
-    for (int j = 0; j < 10; ++j) EXPECT_EQ(kGermanTexts.noteNames[static_cast<size_t>(j)].text, " " + std::string(names[j]) + " ");
+    for (int j = 0; j < 10; ++j)
+        EXPECT_EQ(kGermanTexts.noteNames[static_cast<size_t>(j)].text, " " + std::string(names[j]) + " ");
 #pragma GCC diagnostic pop
     EXPECT_EQ(kGermanTexts.listeningLegend.text, " C   D   E   F   G   A   H   C   D   E  ");
 }
@@ -102,13 +105,11 @@ TEST(GermanTexts, IntervalNames) {
     // "verminderte" and "übermäßige" do not fit the list's columns beside every kind, so each is
     // shortened alike in every entry, as teachers write it on the board.
     const char* const names[kIntervalNames] = {
-        "verm. Sekunde",  "kleine Sekunde", "große Sekunde", "überm. Sekunde",
-        "verm. Terz",     "kleine Terz",    "große Terz",    "überm. Terz",
-        "verm. Quarte",   "reine Quarte",   "überm. Quarte",
-        "verm. Quinte",   "reine Quinte",   "überm. Quinte",
-        "verm. Sexte",    "kleine Sexte",   "große Sexte",   "überm. Sexte",
-        "verm. Septime",  "kleine Septime", "große Septime", "überm. Septime",
-        "verm. Oktave",   "reine Oktave",   "überm. Oktave",
+        "verm. Sekunde", "kleine Sekunde", "große Sekunde", "überm. Sekunde", "verm. Terz",
+        "kleine Terz",   "große Terz",     "überm. Terz",   "verm. Quarte",   "reine Quarte",
+        "überm. Quarte", "verm. Quinte",   "reine Quinte",  "überm. Quinte",  "verm. Sexte",
+        "kleine Sexte",  "große Sexte",    "überm. Sexte",  "verm. Septime",  "kleine Septime",
+        "große Septime", "überm. Septime", "verm. Oktave",  "reine Oktave",   "überm. Oktave",
     };
     for (int entry = 1; entry <= kIntervalNames; ++entry)
         EXPECT_EQ(intervalLabel(entry, Language::German), names[entry - 1]) << entry;
@@ -145,21 +146,45 @@ struct TeacherTexts {
 constexpr TeacherTexts kTeacherTexts[] = {
     // Spanish: "quinta justa", "cuarta aumentada"; "disminuida" shortened alike in every entry
     // (the list's first columns hold 17 cells: "segunda disminuida" has 18).
-    {"Spanish", Language::Spanish,
+    {"Spanish",
+     Language::Spanish,
      {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "Do", "Re", "Mi"},
      {"segunda", "tercera", "cuarta", "quinta", "sexta", "séptima", "octava"},
-     "dism.", "menor", "mayor", "aumentada", "justa", false, "pregunta", "preguntas"},
+     "dism.",
+     "menor",
+     "mayor",
+     "aumentada",
+     "justa",
+     false,
+     "pregunta",
+     "preguntas"},
     // Italian: "quinta giusta", "quarta eccedente", "settima diminuita".
-    {"Italian", Language::Italian,
+    {"Italian",
+     Language::Italian,
      {"Do", "Re", "Mi", "Fa", "Sol", "La", "Si", "Do", "Re", "Mi"},
      {"seconda", "terza", "quarta", "quinta", "sesta", "settima", "ottava"},
-     "diminuita", "minore", "maggiore", "eccedente", "giusta", false, "domanda", "domande"},
+     "diminuita",
+     "minore",
+     "maggiore",
+     "eccedente",
+     "giusta",
+     false,
+     "domanda",
+     "domande"},
     // Dutch: "kleine terts", "reine kwint"; "verminderde" and "overmatige" shortened alike
     // ("verminderde secunde" has 19 cells).
-    {"Dutch", Language::Dutch,
+    {"Dutch",
+     Language::Dutch,
      {"C", "D", "E", "F", "G", "A", "B", "C", "D", "E"},
      {"secunde", "terts", "kwart", "kwint", "sext", "septiem", "octaaf"},
-     "verm.", "kleine", "grote", "overm.", "reine", true, "vraag", "vragen"},
+     "verm.",
+     "kleine",
+     "grote",
+     "overm.",
+     "reine",
+     true,
+     "vraag",
+     "vragen"},
 };
 
 class TeacherTextsTest : public testing::TestWithParam<TeacherTexts> {};
@@ -235,7 +260,8 @@ TEST_P(TeacherTextsTest, ButtonsKeepTheirWidths) {
         EXPECT_EQ(cellCount(label->text), 8u) << label->text;
     EXPECT_EQ(cellCount(t.quit.text), 6u);
     EXPECT_EQ(cellCount(t.menuQuit.text), 6u);
-    for (const auto* button : {&t.planStart, &t.planSave, &t.planQuit}) EXPECT_EQ(cellCount(button->text), 9u) << button->text;
+    for (const auto* button : {&t.planStart, &t.planSave, &t.planQuit})
+        EXPECT_EQ(cellCount(button->text), 9u) << button->text;
     EXPECT_EQ(cellCount(t.yes.text), cellCount(t.no.text));
 }
 
@@ -299,15 +325,19 @@ TEST_P(MenuInEveryLanguage, AsThePupilReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, MenuInEveryLanguage,
-    testing::Values(MenuCase{Language::Spanish,
-                             {"RITMO", "ALTURA", "BARRAS DE COMPAS", "NOTA FALSA", "DICTADO", "TONALIDADES", "INTERVALOS"},
-                             "Ayuda", " SALIR"},
-                    MenuCase{Language::Italian,
-                             {"RITMO", "ALTEZZE", "STANGHETTE", "NOTA SBAGLIATA", "DETTATO", "TONALITA", "INTERVALLI"},
-                             "Aiuto", " ESCI "},
-                    MenuCase{Language::Dutch,
-                             {"RITME", "TOONHOOGTE", "MAATSTREPEN", "FOUTE NOOT", "DICTEE", "TOONSOORTEN", "INTERVALLEN"},
-                             "Hulp", " STOP "}),
+    testing::Values(
+        MenuCase{Language::Spanish,
+                 {"RITMO", "ALTURA", "BARRAS DE COMPAS", "NOTA FALSA", "DICTADO", "TONALIDADES", "INTERVALOS"},
+                 "Ayuda",
+                 " SALIR"},
+        MenuCase{Language::Italian,
+                 {"RITMO", "ALTEZZE", "STANGHETTE", "NOTA SBAGLIATA", "DETTATO", "TONALITA", "INTERVALLI"},
+                 "Aiuto",
+                 " ESCI "},
+        MenuCase{Language::Dutch,
+                 {"RITME", "TOONHOOGTE", "MAATSTREPEN", "FOUTE NOOT", "DICTEE", "TOONSOORTEN", "INTERVALLEN"},
+                 "Hulp",
+                 " STOP "}),
     [](const auto& info) { return std::string(nameOf(info.param.language)); });
 
 // ---- Choosing the language --------------------------------------------------------------
@@ -349,7 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LanguageChoiceCase{"AskedFrenchOverEmptyFile", true, "", Language::French, Language::French},
                     LanguageChoiceCase{"AskedEnglishOverDe", true, "de", Language::English, Language::English},
                     LanguageChoiceCase{"Es", true, "es\n", std::nullopt, Language::Spanish},
-                    LanguageChoiceCase{"ItWithLineEnd", true, "it\r\nvoice soft\r\n", std::nullopt, Language::Italian},
+                    LanguageChoiceCase{"ItWithLineEnd", true, "it\r\nvoice soft\r\n", std::nullopt,
+                                       Language::Italian},
                     LanguageChoiceCase{"NlCapitals", true, "NL\n", std::nullopt, Language::Dutch},
                     LanguageChoiceCase{"OtherWordEspanol", true, "español\n", std::nullopt, Language::English},
                     LanguageChoiceCase{"NlOnSecondLine", true, "\nnl\n", std::nullopt, Language::English},

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "scene.h"
 #include "platform/files.h"
+#include "scene.h"
 #include "shell/startup.h"
 #include "shell/voice_choice.h"
 #include "test_support.h"
@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ConfigCase{"soft_without_a_line_end", "de\nvoice soft", std::nullopt, Voice::Soft},
                     ConfigCase{"soft_in_dos_lines", "fr\r\nvoice soft\r\n", std::nullopt, Voice::Soft},
                     ConfigCase{"soft_after_a_lone_carriage_return", "fr\rvoice soft\r", std::nullopt, Voice::Soft},
-                    ConfigCase{"soft_in_capitals_among_blanks", "en\n \tVOICE   Soft \t\n", std::nullopt, Voice::Soft},
+                    ConfigCase{"soft_in_capitals_among_blanks", "en\n \tVOICE   Soft \t\n", std::nullopt,
+                               Voice::Soft},
                     ConfigCase{"soft_after_an_empty_first_line", "\nvoice soft\n", std::nullopt, Voice::Soft},
                     ConfigCase{"square", "en\nvoice square\n", std::nullopt, Voice::Square},
                     ConfigCase{"on_the_first_line", "voice soft\n", std::nullopt, Voice::Square},
@@ -99,7 +100,8 @@ std::string runKorvex(const TempDir& dir, const std::string& arguments, const st
 
 TEST(VoiceOption, WinsOverTheFileAndTheWavRendersIt) {
     TempDir dir;
-    dir.write("s.txt", std::string("wait 0.5\nkey Enter\nwait 0.5\nclick 207 15\nwait 0.5\nclick 150 314\nwait 2.5\n"));
+    dir.write("s.txt",
+              std::string("wait 0.5\nkey Enter\nwait 0.5\nclick 207 15\nwait 0.5\nclick 150 314\nwait 2.5\n"));
     const std::string square = runKorvex(dir, "", "default");
     const std::string soft = runKorvex(dir, "--voice soft", "soft");
     dir.write("config.KVX", std::string("fr\nvoice soft\n"));

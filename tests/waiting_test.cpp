@@ -32,7 +32,8 @@ public:
     SleepingDevice(std::deque<PointerEvent> events, double end_s) : events_(std::move(events)), end_s_(end_s) {}
     int wakeUps = 0;
     int wakeUpsAfter(double t_s) const {
-        return static_cast<int>(std::count_if(wakeTimes_.begin(), wakeTimes_.end(), [t_s](double w) { return w > t_s; }));
+        return static_cast<int>(
+            std::count_if(wakeTimes_.begin(), wakeTimes_.end(), [t_s](double w) { return w > t_s; }));
     }
     bool sleptForEver = false;
     const Context* program = nullptr;  // to see whether a pause shows the page as it stands
@@ -107,8 +108,8 @@ struct WaitCase {
     std::deque<PointerEvent> events;
     double quietFrom_s;  // the screen left alone from here
     double end_s;
-    int mostWakeUps;     // after quietFrom_s
-    bool untilInput;     // nothing timed: it sleeps until input
+    int mostWakeUps;  // after quietFrom_s
+    bool untilInput;  // nothing timed: it sleeps until input
 };
 
 void PrintTo(const WaitCase& c, std::ostream* os) {
@@ -146,14 +147,14 @@ TEST_P(LeftAlone, WakesOnlyWhenItHasSomethingToDo) {
 // The rhythm exercise at level 0: from the title (a click), the menu's first entry, START; its
 // question (three beats) has played by 4 s, then it waits for the answer, blinking every 2 s:
 // two sleeps a blink (to the blink, and through its 0.2 s), so 5 blinks in 10 s.
-INSTANTIATE_TEST_SUITE_P(
-    Screens, LeftAlone,
-    testing::Values(WaitCase{"title", {}, 0.0, 10.0, 0, true},
-                    WaitCase{"menu", clicks({{1.0, {100, 300}}}), 1.2, 11.2, 3, true},
-                    WaitCase{"menuAfterEnter", {{1.0, 0, 0, 0, 13}}, 1.2, 11.2, 3, true},
-                    WaitCase{"exerciseBlinking", clicks({{1.0, {100, 300}}, {1.5, {212, 20}}, {2.0, {150, 314}}}), 4.0,
-                             14.0, 5 * 2 + 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, LeftAlone,
+                         testing::Values(WaitCase{"title", {}, 0.0, 10.0, 0, true},
+                                         WaitCase{"menu", clicks({{1.0, {100, 300}}}), 1.2, 11.2, 3, true},
+                                         WaitCase{"menuAfterEnter", {{1.0, 0, 0, 0, 13}}, 1.2, 11.2, 3, true},
+                                         WaitCase{"exerciseBlinking",
+                                                  clicks({{1.0, {100, 300}}, {1.5, {212, 20}}, {2.0, {150, 314}}}),
+                                                  4.0, 14.0, 5 * 2 + 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LeftAlone, AnExerciseLeftAloneSleepsUntilTheAnswerButBlinks) {
     // Without an end, the exercise would go on blinking for ever: it never sleeps until input.

@@ -102,22 +102,23 @@ TEST_P(WebPointer, TheCanvasPointGivesThePagePixelUnderIt) {
     EXPECT_EQ(r.y, c.pageY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Canvases, WebPointer,
-    testing::Values(CanvasPoint{"WideTopLeftCorner", 1000, 300, 300, 0, 0, 0},
-                    CanvasPoint{"WideBottomRightCorner", 1000, 300, 699, 299, 639, 349},
-                    // (500.5 - 300) * 640 / 400 = 320.8; 150.5 * 350 / 300 = 175.6
-                    CanvasPoint{"WideMiddle", 1000, 300, 500, 150, 320, 175},
-                    CanvasPoint{"WideBlackBarLeft", 1000, 300, 10, 150, 0, 175},
-                    CanvasPoint{"WideBlackBarRight", 1000, 300, 990, 20, 639, 23},
-                    // 200.5 * 640 / 400 = 320.8; (450.5 - 300) * 350 / 300 = 175.6
-                    CanvasPoint{"TallMiddle", 400, 900, 200, 450, 320, 175},
-                    CanvasPoint{"TallTopLeftCorner", 400, 900, 0, 300, 0, 0},
-                    CanvasPoint{"TallBlackBarAbove", 400, 900, 100, 40, 160, 0},
-                    CanvasPoint{"TallBlackBarBelow", 400, 900, 399, 880, 639, 349},
-                    // 640x480: 1 CSS pixel per page pixel across, 480/350 down.
-                    CanvasPoint{"ThePicturesOwnShape", 640, 480, 100, 240, 100, 175}),
-    [](const testing::TestParamInfo<CanvasPoint>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Canvases, WebPointer,
+                         testing::Values(CanvasPoint{"WideTopLeftCorner", 1000, 300, 300, 0, 0, 0},
+                                         CanvasPoint{"WideBottomRightCorner", 1000, 300, 699, 299, 639, 349},
+                                         // (500.5 - 300) * 640 / 400 = 320.8; 150.5 * 350 / 300 = 175.6
+                                         CanvasPoint{"WideMiddle", 1000, 300, 500, 150, 320, 175},
+                                         CanvasPoint{"WideBlackBarLeft", 1000, 300, 10, 150, 0, 175},
+                                         CanvasPoint{"WideBlackBarRight", 1000, 300, 990, 20, 639, 23},
+                                         // 200.5 * 640 / 400 = 320.8; (450.5 - 300) * 350 / 300 = 175.6
+                                         CanvasPoint{"TallMiddle", 400, 900, 200, 450, 320, 175},
+                                         CanvasPoint{"TallTopLeftCorner", 400, 900, 0, 300, 0, 0},
+                                         CanvasPoint{"TallBlackBarAbove", 400, 900, 100, 40, 160, 0},
+                                         CanvasPoint{"TallBlackBarBelow", 400, 900, 399, 880, 639, 349},
+                                         // 640x480: 1 CSS pixel per page pixel across, 480/350 down.
+                                         CanvasPoint{"ThePicturesOwnShape", 640, 480, 100, 240, 100, 175}),
+                         [](const testing::TestParamInfo<CanvasPoint>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(WebPointer, AMovedPointerIsHeldOnThePage) {
     PlayedPage page;

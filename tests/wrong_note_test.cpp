@@ -12,13 +12,13 @@
 #include "exercises/exercises.h"
 #include "exercises/melodies.h"
 #include "exercises/wrong_note.h"
-#include "scene.h"
 #include "headless/text_readback.h"
 #include "platform/chance.h"
 #include "platform/font.h"
 #include "platform/graphics.h"
-#include "test_support.h"
+#include "scene.h"
 #include "screen_places.h"
+#include "test_support.h"
 
 namespace {
 
@@ -61,9 +61,9 @@ struct MelodyLetter {
     bool rest;
 };
 constexpr MelodyLetter kMelodyLetters[] = {
-    {'N', "quarter note", 1, 1, 0.5, 25, false}, {'B', "half note", 2, 10, 1.0, 25, false},
+    {'N', "quarter note", 1, 1, 0.5, 25, false},      {'B', "half note", 2, 10, 1.0, 25, false},
     {'.', "dotted half note", 3, 12, 1.5, 35, false}, {'R', "whole note", 4, 15, 2.0, 25, false},
-    {'S', "quarter rest", 1, 0, 0.5, 25, true},   {'P', "half rest", 2, 0, 1.0, 25, true},
+    {'S', "quarter rest", 1, 0, 0.5, 25, true},       {'P', "half rest", 2, 0, 1.0, 25, true},
 };
 
 const MelodyLetter& letterOf(const std::string& tune, int k) {
@@ -251,8 +251,8 @@ TEST_P(WrongNoteRules, HoldOverManyQuestions) {
 INSTANTIATE_TEST_SUITE_P(AllLevels, WrongNoteRules,
                          testing::Values(LevelRule{1, 4, true}, LevelRule{2, 6, true}, LevelRule{3, 14, true},
                                          LevelRule{4, 17, true}, LevelRule{5, 4, false}, LevelRule{6, 6, false},
-                                         LevelRule{7, 14, false}, LevelRule{8, 17, false},
-                                         LevelRule{9, 17, false}, LevelRule{10, 17, false}),
+                                         LevelRule{7, 14, false}, LevelRule{8, 17, false}, LevelRule{9, 17, false},
+                                         LevelRule{10, 17, false}),
                          [](const auto& info) { return "level" + std::to_string(info.param.level); });
 
 TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
@@ -261,8 +261,8 @@ TEST(WrongNoteExercise, PlaysTheTuneInItsSlotsWithOneWrongTone) {
     while (predict(seed, 8).working.find('S') == std::string::npos) ++seed;
     const WrongNoteQuestion q = predict(seed, 8);
     const double half = playingTime(q.working) / 2;
-    const std::string script = "wait 0.2\n" + click(kStartButton) + "wait " + num(half) + "\nshot playing\nwait " + num(half + 0.5) +
-                               "\nshot played\n";
+    const std::string script = "wait 0.2\n" + click(kStartButton) + "wait " + num(half) + "\nshot playing\nwait " +
+                               num(half + 0.5) + "\nshot played\n";
     ExerciseScene run(script, wrongNoteExercise, 8, seed);
     Scene& scene = run;
 
@@ -333,8 +333,9 @@ TEST(WrongNoteExercise, RightThenWrongClick) {
     const std::vector<NoteCell> cells1 = layOutMelody(q1.working), cells2 = layOutMelody(q2.working);
     const NoteCell right = cells1[static_cast<size_t>(q1.wrongNote - 1)];
     const int other = q2.wrongNote == 1 ? 2 : 1;
-    const std::string script = startAndListen(q1) + "shot written\nclick " + centreOf(right) + "\nwait 0.2\nshot inverted\nwait 1.5\n" +
-                               startAndListen(q2) + "click " + centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
+    const std::string script = startAndListen(q1) + "shot written\nclick " + centreOf(right) +
+                               "\nwait 0.2\nshot inverted\nwait 1.5\n" + startAndListen(q2) + "click " +
+                               centreOf(cells2[static_cast<size_t>(other - 1)]) + "\nwait 3\n";
     ExerciseScene run(script, wrongNoteExercise, 1, seed, inTestMode(2));
     Scene& scene = run;
     ASSERT_TRUE(run.returned);
@@ -360,7 +361,8 @@ TEST(WrongNoteExercise, RightThenWrongClick) {
     // The answer's box is shown inverted (its red frame too), the rest of the screen as it was.
     for (int yy = right.boxTop; yy <= right.boxBottom; ++yy)
         for (int xx = right.boxLeft; xx <= right.boxRight; ++xx) {
-            const bool edge = yy == right.boxTop || yy == right.boxBottom || xx == right.boxLeft || xx == right.boxRight;
+            const bool edge = yy == right.boxTop || yy == right.boxBottom || xx == right.boxLeft ||
+                              xx == right.boxRight;
             ASSERT_EQ(at(inverted, xx, yy), 15 - (edge ? 4 : at(written, xx, yy))) << xx << "," << yy;
         }
     EXPECT_EQ(at(inverted, right.boxLeft - 1, right.boxTop), at(written, right.boxLeft - 1, right.boxTop));
@@ -373,9 +375,9 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
     const NoteCell a = layout[1], b = layout[2];
     const std::string between = num((a.boxLeft + a.boxRight) / 2) + " " + num(a.boxBottom + 5);  // under the note
     const std::string script = startAndListen(q) + "move 600 250\nwait 0.1\nshot bare\nmove " + centreOf(a) +
-                               "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " + centreOf(b) +
-                               "\nwait 0.1\nshot moved\nmove " + centreOf(a) + "\nwait 0.1\nshot back\nclick " + between +
-                               "\nwait 0.3\nshot clickedBetween\n";
+                               "\nwait 0.1\nshot framed\nmove " + between + "\nwait 0.1\nshot between\nmove " +
+                               centreOf(b) + "\nwait 0.1\nshot moved\nmove " + centreOf(a) +
+                               "\nwait 0.1\nshot back\nclick " + between + "\nwait 0.3\nshot clickedBetween\n";
     ExerciseScene run(script, wrongNoteExercise, 3, seed);
     Scene& scene = run;
     EXPECT_FALSE(run.returned);
@@ -398,15 +400,18 @@ TEST(WrongNoteExercise, FrameFollowsThePointerAndRestoresTheNote) {
     // A click in the score area but on no note judges nothing.
     EXPECT_TRUE(scene.device.shots[5].page == bare);
     EXPECT_EQ(scene.ctx->state.correctCount, 0);
-    EXPECT_EQ(scene.device.tones.size(), static_cast<size_t>(std::count_if(q.working.begin() + 1, q.working.end(),
-                                                                           [](char ch) { return ch == 'N' || ch == 'B' || ch == '.' || ch == 'R'; })));
+    EXPECT_EQ(scene.device.tones.size(),
+              static_cast<size_t>(std::count_if(q.working.begin() + 1, q.working.end(), [](char ch) {
+                  return ch == 'N' || ch == 'B' || ch == '.' || ch == 'R';
+              })));
 }
 
 TEST(WrongNoteExercise, ReplayRepaintsAndReplaysTheSameQuestion) {
     const double seed = 21;
     const WrongNoteQuestion q = predict(seed, 6);
-    const std::string script = startAndListen(q) + "shot first\n" + click(kStartButton) + "wait " + num(playingTime(q.working) + 0.5) +
-                               "\nshot second\n" + click(kQuitButton) + "wait 0.5\n";
+    const std::string script = startAndListen(q) + "shot first\n" + click(kStartButton) + "wait " +
+                               num(playingTime(q.working) + 0.5) + "\nshot second\n" + click(kQuitButton) +
+                               "wait 0.5\n";
     ExerciseScene run(script, wrongNoteExercise, 6, seed);
     Scene& scene = run;
     ASSERT_TRUE(run.returned);
@@ -429,7 +434,8 @@ TEST(WrongNoteExercise, QuitLeavesWithoutCounting) {
     for (const bool listened : {false, true}) {
         const double seed = 2;
         const WrongNoteQuestion q = predict(seed, 10);
-        const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + click(kQuitButton) + "wait 0.5\n";
+        const std::string script = (listened ? startAndListen(q) : std::string("wait 0.3\n")) + click(kQuitButton) +
+                                   "wait 0.5\n";
         ExerciseScene run(script, wrongNoteExercise, 10, seed);
         Scene& scene = run;
         ASSERT_TRUE(run.returned);
@@ -444,7 +450,8 @@ TEST(WrongNoteExercise, ScoreShowsFromTheSecondQuestion) {
     seedRandom(*probe.ctx, seed);
     const WrongNoteQuestion q1 = chooseWrongNoteQuestion(*probe.ctx, 2);
     const NoteCell right = layOutMelody(q1.working)[static_cast<size_t>(q1.wrongNote - 1)];
-    const std::string script = "wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) + "\nwait 1.5\nshot second\n";
+    const std::string script = "wait 0.1\nshot first\n" + startAndListen(q1) + "click " + centreOf(right) +
+                               "\nwait 1.5\nshot second\n";
     ExerciseScene run(script, wrongNoteExercise, 2, seed);
     Scene& scene = run;
     ASSERT_EQ(scene.device.shots.size(), 2u);
@@ -527,9 +534,12 @@ std::vector<Box> noteBoxes(const std::string& tune) {
 
 int tunesOfLevel(int level) {
     switch (level) {
-        case 1: case 5: return 4;
-        case 2: case 6: return 6;
-        case 3: case 7: return 14;
+        case 1:
+        case 5: return 4;
+        case 2:
+        case 6: return 6;
+        case 3:
+        case 7: return 14;
         default: return 17;
     }
 }
@@ -613,7 +623,8 @@ TEST(WrongNoteLayout, EveryNoteOfEveryTuneInItsBox) {
         ASSERT_EQ(cells.size(), expected.size()) << "tune " << m;
         for (size_t i = 0; i < cells.size(); ++i) {
             const NoteCell& c = cells[i];
-            EXPECT_EQ((Box{c.boxLeft, c.boxTop, c.boxRight, c.boxBottom}), expected[i]) << "tune " << m << " note " << i + 1;
+            EXPECT_EQ((Box{c.boxLeft, c.boxTop, c.boxRight, c.boxBottom}), expected[i])
+                << "tune " << m << " note " << i + 1;
             EXPECT_EQ(c.anchorY, expected[i].bottom - 5 - 5 * tuneStep(tune, static_cast<int>(i) + 1))
                 << "tune " << m << " note " << i + 1;
         }
@@ -627,7 +638,8 @@ class WrongNoteAtEachLevel : public testing::TestWithParam<int> {};
 // at its wrong step at the first four levels and at its true one from the fifth on.
 TEST_P(WrongNoteAtEachLevel, OneToneOfAKnownTuneIsWrongAndItsBoxIsShown) {
     const int level = GetParam();
-    const std::string script = "wait 0.2\n" + click(kStartButton) + "wait 45\nshot played\nclick 80 57\nwait 0.3\nshot judged\nend\n";
+    const std::string script = "wait 0.2\n" + click(kStartButton) +
+                               "wait 45\nshot played\nclick 80 57\nwait 0.3\nshot judged\nend\n";
     for (const double seed : {1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) {
         SCOPED_TRACE("seed " + num(seed));
         ExerciseScene run(script, wrongNoteExercise, level, seed);

@@ -57,7 +57,8 @@ DecodedImageFile decodeImageFile(const std::vector<uint8_t>& bytes) {
     }
     if (bytes.size() < kHeaderBytes) {
         result.error = "too short for an image file: its header takes " + std::to_string(kHeaderBytes) +
-                       " bytes, the file has " + std::to_string(bytes.size()) + (bytes.size() == 1 ? " byte" : " bytes");
+                       " bytes, the file has " + std::to_string(bytes.size()) +
+                       (bytes.size() == 1 ? " byte" : " bytes");
         return result;
     }
     const size_t length = get16(bytes, 5);
@@ -81,8 +82,8 @@ DecodedImageFile decodeImageFile(const std::vector<uint8_t>& bytes) {
     const size_t planeBytes = (static_cast<size_t>(image.width) + 7) / 8;
     const size_t needed = 4 + 4 * planeBytes * static_cast<size_t>(image.height);
     if (length < needed) {
-        result.error = "its block holds " + std::to_string(length) + " bytes; a " + std::to_string(image.width) + "x" +
-                       std::to_string(image.height) + " picture needs " + std::to_string(needed);
+        result.error = "its block holds " + std::to_string(length) + " bytes; a " + std::to_string(image.width) +
+                       "x" + std::to_string(image.height) + " picture needs " + std::to_string(needed);
         return result;
     }
     image.pixels.assign(static_cast<size_t>(image.width) * image.height, 0);
@@ -91,7 +92,8 @@ DecodedImageFile decodeImageFile(const std::vector<uint8_t>& bytes) {
         for (int plane = 0; plane < 4; ++plane)
             for (int x = 0; x < image.width; ++x) {
                 const uint8_t byte = bytes[data + (static_cast<size_t>(y) * 4 + plane) * planeBytes + x / 8];
-                if (byte & (0x80 >> (x % 8))) image.pixels[static_cast<size_t>(y) * image.width + x] |= static_cast<uint8_t>(1 << plane);
+                if (byte & (0x80 >> (x % 8)))
+                    image.pixels[static_cast<size_t>(y) * image.width + x] |= static_cast<uint8_t>(1 << plane);
             }
     result.image = std::move(image);
     return result;

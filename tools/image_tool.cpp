@@ -58,8 +58,7 @@ int pngToImageFile(const std::string& in, const std::string& out, std::ostream& 
     if (picture.rgba.empty() || words > room) {
         err << "korvex-image: " << in << ": " << size(picture.width, picture.height) << " pixels is too large for "
             << target << ": ";
-        if (picture.rgba.empty())
-            err << "it may be at most " << size(maxWidth, maxHeight) << " pixels";
+        if (picture.rgba.empty()) err << "it may be at most " << size(maxWidth, maxHeight) << " pixels";
         else
             err << "a picture of that size takes " << words << " elements of the image buffer, and " << target
                 << " may take at most " << room;

@@ -32,10 +32,13 @@ void writePreview(const fs::path& dir, int n, const IndexedImage& image) {
     const int k = std::max(2, std::min(6, 720 / std::max(image.width, image.height)));
     std::vector<uint8_t> big(static_cast<size_t>(image.width) * k * image.height * k);
     for (int y = 0; y < image.height * k; ++y)
-        for (int x = 0; x < image.width * k; ++x) big[static_cast<size_t>(y) * image.width * k + x] = image.at(x / k, y / k);
-    writeFile(dir / ("picture" + std::to_string(n) + ".png"), encodeIndexedPng(big.data(), image.width * k, image.height * k));
+        for (int x = 0; x < image.width * k; ++x)
+            big[static_cast<size_t>(y) * image.width * k + x] = image.at(x / k, y / k);
+    writeFile(dir / ("picture" + std::to_string(n) + ".png"),
+              encodeIndexedPng(big.data(), image.width * k, image.height * k));
     const Page page = drawnPage(n);
-    writeFile(dir / ("page" + std::to_string(n) + ".png"), encodeIndexedPng(page.data(), kScreenWidth, kScreenHeight));
+    writeFile(dir / ("page" + std::to_string(n) + ".png"),
+              encodeIndexedPng(page.data(), kScreenWidth, kScreenHeight));
 }
 
 bool writeIcon(const fs::path& path, int size) {

@@ -51,11 +51,14 @@ IndexedImage indexedFromRgba(const PngPicture& picture, int backgroundColour) {
     out.height = picture.height;
     out.pixels.resize(static_cast<size_t>(out.width) * out.height);
     const PageColour bg = kPageColours[backgroundColour & 15];
-    auto blend = [](int c, int a, int under) { return static_cast<uint8_t>((c * a + under * (255 - a) + 127) / 255); };
+    auto blend = [](int c, int a, int under) {
+        return static_cast<uint8_t>((c * a + under * (255 - a) + 127) / 255);
+    };
     for (size_t i = 0; i < out.pixels.size() && 4 * i + 3 < picture.rgba.size(); ++i) {
         const uint8_t* p = &picture.rgba[4 * i];
         const int a = p[3];
-        out.pixels[i] = static_cast<uint8_t>(nearestColour(blend(p[0], a, bg.r), blend(p[1], a, bg.g), blend(p[2], a, bg.b)));
+        out.pixels[i] = static_cast<uint8_t>(
+            nearestColour(blend(p[0], a, bg.r), blend(p[1], a, bg.g), blend(p[2], a, bg.b)));
     }
     return out;
 }

@@ -9,7 +9,7 @@
 #include "tools/image_file.h"
 
 struct PngPicture {
-    bool sized = false;         // the header was read: width and height are known
+    bool sized = false;  // the header was read: width and height are known
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // 4 bytes a pixel, row after row; empty when not decoded
     std::string error;          // why it could not be read, when rgba is empty

@@ -41,7 +41,8 @@ double seedValue(const std::string& text) {
     } catch (...) {
         used = 0;
     }
-    if (used != text.size() || !std::isfinite(value)) throw CommandLineError{"--seed needs a number, not '" + text + "'"};
+    if (used != text.size() || !std::isfinite(value))
+        throw CommandLineError{"--seed needs a number, not '" + text + "'"};
     return value;
 }
 

@@ -19,7 +19,7 @@ struct CommandLine {
     std::string tonesFile;
     std::string wavFile;
     std::optional<double> seed;
-    std::string pupil;  // --pupil: who takes a teacher's test; "" when not given
+    std::string pupil;                 // --pupil: who takes a teacher's test; "" when not given
     std::optional<Language> language;  // --lang: none when not given (config.KVX decides)
     std::optional<Voice> voice;        // --voice: likewise
     std::string tail;

@@ -15,7 +15,8 @@ namespace {
 // The program's context, made and started up (startUp: the language, the pictures, the title
 // page) on a thread of its own while this one opens the window (window_opening.h); what either
 // threw is rethrown here once both are done.
-std::unique_ptr<Context> openWhileStarting(DesktopDevice& desktop, OpeningWindowDevice& opening, const CommandLine& cl) {
+std::unique_ptr<Context> openWhileStarting(DesktopDevice& desktop, OpeningWindowDevice& opening,
+                                           const CommandLine& cl) {
     std::unique_ptr<Context> ctx;
     std::exception_ptr startFailure;
     std::thread starting([&] {

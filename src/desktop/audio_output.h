@@ -21,9 +21,9 @@
 class AudioOutput {
 public:
     static constexpr int kRequestedRate_hz = 48000;
-    static constexpr int kBlockSamples = 240;             // 5 ms at 48 kHz
-    static constexpr double kJitterMargin_s = 0.010;      // on top of one block
-    static constexpr double kLevel = 0.15;                // of full scale
+    static constexpr int kBlockSamples = 240;         // 5 ms at 48 kHz
+    static constexpr double kJitterMargin_s = 0.010;  // on top of one block
+    static constexpr double kLevel = 0.15;            // of full scale
     static constexpr double kStopAfterSilence_s = 2.0;
 
     explicit AudioOutput(const ProgramClock& clock);
@@ -47,7 +47,7 @@ public:
 
 private:
     static void callback(void* self, uint8_t* stream, int bytes);
-    bool openDevice();  // with mutex_ held
+    bool openDevice();   // with mutex_ held
     void closeDevice();  // with mutex_ held
     void keepWatch();
     double stopAt_s() const;  // with mutex_ held

@@ -11,10 +11,10 @@
 
 // What decides the compose table's cache: the environment and what is on disk.
 struct ComposeCacheSetting {
-    std::string composeCache;  // XCOMPOSECACHE, as the user's session set it
-    std::string home;          // HOME
-    std::string cacheHome;     // XDG_CACHE_HOME
-    bool superuser = false;    // libX11 keeps no cache for root
+    std::string composeCache;        // XCOMPOSECACHE, as the user's session set it
+    std::string home;                // HOME
+    std::string cacheHome;           // XDG_CACHE_HOME
+    bool superuser = false;          // libX11 keeps no cache for root
     bool homeCacheExists = false;    // ~/.compose-cache, which libX11 uses by itself
     bool systemCacheExists = false;  // /var/cache/libx11/compose, made by the system's administrator
 };

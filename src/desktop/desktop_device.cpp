@@ -20,15 +20,15 @@
 
 namespace {
 
-constexpr double kPumpInterval_s = 0.001;   // events are taken at most this often
-constexpr double kPreciseSleep_s = 0.002;   // the end of a timed wait is slept precisely
+constexpr double kPumpInterval_s = 0.001;  // events are taken at most this often
+constexpr double kPreciseSleep_s = 0.002;  // the end of a timed wait is slept precisely
 constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 constexpr uint32_t kBlack = 0xFF000000u;  // around the page's place
 
 // The pointer: the front ends' arrow (0xAARRGGBB, transparent around it).
 using frontend::kArrowHeight;
 using frontend::kArrowWidth;
-const std::array<uint32_t, kArrowWidth * kArrowHeight> kArrow = frontend::arrowPixels();
+const std::array<uint32_t, kArrowWidth* kArrowHeight> kArrow = frontend::arrowPixels();
 
 uint32_t argb(const PageColour& c) {
     return 0xFF000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
@@ -67,7 +67,8 @@ frontend::PcKey pcKeyOfSdlKey(int32_t sym) {
         case SDLK_KP_0: return PcKey::Keypad0;
         default: break;
     }
-    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return static_cast<PcKey>(static_cast<int>(PcKey::Keypad0) + 1 + (sym - SDLK_KP_1));
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        return static_cast<PcKey>(static_cast<int>(PcKey::Keypad0) + 1 + (sym - SDLK_KP_1));
     if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (sym - SDLK_F1));
     return PcKey::Other;
 }
@@ -152,8 +153,7 @@ void DesktopDevice::updateFrameInterval() {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
     if (SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
         frameInterval_s_ = 1.0 / mode.refresh_rate;
-    else
-        frameInterval_s_ = 1.0 / 60;
+    else frameInterval_s_ = 1.0 / 60;
 }
 
 std::string DesktopDevice::rendererName() const {
@@ -201,9 +201,7 @@ void DesktopDevice::handleEvent(const SDL_Event& event) {
             }
             break;
         case SDL_KEYDOWN: handleKeyDown(event.key); break;
-        case SDL_TEXTINPUT:
-            keyboard_.typed(event.text.text);
-            break;
+        case SDL_TEXTINPUT: keyboard_.typed(event.text.text); break;
         case SDL_MOUSEMOTION: pointerFromWindow(event.motion.x, event.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
             pointerFromWindow(event.button.x, event.button.y);

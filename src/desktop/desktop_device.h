@@ -101,14 +101,14 @@ private:
 
     ProgramClock clock_;
     SDL_Window* window_ = nullptr;
-    bool shown_ = false;                 // the window is created hidden, shown with its first picture
+    bool shown_ = false;                  // the window is created hidden, shown with its first picture
     std::array<uint32_t, 16> colours_{};  // the page's colours, ARGB
-    int frameW_ = 0, frameH_ = 0;        // the window's size the frame is laid out for
-    FrameRect dest_;                     // the page's place in it
+    int frameW_ = 0, frameH_ = 0;         // the window's size the frame is laid out for
+    FrameRect dest_;                      // the page's place in it
     std::vector<ScaleTap> tapsX_, tapsY_;
-    Page drawnPage_{};                   // the page as the window shows it
-    FrameRect arrowDrawn_;            // where the pointer is drawn in the window; w 0: nowhere
-    std::vector<uint32_t> scratch_;      // a part of the window on its way to a surface of another format
+    Page drawnPage_{};               // the page as the window shows it
+    FrameRect arrowDrawn_;           // where the pointer is drawn in the window; w 0: nowhere
+    std::vector<uint32_t> scratch_;  // a part of the window on its way to a surface of another format
     std::unique_ptr<AudioOutput> audio_;
     Voice voice_ = Voice::Square;  // the audio output takes it when it opens
 
@@ -116,7 +116,7 @@ private:
     bool windowDirty_ = true;
     double frameInterval_s_ = 1.0 / 60;
     double lastPresent_s_ = -1e9;
-    double presentCost_s_ = 0.002;      // how long a present takes here, smoothed
+    double presentCost_s_ = 0.002;  // how long a present takes here, smoothed
     double firstFrame_s_;
     uint64_t frames_ = 0;
     double lastPump_s_ = -1e9;

@@ -38,12 +38,18 @@ constexpr int kStaffStep = 78;
 
 constexpr ExerciseLayout kLayout{
     .backgroundColour = kBackground,
-    .mascotImage = 13, .mascotX = 0, .mascotY = 122,
-    .blinkImage = 14, .blinkX = 65, .blinkY = 145,
+    .mascotImage = 13,
+    .mascotX = 0,
+    .mascotY = 122,
+    .blinkImage = 14,
+    .blinkX = 65,
+    .blinkY = 145,
     .top = 318,
     .quitLeft = 442,
-    .quitLabelRow = 24, .quitLabelColumn = 59,
-    .scoreRow = 25, .scoreColumn = 40,
+    .quitLabelRow = 24,
+    .quitLabelColumn = 59,
+    .scoreRow = 25,
+    .scoreColumn = 40,
     .scoreWithNextQuestion = true,
     .boxSaveArea = kColumnStart,
 };
@@ -182,12 +188,14 @@ Outcome placeBarLines(Context& ctx, ExerciseRun& run, int level, const BarLayout
 
 std::string barAlphabet(int level) {
     level = std::clamp(level, 1, 10);
-    return std::string(kNoteAlphabet.substr(0, std::min<size_t>(static_cast<size_t>(level) + 1, kNoteAlphabet.size())));
+    return std::string(
+        kNoteAlphabet.substr(0, std::min<size_t>(static_cast<size_t>(level) + 1, kNoteAlphabet.size())));
 }
 
 int barLetterBeats(char letter) {
     switch (letter) {
-        case 'B': case 'P': return 2;
+        case 'B':
+        case 'P': return 2;
         case '.': return 3;
         case 'R': return 4;
         default: return 1;
@@ -230,7 +238,8 @@ BarLayout layOutBarScore(const BarQuestion& q) {
         layout.notes.push_back({letter, static_cast<int16_t>(x), static_cast<int16_t>(y)});
         x += width;
         const bool ends = i < q.endsBar.size() && q.endsBar[i];
-        layout.gaps.push_back({static_cast<int16_t>(ends ? 1 : 0), static_cast<int16_t>(x - 6), static_cast<int16_t>(y + 5)});
+        layout.gaps.push_back(
+            {static_cast<int16_t>(ends ? 1 : 0), static_cast<int16_t>(x - 6), static_cast<int16_t>(y + 5)});
     }
     layout.endX = x;
     layout.endY = y;

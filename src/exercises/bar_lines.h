@@ -15,9 +15,9 @@ int barLetterWidth(char letter);  // advance on the staff, in pixels
 
 struct BarQuestion {
     int beatsPerBar = 4;
-    std::string letters;         // the notes in order, level + 1 full bars of them
-    std::vector<bool> endsBar;   // per note: a bar line belongs right after it
-    int discarded = 0;           // scores drawn first and thrown away: they ran past the fourth staff
+    std::string letters;        // the notes in order, level + 1 full bars of them
+    std::vector<bool> endsBar;  // per note: a bar line belongs right after it
+    int discarded = 0;          // scores drawn first and thrown away: they ran past the fourth staff
 };
 
 // Draws beatsPerBar (3 or 4), then the notes of level + 1 bars, with randomBelow. A score that

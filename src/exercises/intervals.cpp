@@ -83,8 +83,10 @@ constexpr ExerciseLayout kLayout{
     .backgroundColour = kBackgroundColour,
     .top = 318,
     .quitLeft = 8,
-    .quitLabelRow = 24, .quitLabelColumn = 5,
-    .scoreRow = 24, .scoreColumn = 40,
+    .quitLabelRow = 24,
+    .quitLabelColumn = 5,
+    .scoreRow = 24,
+    .scoreColumn = 40,
     .boxSaveArea = kHighlightSave,
 };
 

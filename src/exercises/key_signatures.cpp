@@ -41,12 +41,12 @@ constexpr size_t kNameCells = 8;
 // One list of the table: its keys by row, the names it shows, and what the pupil has done in it.
 struct KeyColumn {
     bool inUse = false;
-    std::array<int16_t, 16> rows{};  // row 0: the row of the right key in this question
+    std::array<int16_t, 16> rows{};                // row 0: the row of the right key in this question
     std::array<std::string, kKeyCount + 1> names;  // by key
-    int listColumn = 10;   // text column of " name " in the list; the name alone one further
-    int cellFirst = 10;    // the pointing area: 0-based cell columns cellFirst .. cellFirst + kNameCells - 1
-    int highlighted = 0;   // the row shown in green, 0 for none
-    int pointed = 0;       // the row the pupil chose in this question, 0 for none
+    int listColumn = 10;                           // text column of " name " in the list; the name alone one further
+    int cellFirst = 10;   // the pointing area: 0-based cell columns cellFirst .. cellFirst + kNameCells - 1
+    int highlighted = 0;  // the row shown in green, 0 for none
+    int pointed = 0;      // the row the pupil chose in this question, 0 for none
 };
 
 const std::string& rowName(const KeyColumn& column, int row) {

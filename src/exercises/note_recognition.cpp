@@ -22,10 +22,10 @@ constexpr int kBackgroundColour = ega::kLightCyan;
 constexpr int kBlinkImage = 7;
 constexpr int kAnswerRowSave = 16000;  // imageBuffer element of the saved answer row
 constexpr int kReferenceHz = 440;
-constexpr double kNoteSpacing_s = 1.0;   // between the notes of a question
-constexpr int kDotColour = 2;            // playable notes
-constexpr int kCorrectionColour = 5;     // the note the correction is playing
-constexpr int kCorrectedColour = 14;     // a note the correction has played
+constexpr double kNoteSpacing_s = 1.0;  // between the notes of a question
+constexpr int kDotColour = 2;           // playable notes
+constexpr int kCorrectionColour = 5;    // the note the correction is playing
+constexpr int kCorrectedColour = 14;    // a note the correction has played
 
 struct PaintedImage {
     int slot, x, y;
@@ -34,15 +34,23 @@ constexpr PaintedImage kPaintedImages[] = {{5, 0, 0}, {6, 270, 258}, {25, 392, 4
 
 constexpr ExerciseLayout kLayout{
     .backgroundColour = kBackgroundColour,
-    .mascotImage = 25, .mascotX = 392, .mascotY = 48,
-    .blinkImage = kBlinkImage, .blinkX = 396, .blinkY = 46,
+    .mascotImage = 25,
+    .mascotX = 392,
+    .mascotY = 48,
+    .blinkImage = kBlinkImage,
+    .blinkX = 396,
+    .blinkY = 46,
     .top = 303,
     .quitLeft = 10,
-    .quitLabelRow = 23, .quitLabelColumn = 5,
+    .quitLabelRow = 23,
+    .quitLabelColumn = 5,
     .startFillColour = ega::kLightGreen,
-    .startLabelRow = 23, .startLabelColumn = 16,
-    .homeX = 110, .homeY = 300,
-    .scoreRow = 25, .scoreColumn = 1,
+    .startLabelRow = 23,
+    .startLabelColumn = 16,
+    .homeX = 110,
+    .homeY = 300,
+    .scoreRow = 25,
+    .scoreColumn = 1,
     .boxSaveArea = kAnswerRowSave,
 };
 
@@ -254,10 +262,8 @@ void noteRecognitionExercise(Context& ctx, int level) {
         return answer(ctx, l);
     };
     steps.judge = [&] {
-        if (l.errorCount == 0)
-            ++ctx.state.correctCount;
-        else
-            playCorrection(ctx, l);
+        if (l.errorCount == 0) ++ctx.state.correctCount;
+        else playCorrection(ctx, l);
     };
     runExerciseLoop(ctx, l.run, steps);
 }

@@ -31,25 +31,36 @@ constexpr double kShowAnswer_s = 1.0;
 
 constexpr ExerciseLayout kLayout{
     .backgroundColour = kBackground,
-    .mascotImage = kMascotImage, .mascotX = kMascotX, .mascotY = kMascotY,
-    .blinkImage = kMascotImage, .blinkX = kMascotJumpX, .blinkY = kMascotY,
+    .mascotImage = kMascotImage,
+    .mascotX = kMascotX,
+    .mascotY = kMascotY,
+    .blinkImage = kMascotImage,
+    .blinkX = kMascotJumpX,
+    .blinkY = kMascotY,
     .blinkJumps = true,
     .top = kButtonTop,
     .quitLeft = 10,
-    .quitLabelRow = 24, .quitLabelColumn = 5,
+    .quitLabelRow = 24,
+    .quitLabelColumn = 5,
     .startFillColour = ega::kGreen,
-    .startLabelRow = 24, .startLabelColumn = 16,
-    .homeX = kHomeX, .homeY = kHomeY,
-    .scoreRow = 25, .scoreColumn = 40,
+    .startLabelRow = 24,
+    .startLabelColumn = 16,
+    .homeX = kHomeX,
+    .homeY = kHomeY,
+    .scoreRow = 25,
+    .scoreColumn = 40,
     .scoreWithNextQuestion = true,
     .boxSaveArea = kBlockStart,
 };
 
 int melodiesForLevel(int level) {
     switch (level) {
-        case 1: case 5: return 4;
-        case 2: case 6: return 6;
-        case 3: case 7: return 14;
+        case 1:
+        case 5: return 4;
+        case 2:
+        case 6: return 6;
+        case 3:
+        case 7: return 14;
         default: return kMelodyCount;
     }
 }
@@ -115,7 +126,8 @@ void playAndWrite(Context& ctx, const Question& q) {
         if (q.level >= 5 && k == q.choice.wrongNote) pitch = q.choice.wrongPitch;
         drawNoteGlyph(ctx, value, x, y);
         if (k == 1) origin_s = readClock(ctx);
-        if (!value.rest) playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
+        if (!value.rest)
+            playTone(ctx, ctx.state.noteFrequencies[static_cast<size_t>(std::clamp(pitch, 0, 9))], value.toneTicks);
         slotsEnd_s += value.slot_s;
         waitSeconds(ctx, origin_s, slotsEnd_s);
         beats += value.beats;

@@ -84,7 +84,8 @@ void AudioClock::fellShort(int64_t samples) {
 void AudioClock::lookFurtherIfShort() {
     if (shortfall_ <= 0) return;
     const double most = frontend::kLatestWake_s * nominalRate_hz_;
-    lookAheadSamples_ = static_cast<int>(std::min(most, static_cast<double>(lookAheadSamples_ + shortfall_ + blockSamples_)));
+    lookAheadSamples_ = static_cast<int>(
+        std::min(most, static_cast<double>(lookAheadSamples_ + shortfall_ + blockSamples_)));
     shortfall_ = 0;
 }
 
@@ -164,7 +165,8 @@ void AudioClock::steerLine(double now_s) {
         lineRate_ += (fitRate_ - lineRate_) * std::min(1.0, step_s / kSlopeFollow_s);
         return;
     }
-    const double correction = std::clamp(excess / timeConstant, -kMaxCorrection * fitRate_, kMaxCorrection * fitRate_);
+    const double correction = std::clamp(excess / timeConstant, -kMaxCorrection * fitRate_,
+                                         kMaxCorrection * fitRate_);
     lineRate_ = fitRate_ - correction;
 }
 

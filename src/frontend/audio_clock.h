@@ -58,7 +58,6 @@ public:
     // wake back.
     void fellShort(int64_t samples);
 
-
     // The device's rate as measured against the program clock.
     double measuredRate_hz() const { return fitRate_; }
     // The slope of the line sounds are placed on, samples per second.
@@ -91,21 +90,21 @@ private:
     double lineTime_s_ = 0;
     double lineSample_ = 0;
     double lineRate_;
-    double heldRate_ = 0;       // the slope a wandering device's line keeps
+    double heldRate_ = 0;  // the slope a wandering device's line keeps
 
     // The weighted least-squares fit of (request time, first sample), about the last request.
-    double fitTime_s_ = 0;      // its origin
+    double fitTime_s_ = 0;  // its origin
     double fitSample_ = 0;
     double w_ = 0, sx_ = 0, sy_ = 0, sxx_ = 0, sxy_ = 0;
-    double priorRate_;          // the rate carried over from before (at first the nominal one)
-    double priorWeight_;        // and what it weighs, in requests x s^2
-    double fitRate_;            // samples per second
-    bool settled_ = false;      // the rate is known well enough for the line to hold still
-    bool steadied_ = false;     // and the line has taken that rate
+    double priorRate_;       // the rate carried over from before (at first the nominal one)
+    double priorWeight_;     // and what it weighs, in requests x s^2
+    double fitRate_;         // samples per second
+    bool settled_ = false;   // the rate is known well enough for the line to hold still
+    bool steadied_ = false;  // and the line has taken that rate
 
     bool awaitingFirst_ = false;  // started, the first request not yet come
     double startedAt_s_ = 0;
     double startDelay_s_ = 0;
-    double startLead_ = 0;      // samples the line was ahead of the device at its first request
-    int strays_ = 0;            // requests in a row far off the line
+    double startLead_ = 0;  // samples the line was ahead of the device at its first request
+    int strays_ = 0;        // requests in a row far off the line
 };

@@ -104,9 +104,11 @@ namespace {
 uint32_t mix(uint32_t p, uint32_t q, int weightQ) {
     if (weightQ == 0 || p == q) return p;
     const uint32_t rb = ((p & 0xFF00FFu) * static_cast<uint32_t>(256 - weightQ) +
-                         (q & 0xFF00FFu) * static_cast<uint32_t>(weightQ)) >> 8;
+                         (q & 0xFF00FFu) * static_cast<uint32_t>(weightQ)) >>
+                        8;
     const uint32_t g = ((p & 0x00FF00u) * static_cast<uint32_t>(256 - weightQ) +
-                        (q & 0x00FF00u) * static_cast<uint32_t>(weightQ)) >> 8;
+                        (q & 0x00FF00u) * static_cast<uint32_t>(weightQ)) >>
+                       8;
     return 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
 }
 

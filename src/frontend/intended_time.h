@@ -31,15 +31,15 @@ constexpr double kLatestWake_s = 0.050;
 constexpr double kSameBreath_s = 0.005;
 
 struct IntendedTimes {
-    bool afterWait = false;     // the thread last woke from a timed wait...
-    double deadline_s = 0;      // ...which ended at this deadline
-    bool measured = false;      // its lateness is known: the first request after it came
+    bool afterWait = false;  // the thread last woke from a timed wait...
+    double deadline_s = 0;   // ...which ended at this deadline
+    bool measured = false;   // its lateness is known: the first request after it came
     double lateness_s = 0;
-    double firstAsked_s = 0;    // the time that first request gave
+    double firstAsked_s = 0;  // the time that first request gave
     bool haveTone = false;
-    double askedEnd_s = 0;      // the last tone's end, as asked
-    double placedEnd_s = 0;     // and as placed
-    double lastRead_s = -1e300; // the last reading of the clock given to the program
+    double askedEnd_s = 0;       // the last tone's end, as asked
+    double placedEnd_s = 0;      // and as placed
+    double lastRead_s = -1e300;  // the last reading of the clock given to the program
 };
 
 // A timed wait with this deadline ended (its thread may have woken late).

@@ -29,7 +29,7 @@ std::optional<PcKey> keypadNavigation(PcKey key) {
     }
     const int digit = static_cast<int>(key) - static_cast<int>(PcKey::Keypad0);
     if (digit < 0 || digit > 9) return key;
-    constexpr PcKey kByDigit[10] = {PcKey::Insert, PcKey::End,  PcKey::Down,  PcKey::PageDown, PcKey::Left,
+    constexpr PcKey kByDigit[10] = {PcKey::Insert, PcKey::End,   PcKey::Down, PcKey::PageDown, PcKey::Left,
                                     PcKey::Other,  PcKey::Right, PcKey::Home, PcKey::Up,       PcKey::PageUp};
     return kByDigit[digit];
 }

@@ -18,12 +18,24 @@ namespace frontend {
 // The keys that do not arrive as typed text. The numbers are fixed: the browser's page sends them.
 enum class PcKey : int {
     Other = 0,
-    Enter = 1, Backspace = 2, Tab = 3, Escape = 4,
-    Up = 5, Down = 6, Left = 7, Right = 8, Home = 9, End = 10, PageUp = 11, PageDown = 12,
-    Insert = 13, Delete = 14,
-    F1 = 20,  // F1..F10 are 20..29
+    Enter = 1,
+    Backspace = 2,
+    Tab = 3,
+    Escape = 4,
+    Up = 5,
+    Down = 6,
+    Left = 7,
+    Right = 8,
+    Home = 9,
+    End = 10,
+    PageUp = 11,
+    PageDown = 12,
+    Insert = 13,
+    Delete = 14,
+    F1 = 20,       // F1..F10 are 20..29
     Keypad0 = 40,  // the keypad's digits 0..9 are 40..49
-    KeypadPeriod = 50, KeypadEnter = 51,
+    KeypadPeriod = 50,
+    KeypadEnter = 51,
 };
 
 struct KeyModifiers {

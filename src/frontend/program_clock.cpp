@@ -36,8 +36,6 @@ void ProgramClock::sleepUntil(double seconds) const {
     until.tv_sec = static_cast<time_t>(ns / 1000000000);
     until.tv_nsec = static_cast<long>(ns % 1000000000);
     // steady_clock is CLOCK_MONOTONIC here; an absolute sleep is not lengthened by a signal.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
-    while (Steady::now() < target) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {}
+    while (Steady::now() < target) {}
 }

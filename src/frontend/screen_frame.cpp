@@ -8,14 +8,12 @@ namespace frontend {
 namespace {
 
 constexpr const char* kArrow[kArrowHeight] = {
-    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......",
-    "BWWWWB......", "BWWWWWB.....", "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..",
-    "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....", "BWB..BWWB...",
-    "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BB...",
+    "B...........", "BB..........", "BWB.........", "BWWB........", "BWWWB.......", "BWWWWB......", "BWWWWWB.....",
+    "BWWWWWWB....", "BWWWWWWWB...", "BWWWWWWWWB..", "BWWWWWWWWWB.", "BWWWWWWBBBBB", "BWWWBWWB....", "BWWBBWWB....",
+    "BWB..BWWB...", "BB...BWWB...", "B.....BWWB..", "......BWWB..", ".......BB...",
 };
 
 }  // namespace
-
 
 std::array<uint32_t, kArrowWidth * kArrowHeight> arrowPixels() {
     std::array<uint32_t, kArrowWidth * kArrowHeight> pixels{};

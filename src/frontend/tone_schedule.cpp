@@ -33,7 +33,8 @@ int64_t ToneSchedule::sampleAt(double t_s) const {
 void ToneSchedule::startTone(double start_s, double frequency_hz, double length_s) {
     if (!(length_s > 0)) return;
     // A tone that begins where the last one ended joins it on the very same sample.
-    const bool joins = haveLastEnd_ && std::fabs(start_s - lastEnd_s_) < kSameTime_s && lastEndSample_ >= synth_.position;
+    const bool joins = haveLastEnd_ && std::fabs(start_s - lastEnd_s_) < kSameTime_s &&
+                       lastEndSample_ >= synth_.position;
     // One asked for after its sample was rendered sounds at once, and the clock learns how far
     // its latency fell short.
     const int64_t asked = std::llround(clock_.samplePosition(start_s));

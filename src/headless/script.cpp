@@ -19,18 +19,12 @@ constexpr size_t kPieceBytes = 64 * 1024;  // read from the script at a time
 
 const std::map<std::string, KeyPress>& namedKeys() {
     static const std::map<std::string, KeyPress> keys = {
-        {"enter", {true, kEnterCharacter, 0}},
-        {"escape", {true, kEscapeCharacter, 0}},
-        {"tab", {true, kTabCharacter, 0}},
-        {"backspace", {true, kBackspaceCharacter, 0}},
-        {"delete", {true, 0, scan::kDelete}},
-        {"insert", {true, 0, scan::kInsert}},
-        {"home", {true, 0, scan::kHome}},
-        {"end", {true, 0, scan::kEnd}},
-        {"left", {true, 0, scan::kLeft}},
-        {"right", {true, 0, scan::kRight}},
-        {"up", {true, 0, scan::kUp}},
-        {"down", {true, 0, scan::kDown}},
+        {"enter", {true, kEnterCharacter, 0}}, {"escape", {true, kEscapeCharacter, 0}},
+        {"tab", {true, kTabCharacter, 0}},     {"backspace", {true, kBackspaceCharacter, 0}},
+        {"delete", {true, 0, scan::kDelete}},  {"insert", {true, 0, scan::kInsert}},
+        {"home", {true, 0, scan::kHome}},      {"end", {true, 0, scan::kEnd}},
+        {"left", {true, 0, scan::kLeft}},      {"right", {true, 0, scan::kRight}},
+        {"up", {true, 0, scan::kUp}},          {"down", {true, 0, scan::kDown}},
         {"alt+f10", {true, 0, scan::kAltF10}},
     };
     return keys;
@@ -106,7 +100,8 @@ int buttonArg(const std::vector<std::string>& w, size_t at, int line) {
 }
 
 void expect(const std::vector<std::string>& w, size_t count, int line) {
-    if (w.size() != count) throw ScriptError(line, "'" + w[0] + "' takes " + std::to_string(count - 1) + " argument(s)");
+    if (w.size() != count)
+        throw ScriptError(line, "'" + w[0] + "' takes " + std::to_string(count - 1) + " argument(s)");
 }
 
 // Appends the code page 437 codes of typed text from utf8[i] on, one key each, until i reaches
@@ -331,7 +326,6 @@ void checkEveryLine(ScriptReader reader) {
 std::vector<ScriptStep> parseScript(std::string_view text) {
     std::vector<ScriptStep> steps;
     ScriptReader reader(text);
-    while (reader.readLine(steps)) {
-    }
+    while (reader.readLine(steps)) {}
     return steps;
 }

@@ -14,15 +14,15 @@ enum class StepKind { Wait, Move, Down, Up, Key, Type, Shift, Shot, Text, End };
 
 struct ScriptStep {
     StepKind kind = StepKind::End;
-    int line = 0;           // 1-based line of the script
-    double seconds = 0;     // Wait
-    int x = 0, y = 0;       // Move: a place on the screen (a place off it is held at its edge)
-    int button = 1;         // Down, Up: 1 left, 2 right, 4 middle
-    KeyPress key;           // Key
-    bool insertKey = false; // Key: Insert flips the toggle
-    int shiftFlags = 0;     // Shift
-    std::string file;       // Shot, Text
-    std::string text;       // Type: the characters in code page 437, one key each
+    int line = 0;            // 1-based line of the script
+    double seconds = 0;      // Wait
+    int x = 0, y = 0;        // Move: a place on the screen (a place off it is held at its edge)
+    int button = 1;          // Down, Up: 1 left, 2 right, 4 middle
+    KeyPress key;            // Key
+    bool insertKey = false;  // Key: Insert flips the toggle
+    int shiftFlags = 0;      // Shift
+    std::string file;        // Shot, Text
+    std::string text;        // Type: the characters in code page 437, one key each
 };
 
 struct ScriptError : std::runtime_error {
@@ -71,11 +71,11 @@ private:
     int line_ = 0;
     bool markDropped_ = false;
     // The line being read.
-    std::string command_;      // up to its comment (of a type line: its start)
+    std::string command_;  // up to its comment (of a type line: its start)
     bool inComment_ = false;
-    bool typing_ = false;      // a long type line, its text taken piece by piece
-    bool textStarted_ = false; // the blanks after "type" are behind
-    std::string typedBytes_;   // the type line's text not yet decoded (the end of a character)
+    bool typing_ = false;       // a long type line, its text taken piece by piece
+    bool textStarted_ = false;  // the blanks after "type" are behind
+    std::string typedBytes_;    // the type line's text not yet decoded (the end of a character)
     std::string typedCodes_;
 };
 

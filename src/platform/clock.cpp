@@ -14,7 +14,7 @@ void sleepUntil(Context& ctx, double deadline_s, bool withinLoop) {
     if (withinLoop) ctx.device.idleWithinLoop(deadline_s);
     else ctx.device.idle(deadline_s);
     ctx.platform.lastPollQuiet = false;  // the loop after it reads afresh
-    passEndRequests(ctx);  // a request ends the wait early
+    passEndRequests(ctx);                // a request ends the wait early
 }
 
 // Spans are compared with a microsecond's tolerance, so that a wait that reached its deadline

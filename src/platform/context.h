@@ -33,8 +33,8 @@ struct PassRowScore {
 
 // A pass of a teacher's test as its final screen shows it, for a front end that sends it on.
 struct FinishedPass {
-    std::string finishedAt;            // ISO 8601 with the UTC offset, as the results file has it
-    std::vector<PassRowScore> rows;    // one for each row of the plan
+    std::string finishedAt;          // ISO 8601 with the UTC offset, as the results file has it
+    std::vector<PassRowScore> rows;  // one for each row of the plan
 };
 
 // What a front end did with a finished pass handed to it: nothing (it sends no passes on: the
@@ -44,9 +44,9 @@ enum class PassHandOver { NotTaken, Kept, Lost };
 // How a program is to run, as its front end was told (the command line, the page's address)
 // and where it keeps its files: set before it starts, read as it runs.
 struct ProgramOptions {
-    std::string commandTail;        // the teacher's test-file name, as the command line's tail
-    std::optional<double> seed;     // the random seed; none: seeded from the clock
-    std::string directory = ".";              // the current directory of this program
+    std::string commandTail;                   // the teacher's test-file name, as the command line's tail
+    std::optional<double> seed;                // the random seed; none: seeded from the clock
+    std::string directory = ".";               // the current directory of this program
     std::vector<std::string> dataDirectories;  // where the program's own pictures are found too
     std::string pupilName;                     // who takes a teacher's test, UTF-8, for its results
     // The language asked for on the command line (--lang) or by the page's address; none:
@@ -78,7 +78,7 @@ struct PlatformState {
     int drawColour = 15;
     int pointerShowCount = -1;  // the pointer is drawn only while this is 0
     RandomState random;
-    double toneEnd_s = 0.0;     // program time at which the last started tone ends
+    double toneEnd_s = 0.0;  // program time at which the last started tone ends
     bool toneSounding = false;
     // When a waiting loop next has something to do (a blink, a timeout): its pauses between
     // polls end by then. Kept until it has passed; infinity: nothing timed, pauses end on input.
@@ -86,8 +86,8 @@ struct PlatformState {
     // The last poll of a waiting loop: whether it brought nothing new, and what it read.
     bool lastPollQuiet = false;
     PointerReading lastPollReading;
-    bool deferClose = false;    // a screen handles close requests itself (unsaved work)
-    bool closePending = false;  // a close request that such a screen has not handled yet
+    bool deferClose = false;     // a screen handles close requests itself (unsaved work)
+    bool closePending = false;   // a close request that such a screen has not handled yet
     int resultsNotRecorded = 0;  // the passes of a teacher's test whose record could not be written
     // The plan handed to the program (ProgramOptions::givenPlan) until the test editor takes it.
     std::vector<uint8_t> givenPlan;

@@ -25,7 +25,9 @@ bool sameButCase(std::string_view a, const char* b) {
     for (; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
         if (y == 0) return false;
-        const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+        const auto fold = [](unsigned char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
+        };
         if (fold(x) != fold(y)) return false;
     }
     return b[i] == 0;
@@ -411,9 +413,11 @@ bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, uns
     return replaceFileSaying(path, bytes, newFileMode, Durability::Synced).empty();
 }
 
-bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes, unsigned newFileMode) {
+bool writeWholeFile(const Context& ctx, std::string_view name, const std::vector<uint8_t>& bytes,
+                    unsigned newFileMode) {
     if (!plainName(name)) return false;
-    const std::string target = findFile(ctx.options, name).value_or((fs::path(ctx.options.directory) / std::string(name)).string());
+    const std::string target =
+        findFile(ctx.options, name).value_or((fs::path(ctx.options.directory) / std::string(name)).string());
     if (!replaceFile(target, bytes, newFileMode)) return false;
     if (ctx.options.fileWritten) ctx.options.fileWritten(target);
     return true;

@@ -46,8 +46,14 @@ void rawLine(Context& ctx, int x1, int y1, int x2, int y2, int colour) {
         plot(ctx, x1, y1, colour);
         if ((x1 == x2 && y1 == y2) || ++steps > maxSteps) break;
         int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x1 += sx; }
-        if (e2 <= dx) { err += dx; y1 += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
     }
 }
 
@@ -149,13 +155,16 @@ void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour) 
 
 // The outline is the boundary of the digital ellipse: the pixels inside it that have a
 // 4-neighbour outside. Such an outline is closed, so a flood fill from inside stays inside.
-void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, double startAngle,
-                 double endAngle, double aspect) {
+void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, double startAngle, double endAngle,
+                 double aspect) {
     const int x0 = nearest(cx), y0 = nearest(cy);
     radius = std::fabs(radius);
     if (!(aspect > 0)) aspect = kDefaultAspect;
     double rx = radius, ry = radius * aspect;
-    if (aspect > 1) { ry = radius; rx = radius / aspect; }
+    if (aspect > 1) {
+        ry = radius;
+        rx = radius / aspect;
+    }
     const bool fullOutline = startAngle == 0.0 && endAngle == 2 * kPi;
     const bool startRadius = startAngle < 0, endRadius = endAngle < 0;
     const double a0 = fullOutline ? 0.0 : normalizeAngle(std::fabs(startAngle));
@@ -178,8 +187,8 @@ void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, 
                 if (dx == 0 && dy == 0) {
                     // The centre of a degenerate ellipse belongs to every arc.
                 } else {
-                    const double a = normalizeAngle(std::atan2(-static_cast<double>(dy) * rx,
-                                                               static_cast<double>(dx) * std::max(ry, 1e-9)));
+                    const double a = normalizeAngle(
+                        std::atan2(-static_cast<double>(dy) * rx, static_cast<double>(dx) * std::max(ry, 1e-9)));
                     if (!angleInArc(a, a0, a1)) continue;
                 }
             }
@@ -325,7 +334,8 @@ void saveBlock(Context& ctx, int x1, int y1, int x2, int y2, int start) {
         for (int plane = 0; plane < 4; ++plane)
             for (int c = 0; c < w; ++c)
                 if (page[(y1 + r) * kScreenWidth + x1 + c] & (1 << plane))
-                    bytes[4 + (static_cast<size_t>(r) * 4 + plane) * rowBytes + c / 8] |= static_cast<uint8_t>(0x80 >> (c % 8));
+                    bytes[4 + (static_cast<size_t>(r) * 4 + plane) * rowBytes + c / 8] |= static_cast<uint8_t>(
+                        0x80 >> (c % 8));
     for (size_t i = 0; i < bytes.size(); i += 2)  // the byte count is always even
         buffer[start + i / 2] = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));
 }
@@ -379,8 +389,11 @@ void restorePage(Context& ctx) {
 
 void showScore(Context& ctx, int row, int column, int asked) {
     // Appended: GCC 12 takes "literal" + std::string for an overlapping copy (-Wrestrict).
-    const std::string text =
-        std::string(" ").append(std::to_string(ctx.state.correctCount)).append("/").append(std::to_string(asked)).append(" ");
+    const std::string text = std::string(" ")
+                                 .append(std::to_string(ctx.state.correctCount))
+                                 .append("/")
+                                 .append(std::to_string(asked))
+                                 .append(" ");
     printAt(ctx, row, column, text);
 }
 

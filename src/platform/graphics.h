@@ -24,8 +24,8 @@ void fillBox(Context& ctx, int x1, int y1, int x2, int y2, int colour);
 void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour);
 // Arc from startAngle to endAngle counter-clockwise (radians, 0 right, pi/2 up); a negative
 // angle also draws the radius to that end of the arc.
-void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, double startAngle,
-                 double endAngle, double aspect = kDefaultAspect);
+void drawEllipse(Context& ctx, double cx, double cy, double radius, int colour, double startAngle, double endAngle,
+                 double aspect = kDefaultAspect);
 void floodFill(Context& ctx, int x, int y, int fillColour, int borderColour);
 void drawPath(Context& ctx, std::string_view path);
 void fillShape(Context& ctx, int x, int y, int colour, std::string_view path);

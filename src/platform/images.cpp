@@ -12,16 +12,9 @@ struct LanguagePicture {
     int slot, file;
 };
 constexpr LanguagePicture kLanguagePictures[] = {
-    {Language::English, 2, 27},
-    {Language::English, 3, 26},
-    {Language::German, 2, 29},
-    {Language::German, 3, 28},
-    {Language::Spanish, 2, 31},
-    {Language::Spanish, 3, 30},
-    {Language::Italian, 2, 33},
-    {Language::Italian, 3, 32},
-    {Language::Dutch, 2, 35},
-    {Language::Dutch, 3, 34},
+    {Language::English, 2, 27}, {Language::English, 3, 26}, {Language::German, 2, 29},  {Language::German, 3, 28},
+    {Language::Spanish, 2, 31}, {Language::Spanish, 3, 30}, {Language::Italian, 2, 33}, {Language::Italian, 3, 32},
+    {Language::Dutch, 2, 35},   {Language::Dutch, 3, 34},
 };
 
 }  // namespace
@@ -38,8 +31,10 @@ std::string imageFileName(int n) {
 
 int imageLoadStart(int slot) {
     switch (slot) {
-        case 18: case 19: return kWrongNoteHeadingStart;
-        case 20: case 21: return kBarLinesHeadingStart;
+        case 18:
+        case 19: return kWrongNoteHeadingStart;
+        case 20:
+        case 21: return kBarLinesHeadingStart;
         default: return 1;
     }
 }

@@ -15,7 +15,8 @@ namespace {
 // The hidden screen's text, scrambled: character i (1..21) is byte i - kHiddenOffset + i.
 constexpr int kHiddenOffset = 40;
 constexpr std::array<uint8_t, 21> kHiddenMessage = {
-    0x69, 0x98, 0x86, 0x9a, 0x92, 0x4e, 0x41, 0x94, 0x94, 0x3e, 0x7e, 0x8f, 0x3b, 0x8e, 0x8b, 0x87, 0x8c, 0x8c, 0x97, 0x34, 0x34,
+    0x69, 0x98, 0x86, 0x9a, 0x92, 0x4e, 0x41, 0x94, 0x94, 0x3e, 0x7e,
+    0x8f, 0x3b, 0x8e, 0x8b, 0x87, 0x8c, 0x8c, 0x97, 0x34, 0x34,
 };
 
 }  // namespace
@@ -83,8 +84,7 @@ void pauseForInput(Context& ctx) {
 }
 
 void showPointer(Context& ctx) {
-    if (ctx.platform.pointerShowCount < 0 && ++ctx.platform.pointerShowCount == 0)
-        ctx.device.setPointerVisible(true);
+    if (ctx.platform.pointerShowCount < 0 && ++ctx.platform.pointerShowCount == 0) ctx.device.setPointerVisible(true);
     ctx.state.pointer.buttons = 0;
 }
 

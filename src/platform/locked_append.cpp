@@ -118,8 +118,10 @@ void unlock(int fd, int command) {
 // this program's own, so that programs that wait together do not try in step).
 std::string takeLock(int fd, int& command, const AppendWait& wait) {
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait.lock_s));
-    std::minstd_rand chance(static_cast<unsigned>(::getpid()) * 2654435761u + static_cast<unsigned>(Clock::now().time_since_epoch().count()));
+    const auto deadline = Clock::now() +
+                          std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait.lock_s));
+    std::minstd_rand chance(static_cast<unsigned>(::getpid()) * 2654435761u +
+                            static_cast<unsigned>(Clock::now().time_since_epoch().count()));
     for (;;) {
         int error = 0;
         switch (tryLock(fd, command, error)) {
@@ -154,7 +156,8 @@ bool writeAll(int fd, std::string_view bytes) {
 // Whether path still names the file that fd holds open (it was not replaced or removed while
 // this program waited for the lock).
 bool stillThere(const std::string& path, int fd) {
-    struct stat held {}, there {};
+    struct stat held {
+    }, there{};
     return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &there) == 0 && held.st_dev == there.st_dev &&
            held.st_ino == there.st_ino;
 }
@@ -232,8 +235,7 @@ public:
     }
     ~FileSizeSignalHold() {
         const timespec now{0, 0};
-        while (::sigtimedwait(&set_, nullptr, &now) == SIGXFSZ) {
-        }
+        while (::sigtimedwait(&set_, nullptr, &now) == SIGXFSZ) {}
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
     FileSizeSignalHold(const FileSizeSignalHold&) = delete;

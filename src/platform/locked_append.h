@@ -12,7 +12,7 @@ struct AppendResult {
 };
 
 struct AppendWait {
-    double lock_s = 5.0;                // how long to wait for another program's lock
+    double lock_s = 5.0;                 // how long to wait for another program's lock
     std::function<void()> whileWaiting;  // called between two tries of the lock
 };
 
@@ -24,9 +24,9 @@ struct AppendWait {
 // before the lock is let go. A file that does not end at a line end, because a writer was
 // killed part-way, first gets its torn tail cut back to the last CR LF of the records; a
 // last line of another program's (ended by a bare LF, holding a CR, or the file's only line)
-// is kept and gets a CR LF. (A file that may be written but not read is appended to as it is.) Refused, with nothing written:
-// a symbolic link, anything but a regular file (a FIFO is never waited for), a file whose
-// permission bits grant no write, a new file in a folder whose bits grant no write, and a file
-// whose lock is not had within wait.lock_s.
+// is kept and gets a CR LF. (A file that may be written but not read is appended to as it is.) Refused, with nothing
+// written: a symbolic link, anything but a regular file (a FIFO is never waited for), a file whose permission bits
+// grant no write, a new file in a folder whose bits grant no write, and a file whose lock is not had within
+// wait.lock_s.
 AppendResult appendLocked(const std::string& path, std::string_view header, std::string_view record,
                           const AppendWait& wait = {}, unsigned newFileMode = 0666);

@@ -13,10 +13,10 @@ constexpr uint8_t kEscapeCharacter = 27;
 // The scan codes of the extended keys the program reads.
 namespace scan {
 constexpr uint8_t kShiftTab = 15;
-constexpr uint8_t kF1 = 59;          // F1..F10 are 59..68
-constexpr uint8_t kShiftF1 = 84;     // Shift+F1..F10 are 84..93
-constexpr uint8_t kCtrlF1 = 94;      // Ctrl+F1..F10 are 94..103
-constexpr uint8_t kAltF1 = 104;      // Alt+F1..F10 are 104..113
+constexpr uint8_t kF1 = 59;       // F1..F10 are 59..68
+constexpr uint8_t kShiftF1 = 84;  // Shift+F1..F10 are 84..93
+constexpr uint8_t kCtrlF1 = 94;   // Ctrl+F1..F10 are 94..103
+constexpr uint8_t kAltF1 = 104;   // Alt+F1..F10 are 104..113
 constexpr uint8_t kAltF10 = kAltF1 + 9;
 constexpr uint8_t kHome = 71;
 constexpr uint8_t kUp = 72;

@@ -37,5 +37,5 @@ void awaitSound(Context& ctx) {
     const double limit = readClock(ctx) + kSoundStartLimit_s;
     ctx.device.awaitSound(limit);
     ctx.platform.lastPollQuiet = false;  // the loop after it reads afresh
-    passEndRequests(ctx);  // a request ends the wait early
+    passEndRequests(ctx);                // a request ends the wait early
 }

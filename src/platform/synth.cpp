@@ -29,8 +29,8 @@ double oddHarmonicSum(double phase, int harmonicCount, Term term) {
     const double s2 = 2.0 * s1 * c1, c2 = c1 * c1 - s1 * s1;
     const double s3 = s1 * (3.0 - 4.0 * s1 * s1);
     const double c4 = 2.0 * (c2 * c2 - s2 * s2);  // 2 cos(4x)
-    double a_prev = -s3, a = s1;                   // sin(-3x), sin(x)
-    double b_prev = -s1, b = s3;                   // sin(-x), sin(3x)
+    double a_prev = -s3, a = s1;                  // sin(-3x), sin(x)
+    double b_prev = -s1, b = s3;                  // sin(-x), sin(3x)
     double sum = 0.0;
     int k = 1;
     int left = harmonicCount;
@@ -67,8 +67,10 @@ double voiceHeight(Voice voice) {
 
 void synthStartTone(Synth& synth, int64_t start_sample, int64_t length_samples, double frequency_hz) {
     if (length_samples <= 0) return;
-    for (auto& tone : synth.tones) tone.end_sample = std::min(tone.end_sample, std::max(start_sample, tone.start_sample));
-    while (!synth.tones.empty() && synth.tones.back().start_sample >= synth.tones.back().end_sample) synth.tones.pop_back();
+    for (auto& tone : synth.tones)
+        tone.end_sample = std::min(tone.end_sample, std::max(start_sample, tone.start_sample));
+    while (!synth.tones.empty() && synth.tones.back().start_sample >= synth.tones.back().end_sample)
+        synth.tones.pop_back();
     synth.tones.push_back({start_sample, start_sample + length_samples, frequency_hz});
 }
 

@@ -26,14 +26,14 @@ struct SynthTone {
 
 struct Synth {
     int sampleRate_hz = 48000;
-    double level = 0.2;             // of full scale, the square's own height
-    int rampSamples = 48;           // 1 ms at 48 kHz
-    std::deque<SynthTone> tones;    // in order of start
-    int64_t position = 0;           // the next sample render produces
-    double phase = 0;               // 0..1; the square is high over the first half
-    double envelope = 0;            // 0..1
-    double lastFrequency_hz = 440;  // the wave that fades out after a tone ends
-    Voice voice = Voice::Square;    // the voice of the tones that start from silence from now on
+    double level = 0.2;                   // of full scale, the square's own height
+    int rampSamples = 48;                 // 1 ms at 48 kHz
+    std::deque<SynthTone> tones;          // in order of start
+    int64_t position = 0;                 // the next sample render produces
+    double phase = 0;                     // 0..1; the square is high over the first half
+    double envelope = 0;                  // 0..1
+    double lastFrequency_hz = 440;        // the wave that fades out after a tone ends
+    Voice voice = Voice::Square;          // the voice of the tones that start from silence from now on
     Voice soundingVoice = Voice::Square;  // the voice of the wave that sounds or fades
 };
 

@@ -36,7 +36,8 @@ std::optional<Language> languageFromCode(std::string_view code) {
 }
 
 std::string_view intervalName(const Texts& texts, int entry) {
-    if (entry >= 1 && entry <= kFirstColumnsEntries) return texts.intervalsFirstColumns[static_cast<size_t>(entry - 1)].text;
+    if (entry >= 1 && entry <= kFirstColumnsEntries)
+        return texts.intervalsFirstColumns[static_cast<size_t>(entry - 1)].text;
     if (entry > kFirstColumnsEntries && entry <= kIntervalNames)
         return texts.intervalsLastColumn[static_cast<size_t>(entry - kFirstColumnsEntries - 1)].text;
     return "";

@@ -48,10 +48,10 @@ struct ResultsHeaderTexts {
     std::string_view totalPoints, totalPossiblePoints, grade;
 };
 
-inline constexpr int kHelpCount = 7;         // helps 110..170
-inline constexpr int kHelpLinesMost = 4;     // lines of one help
-inline constexpr int kKeyNames = 16;         // key signatures 1..16
-inline constexpr int kIntervalNames = 25;    // the intervals list, entries 1..25
+inline constexpr int kHelpCount = 7;             // helps 110..170
+inline constexpr int kHelpLinesMost = 4;         // lines of one help
+inline constexpr int kKeyNames = 16;             // key signatures 1..16
+inline constexpr int kIntervalNames = 25;        // the intervals list, entries 1..25
 inline constexpr int kFirstColumnsEntries = 18;  // entries 1..18 stand in the list's first two columns
 
 struct Texts {

@@ -4,9 +4,14 @@
 #include <cstdlib>
 
 LocalTime localTimeAt(std::time_t t) {
-    std::tm tm {};
+    std::tm tm{};
     if (!localtime_r(&t, &tm)) return {};
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+    return {tm.tm_year + 1900,
+            tm.tm_mon + 1,
+            tm.tm_mday,
+            tm.tm_hour,
+            tm.tm_min,
+            tm.tm_sec,
             static_cast<int>(tm.tm_gmtoff / 60)};
 }
 

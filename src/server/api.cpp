@@ -13,9 +13,9 @@
 
 namespace {
 
-using nlohmann::json;
 using httplib::Request;
 using httplib::Response;
+using nlohmann::json;
 
 std::optional<json> jsonBody(const Request& req, Response& res) {
     json body = json::parse(req.body, nullptr, false);
@@ -34,8 +34,10 @@ std::optional<std::string> textField(const json& body, const char* name, size_t 
         return std::nullopt;
     }
     std::optional<std::string> text = checkedText(it->get_ref<const std::string&>(), least, most);
-    if (!text) sendError(res, 422, std::string("\"") + name + "\" must be " + std::to_string(least) + " to " +
-                                       std::to_string(most) + " characters of UTF-8 without control characters");
+    if (!text)
+        sendError(res, 422,
+                  std::string("\"") + name + "\" must be " + std::to_string(least) + " to " + std::to_string(most) +
+                      " characters of UTF-8 without control characters");
     return text;
 }
 
@@ -266,7 +268,8 @@ void join(App& app, const Request& req, Response& res) {
     std::optional<SchoolClass> c;
     if (const auto code = body->find("code"); code != body->end() && code->is_string()) {
         if (const std::optional<std::string> typed = typedJoinCode(*code)) c = app.store.classByCode(*typed);
-    } else if (const auto id = body->find("assignment"); id != body->end() && id->is_string() && plainId(id->get_ref<const std::string&>())) {
+    } else if (const auto id = body->find("assignment");
+               id != body->end() && id->is_string() && plainId(id->get_ref<const std::string&>())) {
         if (const std::optional<Assignment> a = app.store.findAssignment(*id)) c = app.store.findClass(a->classId);
     } else {
         return sendError(res, 400, "\"code\" or \"assignment\" must be a text");
@@ -282,9 +285,11 @@ void join(App& app, const Request& req, Response& res) {
     json assignments = json::array();
     for (const Assignment& a : app.store.assignmentsOf(c->id)) assignments.push_back(assignmentJson(a));
     res.set_header("Set-Cookie", sessionCookie(req, kPupilCookie, token, kPupilIdle_s));
-    sendJson(res, 200, json{{"class", {{"id", c->id}, {"name", c->name}}},
-                            {"pupil", {{"id", pupil.id}, {"name", pupil.name}}},
-                            {"assignments", assignments}}.dump());
+    sendJson(res, 200,
+             json{{"class", {{"id", c->id}, {"name", c->name}}},
+                  {"pupil", {{"id", pupil.id}, {"name", pupil.name}}},
+                  {"assignments", assignments}}
+                 .dump());
 }
 
 // An assignment that the caller may see: the owner teacher's, or one of the pupil's class.
@@ -339,7 +344,8 @@ void postPass(App& app, const Request& req, Response& res) {
             return sendError(res, 422, "points out of range");
         pass.rows[r] = {static_cast<int>(points), static_cast<int>(possible)};
     }
-    if (const std::optional<std::string> problem = passProblem(a->plan, pass.rows)) return sendError(res, 422, *problem);
+    if (const std::optional<std::string> problem = passProblem(a->plan, pass.rows))
+        return sendError(res, 422, *problem);
     pass.id = newId();
     pass.passId = *passId;
     pass.assignmentId = a->id;

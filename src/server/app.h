@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <semaphore>
 #include <string>
@@ -34,10 +34,10 @@ struct App {
     Store& store;
     std::string siteDir{};
     SigninLimiter limiter{store};
-    std::function<int64_t()> now_s{};  // the wall clock, in seconds since the epoch
+    std::function<int64_t()> now_s{};       // the wall clock, in seconds since the epoch
     std::counting_semaphore<8> hashing{2};  // password checks under way at most
     std::mutex logMutex{};
-    bool unavailableTold = false;  // the database's failure was told on stderr
+    bool unavailableTold = false;         // the database's failure was told on stderr
     std::atomic<int64_t> nextSweep_s{0};  // when sign-ins next remove what has expired
 };
 

@@ -1,8 +1,8 @@
 #include "server/http_server.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -99,16 +99,17 @@ void addHandlers(httplib::Server& server, App& app) {
             sendError(res, 500, "the server failed");
         }
     });
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const std::string message = res.status == 413   ? "the body is over 64 KB"
-                                    : res.status == 404 ? "not found"
-                                    : res.status == 400 ? "malformed request"
-                                                        : "request refused";
-        if (req.path.starts_with("/api/")) sendError(res, res.status, message);
-        else res.set_content(message + "\n", "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            const std::string message = res.status == 413   ? "the body is over 64 KB"
+                                        : res.status == 404 ? "not found"
+                                        : res.status == 400 ? "malformed request"
+                                                            : "request refused";
+            if (req.path.starts_with("/api/")) sendError(res, res.status, message);
+            else res.set_content(message + "\n", "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server.set_file_extension_and_mimetype_mapping("mas", "text/plain");
     server.set_file_extension_and_mimetype_mapping("MAS", "text/plain");
@@ -221,7 +222,8 @@ int serve(const ServeSettings& settings, Store& store) {
     std::function<bool()> widenBacklog;
     const bool tls = !settings.tlsCert.empty();
     if (tls) {
-        auto secure = std::make_unique<WideBacklog<httplib::SSLServer>>(settings.tlsCert.c_str(), settings.tlsKey.c_str());
+        auto secure = std::make_unique<WideBacklog<httplib::SSLServer>>(settings.tlsCert.c_str(),
+                                                                        settings.tlsKey.c_str());
         widenBacklog = [p = secure.get()] { return p->widenBacklog(); };
         server = std::move(secure);
         if (!server->is_valid()) {
@@ -246,7 +248,8 @@ int serve(const ServeSettings& settings, Store& store) {
     }
     SlowClientGuard slowClients(settings.port, kHeaderLimit, kRequestLimit);
     guard = &slowClients;
-    if (!widenBacklog()) std::cerr << "korvex-server: cannot widen the listening backlog: " << std::strerror(errno) << "\n";
+    if (!widenBacklog())
+        std::cerr << "korvex-server: cannot widen the listening backlog: " << std::strerror(errno) << "\n";
     if (!tls && !loopbackAddress(settings.host))
         std::cerr << "korvex-server: warning: serving " << settings.host << ":" << settings.port
                   << " without TLS: passwords and cookies cross the network readable (use --tls-cert and "

@@ -10,9 +10,9 @@ struct ServeSettings {
     std::string host = "127.0.0.1";
     int port = 8080;
     std::string siteDir;
-    std::string tlsCert, tlsKey;  // both, or neither
-    size_t workers = 256;         // connections served at once
-    size_t waiting = 1024;        // accepted connections waiting for a worker; beyond, 503
+    std::string tlsCert, tlsKey;    // both, or neither
+    size_t workers = 256;           // connections served at once
+    size_t waiting = 1024;          // accepted connections waiting for a worker; beyond, 503
     bool storeFailureTold = false;  // the store's failure was told already: requests tell it no more
 };
 

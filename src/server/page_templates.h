@@ -103,7 +103,8 @@ inline constexpr const char* kResults = R"(<p><a href="/teacher/classes/{{classI
 {{/hasPasses}}
 )";
 
-inline constexpr const char* kPupil = R"(<p><a href="/teacher/assignments/{{assignmentId}}{{q}}">← {{assignmentName}}</a></p>
+inline constexpr const char* kPupil =
+    R"(<p><a href="/teacher/assignments/{{assignmentId}}{{q}}">← {{assignmentName}}</a></p>
 <h1>{{name}}</h1>
 <figure><figcaption>{{t.gradesOverTime}}</figcaption>{{> overTime}}</figure>
 <table><thead><tr><th>{{t.date}}</th><th>{{t.total}}</th><th>{{t.grade}}</th></tr></thead><tbody>
@@ -157,24 +158,28 @@ inline constexpr const char* kMessage = R"(<p><a href="/teacher{{q}}">← {{t.ba
 // stay a small page. Their links are relative to /teacher/assignments/.
 
 // Plots: only numbers and the templates' own words go into them.
-inline constexpr const char* kDistribution = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 170" width="440" height="170" role="img">
+inline constexpr const char* kDistribution =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 170" width="440" height="170" role="img">
 <line x1="10" y1="140" x2="430" y2="140" stroke="#444"/>
 {{#bars}}<rect x="{{x}}" y="{{y}}" width="16" height="{{h}}" fill="#3a7bd5"><title>{{label}}: {{count}}</title></rect>
 {{/bars}}{{#ticks}}<text x="{{x}}" y="158" font-size="11" text-anchor="middle">{{label}}</text>
 {{/ticks}}</svg>)";
 
-inline constexpr const char* kShares = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 {{height}}" width="440" height="{{height}}" role="img">
+inline constexpr const char* kShares =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 {{height}}" width="440" height="{{height}}" role="img">
 {{#bars}}<text x="4" y="{{textY}}" font-size="11">{{label}}</text><rect x="110" y="{{y}}" width="{{w}}" height="14" fill="#2e9e5b"/><text x="{{valueX}}" y="{{textY}}" font-size="11">{{percent}} %</text>
 {{/bars}}</svg>)";
 
-inline constexpr const char* kOverTime = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 170" width="440" height="170" role="img">
+inline constexpr const char* kOverTime =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 440 170" width="440" height="170" role="img">
 <line x1="30" y1="140" x2="430" y2="140" stroke="#444"/><line x1="30" y1="20" x2="30" y2="140" stroke="#444"/>
 <text x="4" y="24" font-size="11">20</text><text x="4" y="84" font-size="11">10</text><text x="10" y="144" font-size="11">0</text>
 <polyline fill="none" stroke="#3a7bd5" stroke-width="2" points="{{points}}"/>
 {{#dots}}<circle cx="{{x}}" cy="{{y}}" r="3" fill="#3a7bd5"><title>{{label}}</title></circle>
 {{/dots}}</svg>)";
 
-inline constexpr const char* kStyle = R"(body { font: 15px/1.4 sans-serif; margin: 0; color: #222; background: #fafafa; }
+inline constexpr const char* kStyle =
+    R"(body { font: 15px/1.4 sans-serif; margin: 0; color: #222; background: #fafafa; }
 header { display: flex; gap: 1em; align-items: center; padding: 0.5em 1em; background: #1d2a3a; color: #fff; }
 header a { color: #fff; } header .home { font-weight: bold; text-decoration: none; } header .langs { margin-left: auto; }
 header form { margin: 0; }

@@ -13,7 +13,8 @@ struct PageTexts {
         downloadCsv, remove, removeQuestion, removeButton, cancel, gradesDistribution, meanShare, gradesOverTime,
         back, notFound, badText, badForm, unavailable, passesCount, rename, mergeInto, nameTaken;
     std::string_view school, teachers, teacher, noTeachers, addTeacher, newPassword, resetPassword, schoolClasses,
-        removeTeacherQuestion, removeTeacherButton, removeTeacherWarning, badLogin, badPassword, loginTaken, readOnly, classesCount;
+        removeTeacherQuestion, removeTeacherButton, removeTeacherWarning, badLogin, badPassword, loginTaken, readOnly,
+        classesCount;
 };
 
 const PageTexts& pageTextsOf(Language language);

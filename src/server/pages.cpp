@@ -30,24 +30,65 @@ std::string s(std::string_view v) {
 
 Data textsData(const PageTexts& t) {
     Data d;
-    const std::pair<const char*, std::string_view> words[] = {
-        {"htmlLang", t.htmlLang}, {"signIn", t.signIn}, {"login", t.login}, {"password", t.password},
-        {"signInButton", t.signInButton}, {"signOut", t.signOut}, {"classes", t.classes}, {"noClasses", t.noClasses},
-        {"newClass", t.newClass}, {"className", t.className}, {"make", t.make}, {"joinCode", t.joinCode},
-        {"pupils", t.pupils}, {"assignments", t.assignments}, {"noAssignments", t.noAssignments},
-        {"newAssignment", t.newAssignment}, {"assignmentName", t.assignmentName}, {"row", t.row},
-        {"exercise", t.exercise}, {"level", t.level}, {"questions", t.questions}, {"coefficient", t.coefficient},
-        {"fromFile", t.fromFile}, {"fromFileButton", t.fromFileButton}, {"link", t.link}, {"results", t.results},
-        {"noPasses", t.noPasses}, {"date", t.date}, {"pupil", t.pupil}, {"points", t.points}, {"total", t.total},
-        {"grade", t.grade}, {"first", t.first}, {"last", t.last}, {"best", t.best}, {"downloadCsv", t.downloadCsv},
-        {"remove", t.remove}, {"removeQuestion", t.removeQuestion}, {"removeButton", t.removeButton},
-        {"cancel", t.cancel}, {"gradesDistribution", t.gradesDistribution}, {"meanShare", t.meanShare},
-        {"gradesOverTime", t.gradesOverTime}, {"back", t.back}, {"passesCount", t.passesCount},
-        {"rename", t.rename}, {"mergeInto", t.mergeInto}, {"school", t.school}, {"teachers", t.teachers},
-        {"teacher", t.teacher}, {"noTeachers", t.noTeachers}, {"addTeacher", t.addTeacher},
-        {"newPassword", t.newPassword}, {"resetPassword", t.resetPassword}, {"schoolClasses", t.schoolClasses},
-        {"removeTeacherQuestion", t.removeTeacherQuestion}, {"removeTeacherButton", t.removeTeacherButton},
-        {"removeTeacherWarning", t.removeTeacherWarning}, {"classesCount", t.classesCount}};
+    const std::pair<const char*, std::string_view> words[] = {{"htmlLang", t.htmlLang},
+                                                              {"signIn", t.signIn},
+                                                              {"login", t.login},
+                                                              {"password", t.password},
+                                                              {"signInButton", t.signInButton},
+                                                              {"signOut", t.signOut},
+                                                              {"classes", t.classes},
+                                                              {"noClasses", t.noClasses},
+                                                              {"newClass", t.newClass},
+                                                              {"className", t.className},
+                                                              {"make", t.make},
+                                                              {"joinCode", t.joinCode},
+                                                              {"pupils", t.pupils},
+                                                              {"assignments", t.assignments},
+                                                              {"noAssignments", t.noAssignments},
+                                                              {"newAssignment", t.newAssignment},
+                                                              {"assignmentName", t.assignmentName},
+                                                              {"row", t.row},
+                                                              {"exercise", t.exercise},
+                                                              {"level", t.level},
+                                                              {"questions", t.questions},
+                                                              {"coefficient", t.coefficient},
+                                                              {"fromFile", t.fromFile},
+                                                              {"fromFileButton", t.fromFileButton},
+                                                              {"link", t.link},
+                                                              {"results", t.results},
+                                                              {"noPasses", t.noPasses},
+                                                              {"date", t.date},
+                                                              {"pupil", t.pupil},
+                                                              {"points", t.points},
+                                                              {"total", t.total},
+                                                              {"grade", t.grade},
+                                                              {"first", t.first},
+                                                              {"last", t.last},
+                                                              {"best", t.best},
+                                                              {"downloadCsv", t.downloadCsv},
+                                                              {"remove", t.remove},
+                                                              {"removeQuestion", t.removeQuestion},
+                                                              {"removeButton", t.removeButton},
+                                                              {"cancel", t.cancel},
+                                                              {"gradesDistribution", t.gradesDistribution},
+                                                              {"meanShare", t.meanShare},
+                                                              {"gradesOverTime", t.gradesOverTime},
+                                                              {"back", t.back},
+                                                              {"passesCount", t.passesCount},
+                                                              {"rename", t.rename},
+                                                              {"mergeInto", t.mergeInto},
+                                                              {"school", t.school},
+                                                              {"teachers", t.teachers},
+                                                              {"teacher", t.teacher},
+                                                              {"noTeachers", t.noTeachers},
+                                                              {"addTeacher", t.addTeacher},
+                                                              {"newPassword", t.newPassword},
+                                                              {"resetPassword", t.resetPassword},
+                                                              {"schoolClasses", t.schoolClasses},
+                                                              {"removeTeacherQuestion", t.removeTeacherQuestion},
+                                                              {"removeTeacherButton", t.removeTeacherButton},
+                                                              {"removeTeacherWarning", t.removeTeacherWarning},
+                                                              {"classesCount", t.classesCount}};
     for (const auto& [name, text] : words) d.set(name, s(text));
     return d;
 }
@@ -221,7 +262,8 @@ void newClassForm(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!signedIn(app, req, res, page)) return;
     Data d = baseData(page);
-    if (!formAllowed(req, *page.teacher)) return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.badForm));
+    if (!formAllowed(req, *page.teacher))
+        return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.badForm));
     if (page.teacher->role != Role::Teacher)
         return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.readOnly));
     const std::optional<std::string> name = checkedText(req.get_param_value("name"), 1, kClassNameChars);
@@ -313,7 +355,8 @@ void assign(App& app, const Request& req, Response& res, const PageContext& page
     if (!name) return sendClassPage(app, req, res, page, c, 422, s(page.texts.badText));
     if (!plan) return sendClassPage(app, req, res, page, c, 422, s(page.texts.badPlan));
     const AssignOutcome outcome = assignPlan(app, c.id, *name, *plan);
-    if (!outcome.made) return sendClassPage(app, req, res, page, c, 422, s(page.texts.badPlan) + " " + outcome.problem);
+    if (!outcome.made)
+        return sendClassPage(app, req, res, page, c, 422, s(page.texts.badPlan) + " " + outcome.problem);
     redirect(res, "/teacher/classes/" + c.id + page.query);
 }
 
@@ -365,9 +408,11 @@ std::vector<Pass> sortedPasses(const Request& req, std::vector<Pass> passes) {
     passes = byFinishingTime(std::move(passes));
     const std::string by = req.get_param_value("sort");
     if (by == "pupil")
-        std::stable_sort(passes.begin(), passes.end(), [](const Pass& a, const Pass& b) { return a.pupilName < b.pupilName; });
+        std::stable_sort(passes.begin(), passes.end(),
+                         [](const Pass& a, const Pass& b) { return a.pupilName < b.pupilName; });
     if (by == "grade")
-        std::stable_sort(passes.begin(), passes.end(), [](const Pass& a, const Pass& b) { return a.grade < b.grade; });
+        std::stable_sort(passes.begin(), passes.end(),
+                         [](const Pass& a, const Pass& b) { return a.grade < b.grade; });
     if (req.get_param_value("desc") == "1") std::reverse(passes.begin(), passes.end());
     return passes;
 }
@@ -470,7 +515,8 @@ void resultsPage(App& app, const Request& req, Response& res) {
         Data cells{Data::type::list};
         for (int r = 0; r < kTestRows; ++r)
             if (rowRuns(a->plan.rows[r]))
-                cells.push_back(Data("text", std::to_string(p.rows[r].points) + "/" + std::to_string(p.rows[r].possible)));
+                cells.push_back(
+                    Data("text", std::to_string(p.rows[r].points) + "/" + std::to_string(p.rows[r].possible)));
         row.set("cells", cells);
         row.set("total", std::to_string(p.points) + "/" + std::to_string(p.possible));
         row.set("grade", gradeText(p.grade));
@@ -492,11 +538,11 @@ void resultsPage(App& app, const Request& req, Response& res) {
     d.set("pupils", pupils);
     Data distribution = distributionPlot(all), shares = sharesPlot(*a, all);
     d.set("distribution", kainjow::mustache::partial([distribution]() mutable {
-        return kainjow::mustache::mustache(std::string(tpl::kDistribution)).render(distribution);
-    }));
+              return kainjow::mustache::mustache(std::string(tpl::kDistribution)).render(distribution);
+          }));
     d.set("shares", kainjow::mustache::partial([shares]() mutable {
-        return kainjow::mustache::mustache(std::string(tpl::kShares)).render(shares);
-    }));
+              return kainjow::mustache::mustache(std::string(tpl::kShares)).render(shares);
+          }));
     sendPage(res, 200, tpl::kResults, d, s(page.texts.results) + ": " + a->name);
 }
 
@@ -539,8 +585,8 @@ void pupilPage(App& app, const Request& req, Response& res) {
     plot.set("points", points);
     plot.set("dots", dots);
     d.set("overTime", kainjow::mustache::partial([plot]() mutable {
-        return kainjow::mustache::mustache(std::string(tpl::kOverTime)).render(plot);
-    }));
+              return kainjow::mustache::mustache(std::string(tpl::kOverTime)).render(plot);
+          }));
     sendPage(res, 200, tpl::kPupil, d, pupil->name);
 }
 
@@ -573,7 +619,8 @@ void removeConfirmed(App& app, const Request& req, Response& res) {
     const std::optional<Assignment> a = reachedAssignment(app, page, req.matches[1], true, res);
     if (!a) return;
     Data d = baseData(page);
-    if (!formAllowed(req, *page.teacher)) return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.badForm));
+    if (!formAllowed(req, *page.teacher))
+        return sendPage(res, 403, tpl::kMessage, d, s(page.texts.title), s(page.texts.badForm));
     if (!app.store.removePass(a->id, req.matches[2])) return notFound(res, page);
     redirect(res, "/teacher/assignments/" + a->id + page.query);
 }
@@ -607,7 +654,8 @@ void renamePupilForm(App& app, const Request& req, Response& res) {
     if (!formAllowed(req, *page.teacher)) return sendClassPage(app, req, res, page, c, 403, s(page.texts.badForm));
     const std::optional<std::string> name = checkedText(req.get_param_value("name"), 1, kPupilNameChars);
     if (!name) return sendClassPage(app, req, res, page, c, 422, s(page.texts.badText));
-    if (!app.store.renamePupil(pupil.id, *name)) return sendClassPage(app, req, res, page, c, 409, s(page.texts.nameTaken));
+    if (!app.store.renamePupil(pupil.id, *name))
+        return sendClassPage(app, req, res, page, c, 409, s(page.texts.nameTaken));
     redirect(res, "/teacher/classes/" + c.id + page.query);
 }
 
@@ -694,8 +742,9 @@ void answerAccountChange(App& app, Response& res, const PageContext& page, Accou
 void addTeacherForm(App& app, const Request& req, Response& res) {
     const PageContext page = pageContext(app, req);
     if (!adminForm(app, req, res, page)) return;
-    answerAccountChange(app, res, page,
-                        addSchoolTeacher(app, *page.teacher, req.get_param_value("login"), req.get_param_value("password")));
+    answerAccountChange(
+        app, res, page,
+        addSchoolTeacher(app, *page.teacher, req.get_param_value("login"), req.get_param_value("password")));
 }
 
 void teacherPasswordForm(App& app, const Request& req, Response& res) {
@@ -703,7 +752,8 @@ void teacherPasswordForm(App& app, const Request& req, Response& res) {
     if (!adminForm(app, req, res, page)) return;
     const std::optional<int64_t> id = idNumber(req.matches[1]);
     if (!id) return notFound(res, page);
-    answerAccountChange(app, res, page, resetTeacherPassword(app, *page.teacher, *id, req.get_param_value("password")));
+    answerAccountChange(app, res, page,
+                        resetTeacherPassword(app, *page.teacher, *id, req.get_param_value("password")));
 }
 
 void removeTeacherQuestion(App& app, const Request& req, Response& res) {

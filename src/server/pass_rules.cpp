@@ -70,7 +70,8 @@ std::optional<LocalTime> finishedTime(const std::string& text) {
     LocalTime t;
     int consumed = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                    &t.second, &consumed) != 6 || consumed != 19)
+                    &t.second, &consumed) != 6 ||
+        consumed != 19)
         return std::nullopt;
     size_t at = static_cast<size_t>(consumed);
     if (at < text.size() && text[at] == '.') {

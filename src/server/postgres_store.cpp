@@ -161,7 +161,8 @@ private:
             throw StoreUnavailable("cannot connect to the database: " + why);
         }
         // The server's notices ("already exists, skipping") are for no one here.
-        PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            c, [](void*, const char*) {}, nullptr);
         return c;
     }
 
@@ -271,10 +272,11 @@ public:
     bool setPasswordHash(const std::string& login, const std::string& hash) override {
         Connection c = connection();
         // The old password's sessions end with it, in the same statement.
-        const Result r = c.run("WITH t AS (UPDATE teachers SET password_hash = $1 WHERE login = $2 RETURNING id), "
-                               "s AS (DELETE FROM sessions WHERE teacher_id IN (SELECT id FROM t)) "
-                               "SELECT count(*) FROM t",
-                               {hash, login});
+        const Result r = c.run(
+            "WITH t AS (UPDATE teachers SET password_hash = $1 WHERE login = $2 RETURNING id), "
+            "s AS (DELETE FROM sessions WHERE teacher_id IN (SELECT id FROM t)) "
+            "SELECT count(*) FROM t",
+            {hash, login});
         return r.integer(0, 0) > 0;
     }
     bool removeTeacher(const std::string& login) override {
@@ -290,21 +292,24 @@ public:
     }
     std::optional<Teacher> teacherByLogin(const std::string& login) override {
         Connection c = connection();
-        const Result r = c.run("SELECT id, login, password_hash, school_id, role FROM teachers WHERE login = $1", {login});
+        const Result r = c.run("SELECT id, login, password_hash, school_id, role FROM teachers WHERE login = $1",
+                               {login});
         if (r.rows() == 0) return std::nullopt;
         return teacherRow(r, 0);
     }
     std::optional<Teacher> teacherById(int64_t id) override {
         Connection c = connection();
-        const Result r = c.run("SELECT id, login, password_hash, school_id, role FROM teachers WHERE id = $1", {number(id)});
+        const Result r = c.run("SELECT id, login, password_hash, school_id, role FROM teachers WHERE id = $1",
+                               {number(id)});
         if (r.rows() == 0) return std::nullopt;
         return teacherRow(r, 0);
     }
     std::vector<Teacher> teachersOf(int64_t schoolId) override {
         Connection c = connection();
-        const Result r = c.run("SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = $1 "
-                               "ORDER BY login COLLATE \"C\"",
-                               {number(schoolId)});
+        const Result r = c.run(
+            "SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = $1 "
+            "ORDER BY login COLLATE \"C\"",
+            {number(schoolId)});
         std::vector<Teacher> list;
         for (int i = 0; i < r.rows(); ++i) list.push_back(teacherRow(r, i));
         return list;
@@ -318,7 +323,8 @@ public:
     }
     std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) override {
         Connection c = connection();
-        const Result r = c.run("SELECT teacher_id, pupil_id, last_seen FROM sessions WHERE token_hash = $1", {tokenHash});
+        const Result r = c.run("SELECT teacher_id, pupil_id, last_seen FROM sessions WHERE token_hash = $1",
+                               {tokenHash});
         if (r.rows() == 0) return std::nullopt;
         Session session{r.null(0, 0) ? 0 : r.integer(0, 0), r.text(0, 1), r.integer(0, 2)};
         if (now - session.lastSeen > maxIdle_s) {
@@ -336,8 +342,10 @@ public:
     }
     void removeExpiredSessions(int64_t now, int64_t teacherIdle_s, int64_t pupilIdle_s) override {
         Connection c = connection();
-        c.run("DELETE FROM sessions WHERE last_seen < $1::bigint - (CASE WHEN teacher_id IS NULL THEN $2::bigint ELSE $3::bigint END)",
-              {number(now), number(pupilIdle_s), number(teacherIdle_s)});
+        c.run(
+            "DELETE FROM sessions WHERE last_seen < $1::bigint - (CASE WHEN teacher_id IS NULL THEN $2::bigint ELSE "
+            "$3::bigint END)",
+            {number(now), number(pupilIdle_s), number(teacherIdle_s)});
     }
 
     SigninFailures signinFailures(const std::string& key) override {
@@ -349,9 +357,10 @@ public:
     void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) override {
         Connection c = connection();
         c.run("DELETE FROM signin_failures WHERE last_s < $1", {number(forgetBefore_s)});
-        c.run("INSERT INTO signin_failures(key, count, last_s) VALUES($1, 1, $2) ON CONFLICT(key) "
-              "DO UPDATE SET count = signin_failures.count + 1, last_s = excluded.last_s",
-              {key, number(now_s)});
+        c.run(
+            "INSERT INTO signin_failures(key, count, last_s) VALUES($1, 1, $2) ON CONFLICT(key) "
+            "DO UPDATE SET count = signin_failures.count + 1, last_s = excluded.last_s",
+            {key, number(now_s)});
     }
     void signinSucceeded(const std::string& key) override {
         Connection c = connection();
@@ -371,9 +380,10 @@ public:
     }
     std::vector<SchoolClass> classesOf(int64_t teacherId) override {
         Connection c = connection();
-        const Result r = c.run("SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = $1 "
-                               "ORDER BY created, seq",
-                               {number(teacherId)});
+        const Result r = c.run(
+            "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = $1 "
+            "ORDER BY created, seq",
+            {number(teacherId)});
         std::vector<SchoolClass> classes;
         for (int i = 0; i < r.rows(); ++i) classes.push_back(classRow(r, i));
         return classes;
@@ -389,7 +399,8 @@ public:
         Connection c = connection();
         c.run("INSERT INTO pupils(id, class_id, name) VALUES($1, $2, $3) ON CONFLICT(class_id, name) DO NOTHING",
               {newId, classId, name});
-        const Result r = c.run("SELECT id, class_id, name FROM pupils WHERE class_id = $1 AND name = $2", {classId, name});
+        const Result r = c.run("SELECT id, class_id, name FROM pupils WHERE class_id = $1 AND name = $2",
+                               {classId, name});
         if (r.rows() == 0) throw StoreUnavailable("pupil vanished");
         return pupilRow(r, 0);
     }
@@ -401,8 +412,8 @@ public:
     }
     std::vector<Pupil> pupilsOf(const std::string& classId) override {
         Connection c = connection();
-        const Result r = c.run("SELECT id, class_id, name FROM pupils WHERE class_id = $1 ORDER BY name COLLATE \"C\"",
-                               {classId});
+        const Result r = c.run(
+            "SELECT id, class_id, name FROM pupils WHERE class_id = $1 ORDER BY name COLLATE \"C\"", {classId});
         std::vector<Pupil> pupils;
         for (int i = 0; i < r.rows(); ++i) pupils.push_back(pupilRow(r, i));
         return pupils;
@@ -428,9 +439,10 @@ public:
     }
     std::vector<Assignment> assignmentsOf(const std::string& classId) override {
         Connection c = connection();
-        const Result r = c.run("SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = $1 "
-                               "ORDER BY created, seq",
-                               {classId});
+        const Result r = c.run(
+            "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = $1 "
+            "ORDER BY created, seq",
+            {classId});
         std::vector<Assignment> list;
         for (int i = 0; i < r.rows(); ++i) list.push_back(assignmentRow(r, i));
         return list;
@@ -447,11 +459,12 @@ public:
     PassStored addPass(Pass& p) override {
         Connection c = connection();
         const std::string rows = rowsText(p.rows);
-        const Result r = c.run("INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, "
-                               "grade, received) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
-                               "ON CONFLICT(pass_id) DO NOTHING RETURNING id",
-                               {p.id, p.passId, p.assignmentId, p.pupilId, p.finishedAt, rows, number(p.points),
-                                number(p.possible), p.grade ? Param(number(*p.grade)) : std::nullopt, number(p.received)});
+        const Result r = c.run(
+            "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, "
+            "grade, received) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) "
+            "ON CONFLICT(pass_id) DO NOTHING RETURNING id",
+            {p.id, p.passId, p.assignmentId, p.pupilId, p.finishedAt, rows, number(p.points), number(p.possible),
+             p.grade ? Param(number(*p.grade)) : std::nullopt, number(p.received)});
         if (r.rows() == 1) return PassStored::Created;
         const Result s = c.run("SELECT id, assignment_id, pupil_id, finished_at, rows FROM passes WHERE pass_id = $1",
                                {p.passId});
@@ -464,10 +477,11 @@ public:
     }
     std::vector<Pass> passesOf(const std::string& assignmentId) override {
         Connection c = connection();
-        const Result r = c.run("SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, "
-                               "p.points, p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
-                               "WHERE p.assignment_id = $1 ORDER BY p.received, p.id COLLATE \"C\"",
-                               {assignmentId});
+        const Result r = c.run(
+            "SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, "
+            "p.points, p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
+            "WHERE p.assignment_id = $1 ORDER BY p.received, p.id COLLATE \"C\"",
+            {assignmentId});
         std::vector<Pass> passes;
         for (int i = 0; i < r.rows(); ++i) {
             Pass p;
@@ -509,7 +523,8 @@ private:
                                        std::to_string(version) + ")");
             for (int64_t v = version; v < kSchemaVersion; ++v) c.script(kMigrations[v]);
             if (r.rows() == 0) c.run("INSERT INTO korvex_schema(version) VALUES($1)", {number(kSchemaVersion)});
-            else if (version < kSchemaVersion) c.run("UPDATE korvex_schema SET version = $1", {number(kSchemaVersion)});
+            else if (version < kSchemaVersion)
+                c.run("UPDATE korvex_schema SET version = $1", {number(kSchemaVersion)});
             return true;
         });
         upToDate_ = true;

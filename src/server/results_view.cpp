@@ -75,15 +75,26 @@ std::string resultsJson(const Assignment& assignment, const std::vector<Pass>& p
     for (const Pass& p : byFinishingTime(passes)) {
         json rows = json::array();
         for (const PassRow& r : p.rows) rows.push_back({{"points", r.points}, {"possible", r.possible}});
-        list.push_back({{"id", p.id}, {"pupil", p.pupilName}, {"pupil_id", p.pupilId}, {"finished_at", p.finishedAt},
-                        {"rows", rows}, {"points", p.points}, {"possible", p.possible}, {"grade", grade(p.grade)}});
+        list.push_back({{"id", p.id},
+                        {"pupil", p.pupilName},
+                        {"pupil_id", p.pupilId},
+                        {"finished_at", p.finishedAt},
+                        {"rows", rows},
+                        {"points", p.points},
+                        {"possible", p.possible},
+                        {"grade", grade(p.grade)}});
     }
     json pupils = json::array();
     for (const PupilSummary& s : pupilSummaries(passes))
-        pupils.push_back({{"id", s.pupilId}, {"name", s.name}, {"passes", s.passes}, {"first", grade(s.first)},
-                          {"last", grade(s.last)}, {"best", grade(s.best)}});
-    return json{{"assignment", {{"id", assignment.id}, {"name", assignment.name}}}, {"passes", list},
-                {"pupils", pupils}}.dump();
+        pupils.push_back({{"id", s.pupilId},
+                          {"name", s.name},
+                          {"passes", s.passes},
+                          {"first", grade(s.first)},
+                          {"last", grade(s.last)},
+                          {"best", grade(s.best)}});
+    return json{
+        {"assignment", {{"id", assignment.id}, {"name", assignment.name}}}, {"passes", list}, {"pupils", pupils}}
+        .dump();
 }
 
 std::string resultsCsv(const Assignment& assignment, const std::vector<Pass>& passes, Language language) {
@@ -100,8 +111,8 @@ void sendCsv(httplib::Response& res, const Assignment& assignment, const std::ve
     // The name as a plain ASCII token, its UTF-8 form beside it (RFC 6266).
     std::string ascii;
     for (char c : name) ascii += (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != ';') ? c : '_';
-    res.set_header("Content-Disposition", "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" +
-                                              attrChars(name));
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + attrChars(name));
     res.set_header("Cache-Control", "no-store");
     res.status = 200;
     res.set_content(resultsCsv(assignment, passes, language), "text/csv; charset=utf-8");

@@ -16,8 +16,7 @@ constexpr size_t kCodeLength = 6;
 
 std::string randomText(std::string_view letters, size_t length) {
     std::string out;
-    for (size_t i = 0; i < length; ++i)
-        out += letters[randombytes_uniform(static_cast<uint32_t>(letters.size()))];
+    for (size_t i = 0; i < length; ++i) out += letters[randombytes_uniform(static_cast<uint32_t>(letters.size()))];
     return out;
 }
 
@@ -55,7 +54,7 @@ void passwordCheckWithoutHash(const std::string& password) {
     unsigned char out[32];
     unsigned char salt[crypto_pwhash_SALTBYTES] = {};
     (void)!crypto_pwhash(out, sizeof out, password.data(), password.size(), salt, kPasswordPasses, kPasswordMemory,
-                  crypto_pwhash_ALG_ARGON2ID13);
+                         crypto_pwhash_ALG_ARGON2ID13);
 }
 
 std::string newSessionToken() {

@@ -4,9 +4,11 @@
 #include <map>
 
 const char* const kServerUsage =
-    "usage: korvex-server [--data DIR | --database URL] [--listen ADDR:PORT] [--site DIR] [--tls-cert FILE --tls-key FILE]\n"
+    "usage: korvex-server [--data DIR | --database URL] [--listen ADDR:PORT] [--site DIR] [--tls-cert FILE --tls-key "
+    "FILE]\n"
     "       korvex-server [--data DIR | --database URL] add-school NAME | list-schools\n"
-    "       korvex-server [--data DIR | --database URL] add-teacher LOGIN [--school NAME] | add-admin LOGIN [--school NAME]\n"
+    "       korvex-server [--data DIR | --database URL] add-teacher LOGIN [--school NAME] | add-admin LOGIN "
+    "[--school NAME]\n"
     "       korvex-server [--data DIR | --database URL] passwd LOGIN | remove-teacher LOGIN | list-teachers\n"
     "       korvex-server [--data DIR | --database URL] export FILE | import FILE\n"
     "       korvex-server [--data DIR] backup FILE\n"
@@ -38,10 +40,15 @@ std::string defaultDataDir() {
 ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
     ServerCommandLine line;
     const std::map<std::string, std::pair<ServerCommand, int>> commands = {
-        {"add-school", {ServerCommand::AddSchool, 1}}, {"list-schools", {ServerCommand::ListSchools, 0}},
-        {"add-teacher", {ServerCommand::AddTeacher, 1}}, {"add-admin", {ServerCommand::AddAdmin, 1}}, {"passwd", {ServerCommand::Passwd, 1}},
-        {"remove-teacher", {ServerCommand::RemoveTeacher, 1}}, {"list-teachers", {ServerCommand::ListTeachers, 0}},
-        {"backup", {ServerCommand::Backup, 1}}, {"export", {ServerCommand::Export, 1}},
+        {"add-school", {ServerCommand::AddSchool, 1}},
+        {"list-schools", {ServerCommand::ListSchools, 0}},
+        {"add-teacher", {ServerCommand::AddTeacher, 1}},
+        {"add-admin", {ServerCommand::AddAdmin, 1}},
+        {"passwd", {ServerCommand::Passwd, 1}},
+        {"remove-teacher", {ServerCommand::RemoveTeacher, 1}},
+        {"list-teachers", {ServerCommand::ListTeachers, 0}},
+        {"backup", {ServerCommand::Backup, 1}},
+        {"export", {ServerCommand::Export, 1}},
         {"import", {ServerCommand::Import, 1}}};
     bool listenGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -96,7 +103,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args) {
         line.error = "--data and --database name two stores: give one";
     else if (!line.database.empty() && line.command == ServerCommand::Backup)
         line.error = "backup is for --data: a PostgreSQL database is backed up with pg_dump";
-    else if (!line.school.empty() && line.command != ServerCommand::AddTeacher && line.command != ServerCommand::AddAdmin)
+    else if (!line.school.empty() && line.command != ServerCommand::AddTeacher &&
+             line.command != ServerCommand::AddAdmin)
         line.error = "--school is for add-teacher and add-admin";
     else if (line.serve.tlsCert.empty() != line.serve.tlsKey.empty())
         line.error = "--tls-cert and --tls-key go together";

@@ -8,8 +8,19 @@
 #include "server/http_server.h"
 
 enum class ServerCommand {
-    Serve, AddSchool, ListSchools, AddTeacher, AddAdmin, Passwd, RemoveTeacher, ListTeachers, Backup, Export, Import,
-    Help, Version
+    Serve,
+    AddSchool,
+    ListSchools,
+    AddTeacher,
+    AddAdmin,
+    Passwd,
+    RemoveTeacher,
+    ListTeachers,
+    Backup,
+    Export,
+    Import,
+    Help,
+    Version
 };
 
 struct ServerCommandLine {
@@ -19,7 +30,7 @@ struct ServerCommandLine {
     std::string dataDir;   // "" for the default
     std::string database;  // a PostgreSQL URL or connection string; "" for SQLite in dataDir
     ServeSettings serve;
-    std::string error;     // why the command line is refused; "" when it is not
+    std::string error;  // why the command line is refused; "" when it is not
 };
 
 // args without the program's name. The site folder stays "" unless --site names one.

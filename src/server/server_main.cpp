@@ -2,8 +2,8 @@
 // keeps its teachers' accounts.
 
 #include <cerrno>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -36,12 +36,12 @@ constexpr const char* kDatabaseName = "korvex-server.db";
 
 // Makes the folder and any missing parent, each 0700.
 bool makeDataDir(const std::string& dir) {
-    for (size_t slash = dir.find('/', 1); ; slash = dir.find('/', slash + 1)) {
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
         const std::string part = dir.substr(0, slash);
         if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
         if (slash == std::string::npos) break;
     }
-    struct stat st{};
+    struct stat st {};
     return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -115,7 +115,8 @@ int schoolCommand(const ServerCommandLine& line, Store& store) {
     }
     const std::optional<std::string> name = checkedText(line.argument, 1, 80);
     if (!name || *name != line.argument) {
-        std::cerr << "korvex-server: a school's name has 1 to 80 characters, no control character and no blank at its ends\n";
+        std::cerr << "korvex-server: a school's name has 1 to 80 characters, no control character and no blank at "
+                     "its ends\n";
         return 1;
     }
     if (store.addSchool(*name)) return 0;
@@ -181,7 +182,7 @@ std::string installedSite() {
     while (start < dirs.size()) {
         const size_t end = std::min(dirs.find(':', start), dirs.size());
         const std::string dir = (folder / dirs.substr(start, end - start)).lexically_normal().string();
-        struct stat st{};
+        struct stat st {};
         if (stat((dir + "/index.html").c_str(), &st) == 0 && S_ISREG(st.st_mode)) return dir;
         start = end + 1;
     }
@@ -277,9 +278,10 @@ int exportTo(Store& store, const std::string& path) {
 
 int importFrom(Store& store, const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    struct stat st{};
+    struct stat st {};
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::cerr << "korvex-server: cannot read " << path << ": " << (fd < 0 ? std::strerror(errno) : "not a file") << "\n";
+        std::cerr << "korvex-server: cannot read " << path << ": " << (fd < 0 ? std::strerror(errno) : "not a file")
+                  << "\n";
         if (fd >= 0) close(fd);
         return 1;
     }
@@ -351,17 +353,12 @@ int run(const std::vector<std::string>& args) {
             case ServerCommand::Serve:
                 if (line.serve.siteDir.empty()) line.serve.siteDir = installedSite();
                 return serve(line.serve, *store);
-            case ServerCommand::Backup:
-                return backupTo(*store, line.argument);
-            case ServerCommand::Export:
-                return exportTo(*store, line.argument);
-            case ServerCommand::Import:
-                return importFrom(*store, line.argument);
+            case ServerCommand::Backup: return backupTo(*store, line.argument);
+            case ServerCommand::Export: return exportTo(*store, line.argument);
+            case ServerCommand::Import: return importFrom(*store, line.argument);
             case ServerCommand::AddSchool:
-            case ServerCommand::ListSchools:
-                return schoolCommand(line, *store);
-            default:
-                return teacherCommand(line, *store);
+            case ServerCommand::ListSchools: return schoolCommand(line, *store);
+            default: return teacherCommand(line, *store);
         }
     } catch (const StoreUnavailable& e) {
         std::cerr << "korvex-server: " << e.what() << "\n";

@@ -90,7 +90,8 @@ void SlowClientGuard::cutLate(Clock::time_point now) {
         }
         // The descriptor is still that connection: its peer is checked again just before.
         Peer again;
-        if (late && connectionOf(fd, localPort, again) && again == peer && localPort == port_) shutdown(fd, SHUT_RDWR);
+        if (late && connectionOf(fd, localPort, again) && again == peer && localPort == port_)
+            shutdown(fd, SHUT_RDWR);
     }
     std::lock_guard lock(mutex_);
     std::erase_if(marks_, [&present](const auto& entry) { return !present.contains(entry.first); });

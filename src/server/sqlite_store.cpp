@@ -1,13 +1,13 @@
 #include "server/sqlite_store.h"
 
 #include <condition_variable>
-#include <map>
 #include <exception>
+#include <map>
 #include <mutex>
-#include <vector>
 #include <string_view>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -192,8 +192,12 @@ public:
 
     bool addTeacher(const std::string& login, const std::string& hash, int64_t schoolId, Role role) override {
         std::lock_guard lock(mutex_);
-        return insert(Statement(writer_, "INSERT INTO teachers(login, password_hash, school_id, role) VALUES(?, ?, ?, ?)")
-                          .bind(login).bind(hash).bind(schoolId).bind(roleText(role)));
+        return insert(
+            Statement(writer_, "INSERT INTO teachers(login, password_hash, school_id, role) VALUES(?, ?, ?, ?)")
+                .bind(login)
+                .bind(hash)
+                .bind(schoolId)
+                .bind(roleText(role)));
     }
     bool setPasswordHash(const std::string& login, const std::string& hash) override {
         std::lock_guard lock(mutex_);
@@ -201,7 +205,8 @@ public:
         const bool changed = sqlite3_changes(writer_.db()) > 0;
         if (changed) {  // the old password's sessions end with it
             Statement(writer_, "DELETE FROM sessions WHERE teacher_id = (SELECT id FROM teachers WHERE login = ?)")
-                .bind(login).step();
+                .bind(login)
+                .step();
         }
         return changed;
     }
@@ -236,7 +241,9 @@ public:
     }
     std::vector<Teacher> teachersOf(int64_t schoolId) override {
         return reading([&](Connection& c) {
-            Statement s(c, "SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = ? ORDER BY login");
+            Statement s(
+                c,
+                "SELECT id, login, password_hash, school_id, role FROM teachers WHERE school_id = ? ORDER BY login");
             s.bind(schoolId);
             std::vector<Teacher> list;
             while (s.step()) list.push_back(teacherRow(s));
@@ -248,8 +255,10 @@ public:
         std::lock_guard lock(mutex_);
         Statement s(writer_, "INSERT INTO sessions(token_hash, teacher_id, pupil_id, last_seen) VALUES(?, ?, ?, ?)");
         s.bind(tokenHash);
-        if (session.teacherId) s.bind(session.teacherId); else s.bind(std::optional<int>());
-        if (!session.pupilId.empty()) s.bind(session.pupilId); else s.bind(std::optional<int>());
+        if (session.teacherId) s.bind(session.teacherId);
+        else s.bind(std::optional<int>());
+        if (!session.pupilId.empty()) s.bind(session.pupilId);
+        else s.bind(std::optional<int>());
         s.bind(session.lastSeen).step();
     }
     std::optional<Session> findSession(const std::string& tokenHash, int64_t now, int64_t maxIdle_s) override {
@@ -267,7 +276,10 @@ public:
         // Marked at most once a minute, so that reading pages costs no write each time.
         if (now - session->lastSeen >= 60) {
             std::lock_guard lock(mutex_);
-            Statement(writer_, "UPDATE sessions SET last_seen = ? WHERE token_hash = ?").bind(now).bind(tokenHash).step();
+            Statement(writer_, "UPDATE sessions SET last_seen = ? WHERE token_hash = ?")
+                .bind(now)
+                .bind(tokenHash)
+                .step();
         }
         return session;
     }
@@ -277,8 +289,12 @@ public:
     }
     void removeExpiredSessions(int64_t now, int64_t teacherIdle_s, int64_t pupilIdle_s) override {
         std::lock_guard lock(mutex_);
-        Statement(writer_, "DELETE FROM sessions WHERE last_seen < ? - (CASE WHEN teacher_id IS NULL THEN ? ELSE ? END)")
-            .bind(now).bind(pupilIdle_s).bind(teacherIdle_s).step();
+        Statement(writer_,
+                  "DELETE FROM sessions WHERE last_seen < ? - (CASE WHEN teacher_id IS NULL THEN ? ELSE ? END)")
+            .bind(now)
+            .bind(pupilIdle_s)
+            .bind(teacherIdle_s)
+            .step();
     }
 
     SigninFailures signinFailures(const std::string& key) override {
@@ -292,9 +308,12 @@ public:
     void signinFailed(const std::string& key, int64_t now_s, int64_t forgetBefore_s) override {
         std::lock_guard lock(mutex_);
         Statement(writer_, "DELETE FROM signin_failures WHERE last_s < ?").bind(forgetBefore_s).step();
-        Statement(writer_, "INSERT INTO signin_failures(key, count, last_s) VALUES(?, 1, ?) "
-                       "ON CONFLICT(key) DO UPDATE SET count = count + 1, last_s = excluded.last_s")
-            .bind(key).bind(now_s).step();
+        Statement(writer_,
+                  "INSERT INTO signin_failures(key, count, last_s) VALUES(?, 1, ?) "
+                  "ON CONFLICT(key) DO UPDATE SET count = count + 1, last_s = excluded.last_s")
+            .bind(key)
+            .bind(now_s)
+            .step();
     }
     void signinSucceeded(const std::string& key) override {
         std::lock_guard lock(mutex_);
@@ -307,12 +326,19 @@ public:
 
     bool addClass(const SchoolClass& c) override {
         std::lock_guard lock(mutex_);
-        return insert(Statement(writer_, "INSERT INTO classes(id, teacher_id, name, code, created) VALUES(?, ?, ?, ?, ?)")
-                          .bind(c.id).bind(c.teacherId).bind(c.name).bind(c.code).bind(c.created));
+        return insert(
+            Statement(writer_, "INSERT INTO classes(id, teacher_id, name, code, created) VALUES(?, ?, ?, ?, ?)")
+                .bind(c.id)
+                .bind(c.teacherId)
+                .bind(c.name)
+                .bind(c.code)
+                .bind(c.created));
     }
     std::vector<SchoolClass> classesOf(int64_t teacherId) override {
         return reading([&](Connection& c) {
-            Statement s(c, "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = ? ORDER BY created, rowid");
+            Statement s(c,
+                        "SELECT id, teacher_id, name, code, created FROM classes WHERE teacher_id = ? ORDER BY "
+                        "created, rowid");
             s.bind(teacherId);
             std::vector<SchoolClass> classes;
             while (s.step()) classes.push_back(classRow(s));
@@ -328,8 +354,12 @@ public:
 
     Pupil pupilNamed(const std::string& classId, const std::string& name, const std::string& newId) override {
         std::lock_guard lock(mutex_);
-        Statement(writer_, "INSERT INTO pupils(id, class_id, name) VALUES(?, ?, ?) ON CONFLICT(class_id, name) DO NOTHING")
-            .bind(newId).bind(classId).bind(name).step();
+        Statement(writer_,
+                  "INSERT INTO pupils(id, class_id, name) VALUES(?, ?, ?) ON CONFLICT(class_id, name) DO NOTHING")
+            .bind(newId)
+            .bind(classId)
+            .bind(name)
+            .step();
         Statement s(writer_, "SELECT id, class_id, name FROM pupils WHERE class_id = ? AND name = ?");
         s.bind(classId).bind(name);
         if (!s.step()) throw StoreUnavailable("pupil vanished");
@@ -364,7 +394,10 @@ public:
         writer_.exec("BEGIN IMMEDIATE");
         try {
             Statement(writer_, "UPDATE passes SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
-            Statement(writer_, "UPDATE sessions SET pupil_id = ? WHERE pupil_id = ?").bind(intoId).bind(fromId).step();
+            Statement(writer_, "UPDATE sessions SET pupil_id = ? WHERE pupil_id = ?")
+                .bind(intoId)
+                .bind(fromId)
+                .step();
             Statement(writer_, "DELETE FROM pupils WHERE id = ?").bind(fromId).step();
             writer_.exec("COMMIT");
         } catch (...) {
@@ -376,11 +409,18 @@ public:
     void addAssignment(const Assignment& a) override {
         std::lock_guard lock(mutex_);
         Statement(writer_, "INSERT INTO assignments(id, class_id, name, plan, created) VALUES(?, ?, ?, ?, ?)")
-            .bind(a.id).bind(a.classId).bind(a.name).bind(planText(a.plan)).bind(a.created).step();
+            .bind(a.id)
+            .bind(a.classId)
+            .bind(a.name)
+            .bind(planText(a.plan))
+            .bind(a.created)
+            .step();
     }
     std::vector<Assignment> assignmentsOf(const std::string& classId) override {
         return reading([&](Connection& c) {
-            Statement s(c, "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = ? ORDER BY created, rowid");
+            Statement s(c,
+                        "SELECT id, class_id, name, plan, created FROM assignments WHERE class_id = ? ORDER BY "
+                        "created, rowid");
             s.bind(classId);
             std::vector<Assignment> list;
             while (s.step()) list.push_back(assignmentRow(s));
@@ -411,9 +451,11 @@ public:
     }
     std::vector<Pass> passesOf(const std::string& assignmentId) override {
         return reading([&](Connection& c) {
-            Statement s(c, "SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, p.points, "
-                           "p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
-                           "WHERE p.assignment_id = ? ORDER BY p.received, p.id");
+            Statement s(
+                c,
+                "SELECT p.id, p.pass_id, p.assignment_id, p.pupil_id, u.name, p.finished_at, p.rows, p.points, "
+                "p.possible, p.grade, p.received FROM passes p JOIN pupils u ON u.id = p.pupil_id "
+                "WHERE p.assignment_id = ? ORDER BY p.received, p.id");
             s.bind(assignmentId);
             std::vector<Pass> passes;
             while (s.step()) {
@@ -436,7 +478,10 @@ public:
     }
     bool removePass(const std::string& assignmentId, const std::string& id) override {
         std::lock_guard lock(mutex_);
-        Statement(writer_, "DELETE FROM passes WHERE assignment_id = ? AND id = ?").bind(assignmentId).bind(id).step();
+        Statement(writer_, "DELETE FROM passes WHERE assignment_id = ? AND id = ?")
+            .bind(assignmentId)
+            .bind(id)
+            .step();
         return sqlite3_changes(writer_.db()) > 0;
     }
 
@@ -533,10 +578,21 @@ private:
     // One pass of a batch, within its transaction.
     PassStored insertPass(Pass& p) {
         const std::string rows = rowsText(p.rows);
-        Statement(writer_, "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, grade, "
-                           "received) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(pass_id) DO NOTHING")
-            .bind(p.id).bind(p.passId).bind(p.assignmentId).bind(p.pupilId).bind(p.finishedAt).bind(rows)
-            .bind(int64_t{p.points}).bind(int64_t{p.possible}).bind(p.grade).bind(p.received).step();
+        Statement(
+            writer_,
+            "INSERT INTO passes(id, pass_id, assignment_id, pupil_id, finished_at, rows, points, possible, grade, "
+            "received) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(pass_id) DO NOTHING")
+            .bind(p.id)
+            .bind(p.passId)
+            .bind(p.assignmentId)
+            .bind(p.pupilId)
+            .bind(p.finishedAt)
+            .bind(rows)
+            .bind(int64_t{p.points})
+            .bind(int64_t{p.possible})
+            .bind(p.grade)
+            .bind(p.received)
+            .step();
         if (sqlite3_changes(writer_.db()) > 0) return PassStored::Created;
         Statement s(writer_, "SELECT id, assignment_id, pupil_id, finished_at, rows FROM passes WHERE pass_id = ?");
         s.bind(p.passId);

@@ -1,7 +1,7 @@
 #pragma once
-// What the class server keeps: schools, their teachers and administrators, their sessions, classes with their pupils, the
-// assignments handed to a class and the pupils' passes. One interface, so that the database
-// behind it can change; every write is acknowledged only once it is durable.
+// What the class server keeps: schools, their teachers and administrators, their sessions, classes with their pupils,
+// the assignments handed to a class and the pupils' passes. One interface, so that the database behind it can change;
+// every write is acknowledged only once it is durable.
 
 #include <array>
 #include <cstdint>
@@ -80,7 +80,7 @@ struct Pass {
     std::string passId;  // made by the pupil's page, the same at every resend
     std::string assignmentId;
     std::string pupilId;
-    std::string pupilName;  // filled when read
+    std::string pupilName;   // filled when read
     std::string finishedAt;  // ISO 8601 with the UTC offset
     std::array<PassRow, kTestRows> rows{};
     int points = 0, possible = 0;
@@ -107,7 +107,8 @@ public:
 
     // Teachers and administrators: one login each across the service. False when the login is
     // taken or the school unknown (add) or the login unknown (the others).
-    virtual bool addTeacher(const std::string& login, const std::string& passwordHash, int64_t schoolId, Role role) = 0;
+    virtual bool addTeacher(const std::string& login, const std::string& passwordHash, int64_t schoolId,
+                            Role role) = 0;
     virtual bool setPasswordHash(const std::string& login, const std::string& passwordHash) = 0;
     virtual bool removeTeacher(const std::string& login) = 0;
     virtual std::vector<std::string> teacherLogins() = 0;

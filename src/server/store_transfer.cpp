@@ -21,7 +21,10 @@ json planJson(const TestPlan& plan) {
 }
 
 json countsJson(const StoreCounts& n) {
-    return {{"teachers", n.teachers}, {"classes", n.classes}, {"pupils", n.pupils}, {"assignments", n.assignments},
+    return {{"teachers", n.teachers},
+            {"classes", n.classes},
+            {"pupils", n.pupils},
+            {"assignments", n.assignments},
             {"passes", n.passes}};
 }
 
@@ -97,7 +100,8 @@ void importTeacher(const json& t, Store& store, Imported& done) {
 void importClass(const json& c, Store& store, Imported& done) {
     const auto teacher = done.teachers.find(text(c, "teacher"));
     if (teacher == done.teachers.end()) throw TransferRefused("a class of no teacher before it");
-    const SchoolClass k{text(c, "id"), teacher->second, text(c, "name"), text(c, "code"), c.at("created").get<int64_t>()};
+    const SchoolClass k{text(c, "id"), teacher->second, text(c, "name"), text(c, "code"),
+                        c.at("created").get<int64_t>()};
     if (!store.addClass(k)) throw TransferRefused("the class " + k.id + " or its code is there twice");
     done.classes.insert(k.id);
     ++done.counts.classes;
@@ -136,7 +140,8 @@ void importPass(const json& q, Store& store, Imported& done) {
     p.received = q.at("received").get<int64_t>();
     const auto assignment = done.assignmentClass.find(p.assignmentId);
     const auto pupil = done.pupilClass.find(p.pupilId);
-    if (assignment == done.assignmentClass.end() || pupil == done.pupilClass.end() || assignment->second != pupil->second)
+    if (assignment == done.assignmentClass.end() || pupil == done.pupilClass.end() ||
+        assignment->second != pupil->second)
         throw TransferRefused("a pass of no assignment or pupil of one class before it");
     if (store.addPass(p) != PassStored::Created) throw TransferRefused("the pass " + p.passId + " is there twice");
     ++done.counts.passes;
@@ -201,25 +206,37 @@ StoreCounts exportStore(Store& store, std::ostream& out) {
     for (const std::string& login : store.teacherLogins()) {
         const std::optional<Teacher> t = store.teacherByLogin(login);
         if (!t) continue;
-        line("teacher", {{"login", t->login}, {"password_hash", t->passwordHash}, {"school", schoolNames[t->schoolId]},
+        line("teacher", {{"login", t->login},
+                         {"password_hash", t->passwordHash},
+                         {"school", schoolNames[t->schoolId]},
                          {"role", roleText(t->role)}});
         ++n.teachers;
         for (const SchoolClass& c : store.classesOf(t->id)) {
-            line("class", {{"id", c.id}, {"teacher", t->login}, {"name", c.name}, {"code", c.code}, {"created", c.created}});
+            line("class",
+                 {{"id", c.id}, {"teacher", t->login}, {"name", c.name}, {"code", c.code}, {"created", c.created}});
             ++n.classes;
             for (const Pupil& p : store.pupilsOf(c.id)) {
                 line("pupil", {{"id", p.id}, {"class", c.id}, {"name", p.name}});
                 ++n.pupils;
             }
             for (const Assignment& a : store.assignmentsOf(c.id)) {
-                line("assignment", {{"id", a.id}, {"class", c.id}, {"name", a.name}, {"plan", planJson(a.plan)},
+                line("assignment", {{"id", a.id},
+                                    {"class", c.id},
+                                    {"name", a.name},
+                                    {"plan", planJson(a.plan)},
                                     {"created", a.created}});
                 ++n.assignments;
                 for (const Pass& p : store.passesOf(a.id)) {
-                    line("pass", {{"id", p.id}, {"pass_id", p.passId}, {"assignment", a.id}, {"pupil", p.pupilId},
-                                  {"finished_at", p.finishedAt}, {"rows", json::parse(rowsText(p.rows))},
-                                  {"points", p.points}, {"possible", p.possible},
-                                  {"grade", p.grade ? json(*p.grade) : json(nullptr)}, {"received", p.received}});
+                    line("pass", {{"id", p.id},
+                                  {"pass_id", p.passId},
+                                  {"assignment", a.id},
+                                  {"pupil", p.pupilId},
+                                  {"finished_at", p.finishedAt},
+                                  {"rows", json::parse(rowsText(p.rows))},
+                                  {"points", p.points},
+                                  {"possible", p.possible},
+                                  {"grade", p.grade ? json(*p.grade) : json(nullptr)},
+                                  {"received", p.received}});
                     ++n.passes;
                 }
             }
@@ -230,7 +247,8 @@ StoreCounts exportStore(Store& store, std::ostream& out) {
 }
 
 StoreCounts importStore(std::istream& in, Store& store) {
-    if (!store.teacherLogins().empty() || !store.schools().empty()) throw TransferRefused("the database is not empty: import goes into a new one");
+    if (!store.teacherLogins().empty() || !store.schools().empty())
+        throw TransferRefused("the database is not empty: import goes into a new one");
     std::string text;
     size_t number = 0;
     Imported done;
@@ -258,6 +276,7 @@ StoreCounts importStore(std::istream& in, Store& store) {
         throw TransferRefused("the file says " + countsText(done.declared) + " but holds " + countsText(done.counts));
     const StoreCounts stored = countStore(store);
     if (!(stored == done.counts))
-        throw TransferRefused("the database holds " + countsText(stored) + " after importing " + countsText(done.counts));
+        throw TransferRefused("the database holds " + countsText(stored) + " after importing " +
+                              countsText(done.counts));
     return stored;
 }

@@ -4,7 +4,8 @@
 #include "server/pass_rules.h"
 #include "server/secrets.h"
 
-SigninOutcome trySignIn(App& app, const httplib::Request& req, const std::string& login, const std::string& password) {
+SigninOutcome trySignIn(App& app, const httplib::Request& req, const std::string& login,
+                        const std::string& password) {
     const std::string loginKey = "login " + login.substr(0, kLoginChars * 4);
     const std::string addressKey = "address " + req.remote_addr;
     const int64_t now = app.now_s();
@@ -99,7 +100,8 @@ AccountChange addSchoolTeacher(App& app, const TeacherCaller& admin, const std::
     if (!name || *name != login) return AccountChange::BadLogin;
     const std::string hash = hashOf(app, password);
     if (hash.empty()) return AccountChange::BadPassword;
-    return app.store.addTeacher(login, hash, admin.schoolId, Role::Teacher) ? AccountChange::Done : AccountChange::Taken;
+    return app.store.addTeacher(login, hash, admin.schoolId, Role::Teacher) ? AccountChange::Done
+                                                                            : AccountChange::Taken;
 }
 
 AccountChange resetTeacherPassword(App& app, const TeacherCaller& admin, int64_t teacherId,

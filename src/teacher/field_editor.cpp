@@ -95,7 +95,8 @@ FieldEdit editFieldTracked(Context& ctx, std::string_view initial, int maxLength
     Field f;
     bool edited = false;
     f.maxLength = std::max(maxLength, 1);
-    f.text = std::string(initial.size() > static_cast<size_t>(f.maxLength) ? initial.substr(initial.size() - f.maxLength) : initial);
+    f.text = std::string(
+        initial.size() > static_cast<size_t>(f.maxLength) ? initial.substr(initial.size() - f.maxLength) : initial);
     for (;;) {
         const std::string shown = f.text + std::string(static_cast<size_t>(f.maxLength - length(f)), ' ');
         printAt(ctx, row, column, cp437ToUtf8(shown));

@@ -21,11 +21,11 @@ constexpr int kNameRow = 2, kNameColumn = 65;
 constexpr int kCountLength = 2, kCountColumn = 76;
 constexpr int kQuestionBlock = 1;  // imageBuffer element of the block under the quit question
 constexpr int kSelectedColour = ega::kRed, kUnselectedColour = ega::kBlack;
-constexpr int kButtonColour = ega::kLightGreen;       // the buttons and the name field
+constexpr int kButtonColour = ega::kLightGreen;  // the buttons and the name field
 constexpr int kLegendColour = ega::kLightMagenta;
 constexpr int kSaveFailedColour = ega::kLightRed;
-constexpr int kQuestionColour = ega::kYellow;         // the quit question's box
-constexpr int kGridColour = ega::kWhite;              // the grid's ground, the boxes' outlines
+constexpr int kQuestionColour = ega::kYellow;  // the quit question's box
+constexpr int kGridColour = ega::kWhite;       // the grid's ground, the boxes' outlines
 
 struct Rect {
     int left, right, top, bottom;
@@ -250,7 +250,8 @@ bool isBlank(std::string_view text) {
 // and when what was typed gives no name (".hid", "/etc"); a blank field opens again.
 void editName(Context& ctx) {
     for (;;) {
-        const FieldEdit typed = editFieldTracked(ctx, toCp437(ctx.state.testFileName), kNameLength, kNameColumn, kNameRow);
+        const FieldEdit typed = editFieldTracked(ctx, toCp437(ctx.state.testFileName), kNameLength, kNameColumn,
+                                                 kNameRow);
         if (ctx.platform.closePending || !typed.edited) break;
         if (isBlank(typed.text)) continue;
         const std::string name = testFileNameFromField(typed.text);
@@ -283,8 +284,8 @@ void clickChoice(Context& ctx, Editor& ed, Group group, int row, int16_t& value,
 // window is closed meanwhile.
 void editCount(Context& ctx, Editor& ed, int row) {
     TestRow& r = ed.plan.rows[row - 1];
-    const FieldEdit typed =
-        editFieldTracked(ctx, signedDecimal(r.questionCount).substr(1), kCountLength, kCountColumn + 1, textRowOf(row));
+    const FieldEdit typed = editFieldTracked(ctx, signedDecimal(r.questionCount).substr(1), kCountLength,
+                                             kCountColumn + 1, textRowOf(row));
     if (typed.edited && !ctx.platform.closePending) {
         const int16_t n = countFromText(typed.text);
         if (n != r.questionCount) ed.planChanged = true;

@@ -36,7 +36,8 @@ public:
     std::string textItem() {
         while (at_ < bytes_.size() && isBlank(bytes_[at_])) ++at_;
         std::string item;
-        while (at_ < bytes_.size() && !isLineEnd(bytes_[at_]) && bytes_[at_] != ',') item += static_cast<char>(bytes_[at_++]);
+        while (at_ < bytes_.size() && !isLineEnd(bytes_[at_]) && bytes_[at_] != ',')
+            item += static_cast<char>(bytes_[at_++]);
         while (!item.empty() && isBlank(static_cast<uint8_t>(item.back()))) item.pop_back();
         finishItem();
         return item;
@@ -53,7 +54,8 @@ public:
             return 0;
         }
         std::string item;
-        while (at_ < bytes_.size() && bytes_[at_] != ' ' && bytes_[at_] != '\t' && bytes_[at_] != ',' && !isLineEnd(bytes_[at_]))
+        while (at_ < bytes_.size() && bytes_[at_] != ' ' && bytes_[at_] != '\t' && bytes_[at_] != ',' &&
+               !isLineEnd(bytes_[at_]))
             item += static_cast<char>(bytes_[at_++]);
         finishItem();
         return wholeNumber(item);

@@ -16,9 +16,9 @@
 static_assert(kLastExercise == kExerciseFamilies);
 
 struct TestResult {
-    std::string label;       // code page 437
-    int16_t points = 0;      // coefficient x right answers
-    int16_t maxPoints = 0;   // coefficient x questions
+    std::string label;      // code page 437
+    int16_t points = 0;     // coefficient x right answers
+    int16_t maxPoints = 0;  // coefficient x questions
 };
 
 // Whether the runner runs the row: its exercise is one of 1..7.

@@ -134,7 +134,8 @@ ResultsSave appendRecord(Context& ctx, const PassRecord& pass) {
     AppendWait wait;
     wait.lock_s = kResultsLockWait_s;
     wait.whileWaiting = [&ctx] { idleUntil(ctx, 0.0); };  // the screen stays shown, and the window answers
-    const AppendResult appended = appendLocked(save.path, resultsHeader(currentLanguage(ctx)), resultsRecord(pass), wait);
+    const AppendResult appended = appendLocked(save.path, resultsHeader(currentLanguage(ctx)), resultsRecord(pass),
+                                               wait);
     save.recorded = appended.written;
     save.reason = appended.reason;
     if (save.recorded && ctx.options.fileWritten) ctx.options.fileWritten(save.path);
@@ -168,8 +169,8 @@ FinishedPass finishedPass(const PassRecord& pass) {
 
 bool recordPass(Context& ctx, const TestPlan& plan, const std::vector<TestResult>& results) {
     const PassRecord pass = passOf(ctx, plan, results);
-    const PassHandOver handOver =
-        ctx.options.passFinished ? ctx.options.passFinished(finishedPass(pass)) : PassHandOver::NotTaken;
+    const PassHandOver handOver = ctx.options.passFinished ? ctx.options.passFinished(finishedPass(pass))
+                                                           : PassHandOver::NotTaken;
     const bool written = pass.planName.empty() || appendRecord(ctx, pass).recorded;
     return handOver == PassHandOver::NotTaken ? written : handOver == PassHandOver::Kept;
 }

@@ -21,8 +21,8 @@ constexpr double kResultsLockWait_s = 5.0;
 
 struct PassRecord {
     LocalTime when;
-    std::string pupil;                // UTF-8
-    std::string planName;             // the plan's file name: "TEST1.MAS"
+    std::string pupil;     // UTF-8
+    std::string planName;  // the plan's file name: "TEST1.MAS"
     TestPlan plan;
     std::vector<TestResult> results;  // one for each row that ran, in row order
 };

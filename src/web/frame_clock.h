@@ -7,7 +7,7 @@
 
 struct FrameClock {
     bool started = false;
-    double origin_s = 0;      // the program time of frame 0
+    double origin_s = 0;       // the program time of frame 0
     double lastReading_s = 0;  // the program time of the last reading
 };
 

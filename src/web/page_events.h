@@ -13,11 +13,11 @@ enum EventKind : int {
     kPointerMove = 1,  // a: x, b: y (CSS pixels in the canvas), c: width, d: height of the canvas
     kButtonDown = 2,   // as a move, e: button bit (kLeftButton, kRightButton, kMiddleButton)
     kButtonUp = 3,
-    kKeyDown = 4,      // a: PcKey, b: modifier bits (kShiftBit ..), c: repeat
-    kText = 5,         // a: one Unicode code point typed
+    kKeyDown = 4,  // a: PcKey, b: modifier bits (kShiftBit ..), c: repeat
+    kText = 5,     // a: one Unicode code point typed
     kFocusLost = 6,
-    kShiftKeys = 7,    // a: the Shift keys held (kRightShiftFlag | kLeftShiftFlag)
-    kVoicePressed = 8, // the page's voice button was pressed: the program chooses the other voice
+    kShiftKeys = 7,     // a: the Shift keys held (kRightShiftFlag | kLeftShiftFlag)
+    kVoicePressed = 8,  // the page's voice button was pressed: the program chooses the other voice
 };
 
 // The bits of a key's modifiers.

@@ -61,8 +61,9 @@ EMSCRIPTEN_KEEPALIVE int korvex_plan_link(const uint8_t* bytes, int count, char*
 
 // The code ("fr", "en", "de") of the page's language for ?lang= asked and the browser's language.
 EMSCRIPTEN_KEEPALIVE int korvex_page_language(const char* asked, const char* browserLanguage, char* out, int size) {
-    return written(std::string(languageCode(pageLanguage(asked ? asked : "", browserLanguage ? browserLanguage : ""))),
-                   out, size);
+    return written(
+        std::string(languageCode(pageLanguage(asked ? asked : "", browserLanguage ? browserLanguage : ""))), out,
+        size);
 }
 
 // The picture on a canvas of width x height, the pointer on page pixel (pointerX, pointerY):
@@ -87,5 +88,4 @@ EMSCRIPTEN_KEEPALIVE int korvex_pc_key(const char* code, int numLock) {
 EMSCRIPTEN_KEEPALIVE int korvex_picture_files() {
     return kPictureFiles;
 }
-
 }

@@ -91,7 +91,7 @@ std::string planLinkValue(const std::vector<uint8_t>& planFile) {
     size_t i = 0;
     while (i < planFile.size() && planSeparator(planFile[i]) && planFile[i] != ',') ++i;
     if (planFile.size() - i >= 3 && std::equal(planFile.begin() + static_cast<std::ptrdiff_t>(i),
-                                              planFile.begin() + static_cast<std::ptrdiff_t>(i + 3), "KVX"))
+                                               planFile.begin() + static_cast<std::ptrdiff_t>(i + 3), "KVX"))
         i += 3;
     std::string value, token;
     size_t numbers = 0;
@@ -114,7 +114,8 @@ Language pageLanguage(const std::string& asked, const std::string& browserLangua
     return languageFromCode(asked).value_or(browsers.value_or(Language::English));
 }
 
-PageOptions pageOptions(const std::function<std::string(const char*)>& parameter, const std::string& browserLanguage) {
+PageOptions pageOptions(const std::function<std::string(const char*)>& parameter,
+                        const std::string& browserLanguage) {
     PageOptions o;
     o.language = pageLanguage(parameter("lang"), browserLanguage);
     const std::string plan = parameter("plan");

@@ -18,9 +18,9 @@
 
 struct PageOptions {
     Language language = Language::English;
-    std::string testName;          // the command-line tail: "" for the menu
+    std::string testName;            // the command-line tail: "" for the menu
     std::vector<uint8_t> givenPlan;  // a test file's bytes, or empty
-    double seed = NAN;             // NaN: seeded from the clock
+    double seed = NAN;               // NaN: seeded from the clock
     std::string pupil;
 };
 

@@ -10,10 +10,10 @@
 namespace {
 
 constexpr double kAudioSlice_ms = 15;    // while tones play, the longest time between two pumps
-constexpr double kAudioLead_s = 0.050;    // how far ahead of the worklet samples are rendered: a slice and late timers
-constexpr double kAudioBlock_s = 0.005;   // samples are rendered a block at a time
+constexpr double kAudioLead_s = 0.050;   // how far ahead of the worklet samples are rendered: a slice and late timers
+constexpr double kAudioBlock_s = 0.005;  // samples are rendered a block at a time
 constexpr double kAudioJitter_s = 0.005;  // the schedule's latency beyond a block
-constexpr double kLevel = 0.15;          // of full scale
+constexpr double kLevel = 0.15;           // of full scale
 // A deadline within a microsecond is reached (the program's clock is in seconds since
 // midnight: its sums and differences round in the last places).
 constexpr double kReached_ms = 0.001;
@@ -147,7 +147,8 @@ bool WebDevice::readAudio(int& rate_hz, double& frame, double& now_s) {
 void WebDevice::startStream(double now_s, double frame) {
     browser_.audioStreaming(true);
     tones_->deviceStarted(now_s);
-    frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) - tones_->position();
+    frameOffset_ = static_cast<int64_t>(std::llround(frame + kAudioLead_s * tones_->sampleRate_hz())) -
+                   tones_->position();
     streaming_ = true;
     streamStarted_s_ = now_s;
 }

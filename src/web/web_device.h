@@ -62,6 +62,6 @@ private:
     std::vector<int16_t> samples_;
     bool streaming_ = false;  // samples go to the worklet (else it plays silence)
     double streamStarted_s_ = 0;
-    FrameClock frames_;  // when the context renders its frames, over this stream
+    FrameClock frames_;        // when the context renders its frames, over this stream
     int64_t frameOffset_ = 0;  // the worklet's frame of the synthesiser's sample 0 in this stream
 };
