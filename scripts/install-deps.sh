@@ -31,7 +31,7 @@ for purpose in "$@"; do
     run) packages+=("${build[@]}") ;;
     test)
       packages+=("${build[@]}" "${web[@]}" "${package[@]}" "${server[@]}"
-        libgtest-dev clang libclang-rt-dev
+        libgtest-dev clang libclang-rt-dev clang-format
         xvfb xdotool x11-apps imagemagick sox
         chromium firefox-esr pulseaudio libreoffice-calc-nogui openssl sqlite3 postgresql)
       # The browser tests' driver (puppeteer-core) comes from npm; a Node.js of another
