@@ -1,4 +1,4 @@
-# The pictures: the generator draws the 35 image files into the build tree's data folder at
+# The pictures: the generator draws the image files into the build tree's data folder at
 # build time; korvex-image converts between PNG and image files; the install rules.
 include(GNUInstallDirs)
 find_package(PNG REQUIRED)
@@ -16,13 +16,13 @@ target_link_libraries(korvex-pictures PRIVATE korvex_pictures korvex_warnings)
 add_executable(korvex-image tools/korvex_image.cpp)
 target_link_libraries(korvex-image PRIVATE korvex_pictures korvex_warnings)
 
-# The 35 image files, in the data folder beside the program, where it finds them; and the
-# icon, drawn from the mascot, in four sizes.
+# The image files (KORVEX_PICTURE_FILES of them), in the data folder beside the program, where
+# it finds them; and the icon, drawn from the mascot, in four sizes.
 set(KORVEX_DATA_DIR "${CMAKE_BINARY_DIR}/data")
 set(KORVEX_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
 set(KORVEX_ICON_SIZES 48 64 128 256)
 set(KORVEX_IMAGE_FILES "")
-foreach(n RANGE 1 35)
+foreach(n RANGE 1 ${KORVEX_PICTURE_FILES})
   list(APPEND KORVEX_IMAGE_FILES "${KORVEX_DATA_DIR}/KORVEX${n}.KVX")
 endforeach()
 set(KORVEX_ICON_FILES "")
@@ -32,7 +32,7 @@ endforeach()
 add_custom_command(OUTPUT ${KORVEX_IMAGE_FILES} ${KORVEX_ICON_FILES}
   COMMAND korvex-pictures "${KORVEX_DATA_DIR}" --icons "${KORVEX_ICON_DIR}"
   DEPENDS korvex-pictures
-  COMMENT "Drawing the 35 pictures into ${KORVEX_DATA_DIR}")
+  COMMENT "Drawing the ${KORVEX_PICTURE_FILES} pictures into ${KORVEX_DATA_DIR}")
 add_custom_target(korvex-picture-files ALL DEPENDS ${KORVEX_IMAGE_FILES} ${KORVEX_ICON_FILES})
 add_dependencies(korvex korvex-picture-files)
 

@@ -31,9 +31,7 @@ foreach(file ${KORVEX_SITE_FILES})
   list(APPEND KORVEX_SITE_OUTPUTS "${KORVEX_SITE_DIR}/${file}")
 endforeach()
 if(KORVEX_PICTURES_DIR)
-  # The count of picture files, as the program has it.
-  file(STRINGS "${CMAKE_SOURCE_DIR}/src/platform/images.h" KORVEX_PICTURE_FILES REGEX "kPictureFiles = [0-9]+")
-  string(REGEX REPLACE ".*kPictureFiles = ([0-9]+).*" "\\1" KORVEX_PICTURE_FILES "${KORVEX_PICTURE_FILES}")
+  # The program's picture files (KORVEX_PICTURE_FILES, as the program counts them).
   foreach(n RANGE 1 ${KORVEX_PICTURE_FILES})
     set(picture "KORVEX${n}.KVX")
     add_custom_command(OUTPUT "${KORVEX_SITE_DIR}/pictures/${picture}"
