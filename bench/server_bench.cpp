@@ -357,13 +357,31 @@ int scale(const std::string& binary, const std::string& database, const fs::path
             maxes.push_back(r.max);
             settingErrors += r.errors;
         }
+        // The same pupils joining and posting within 10 s, as a class does.
+        std::vector<double> pacedP50s, pacedP99s, pacedMaxes;
+        int pacedErrors = 0;
+        for (int run = kScaleRuns; run < kScaleRuns + kPacedRuns; ++run) {
+            const RunResult r = pupilsRun(servers, t, newAssignment(servers[0], t, "Run " + std::to_string(run)), run,
+                                          Pace::WithinTenSeconds, kScalePupils,
+                                          login + "-" + std::to_string(setting.processes) + setting.store[0]);
+            pacedP50s.push_back(r.p50);
+            pacedP99s.push_back(r.p99);
+            pacedMaxes.push_back(r.max);
+            pacedErrors += r.errors;
+        }
         stop(servers);
-        std::printf("%s:\n", setting.name);
+        std::printf("%s, posting at once:\n", setting.name);
         minMedianMax("passes/s", rates, "");
         minMedianMax("p50 latency", p50s, "ms");
         minMedianMax("p99 latency", p99s, "ms");
         minMedianMax("max latency", maxes, "ms");
         std::printf("  errors: %d\n", settingErrors);
+        std::printf("%s, joining and posting within 10 s:\n", setting.name);
+        minMedianMax("p50 latency", pacedP50s, "ms");
+        minMedianMax("p99 latency", pacedP99s, "ms");
+        minMedianMax("max latency", pacedMaxes, "ms");
+        std::printf("  errors: %d\n", pacedErrors);
+        settingErrors += pacedErrors;
         medians.push_back(median(rates));
         errors += settingErrors;
     }
