@@ -269,6 +269,18 @@ TEST(WebWaits, ATimedWaitIsOneTimerThatEndsAtItsDeadline) {
     }
 }
 
+// A page whose timer fires late (a busy or throttled tab): the program reads the wait's
+// deadline right after it, as on the desktop, so what it counts from there keeps its time.
+TEST(WebWaits, AReadingRightAfterALateWakeIsTheDeadline) {
+    PlayedPage page;
+    page.timerLate_ms = 20;
+    WebDevice device(page);
+    const double deadline = programNow(page, device) + 0.250;
+    device.idle(deadline);
+    EXPECT_GT(programNow(page, device), deadline + 0.019);  // the page did wake late
+    EXPECT_NEAR(device.clockSeconds(), deadline, 1e-6);
+}
+
 TEST(WebWaits, AWaitShorterThanAMillisecondSetsNoTimer) {
     PlayedPage page;
     WebDevice device(page);
