@@ -2,7 +2,7 @@
 # Builds korvex and runs every test: once in a normal build, once more built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a short while.
 # On a new machine it first installs about 600 packages (Emscripten, Chromium, Firefox ESR,
-# LibreOffice, lintian, ...: some 2 GB); the whole run then takes about 6 minutes on 15 cores.
+# LibreOffice, lintian, ...: some 2 GB); the whole run then takes about 7 minutes on 15 cores.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
