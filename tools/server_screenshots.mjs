@@ -9,12 +9,12 @@
 // plots), whole pages at least 400 pixels high at a viewport 1000 pixels wide, in English. Uses the browser tests' packages
 // (npm ci in tests/web).
 import { spawn, spawnSync } from "node:child_process";
-import crypto from "node:crypto";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { launchBrowser, missingFor } from "../tests/web/page_driver.mjs";
+import { replaceFile } from "./replace_file.mjs";
 
 const kLogin = "anna", kPassword = "Chopin-1849";
 // The plan, as a .MAS file orders it: each row's exercise (0 none, 1-7 A-G), level, questions
@@ -22,27 +22,6 @@ const kLogin = "anna", kPassword = "Chopin-1849";
 const kPlan = [[7, 2, 10, 2], [6, 1, 10, 1], [1, 3, 5, 3]];
 const kPupils = ["Camille", "Lucas", "Léa", "Hugo", "Chloé", "Nathan", "Manon", "Louis", "Inès", "Jules", "Sarah", "Tom"];
 
-function replaceFile(target, data) {
-  let mode = 0o644;
-  if (fs.existsSync(target)) {
-    fs.accessSync(target, fs.constants.W_OK);
-    mode = fs.statSync(target).mode & 0o7777;
-  }
-  const temporary = path.join(path.dirname(target), `.${path.basename(target)}.${crypto.randomBytes(8).toString("hex")}`);
-  const { O_WRONLY, O_CREAT, O_EXCL, O_NOFOLLOW } = fs.constants;
-  const fd = fs.openSync(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-  try {
-    fs.writeSync(fd, data);
-    fs.fchmodSync(fd, mode);
-    fs.fsyncSync(fd);
-    fs.closeSync(fd);
-    fs.renameSync(temporary, target);
-  } catch (err) {
-    try { fs.closeSync(fd); } catch {}
-    fs.rmSync(temporary, { force: true });
-    throw err;
-  }
-}
 
 function freePort() {
   return new Promise((resolve) => {

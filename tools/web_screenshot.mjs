@@ -5,33 +5,9 @@
 // QUERY is the page's query (lang=en&seed=1 when not given). Uses the browser tests' page driver
 // (npm ci in tests/web installs its packages). OUT.png is replaced whole, keeping its
 // permissions; the browser's sound is not needed.
-import crypto from "node:crypto";
-import fs from "node:fs";
-import path from "node:path";
 import { missingFor, withSession } from "../tests/web/page_driver.mjs";
+import { replaceFile } from "./replace_file.mjs";
 
-// Puts data in place of target at once: written to a new file beside it first.
-function replaceFile(target, data) {
-  let mode = 0o644;
-  if (fs.existsSync(target)) {
-    fs.accessSync(target, fs.constants.W_OK);
-    mode = fs.statSync(target).mode & 0o7777;
-  }
-  const temporary = path.join(path.dirname(target), `.${path.basename(target)}.${crypto.randomBytes(8).toString("hex")}`);
-  const { O_WRONLY, O_CREAT, O_EXCL, O_NOFOLLOW } = fs.constants;
-  const fd = fs.openSync(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
-  try {
-    fs.writeSync(fd, data);
-    fs.fchmodSync(fd, mode);
-    fs.fsyncSync(fd);
-    fs.closeSync(fd);
-    fs.renameSync(temporary, target);
-  } catch (err) {
-    try { fs.closeSync(fd); } catch {}
-    fs.rmSync(temporary, { force: true });
-    throw err;
-  }
-}
 
 async function main() {
   const [site, out, query = "lang=en&seed=1"] = process.argv.slice(2);
