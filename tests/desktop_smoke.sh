@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Smoke test of the desktop front end under Xvfb, with SDL's disk audio driver:
-#   desktop_smoke.sh KORVEX CLOSE-HELPER
+#   desktop_smoke.sh KORVEX CLOSE-HELPER FORK-WATCH
 # Starts korvex in a window, checks that the window shows the title screen exactly as the
 # headless front end draws it, that no OpenGL library is loaded, opens and leaves the hidden screen with Alt+F10 and a key,
 # presses Enter and checks that the screen changed or the program ended with status 0, and
@@ -9,13 +9,17 @@
 # SIGHUP while the rhythm plays ends the program at once with status 0 (the rhythms sounded in
 # the soft voice that --voice asked for), and SIGTERM in the test
 # editor with unsaved changes ends it at once with status 0, the plan kept in T1.MAS.save.
+# Without a sound card it says so in one line; and what the libraries under SDL fork while the
+# window opens is forked before the program starts a thread of its own beside it.
 # Exits 77 (skipped) only when Xvfb is not installed or does not start.
 set -uo pipefail
 
-korvex=${1:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER}
-close_window=${2:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER}
+korvex=${1:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER FORK-WATCH}
+close_window=${2:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER FORK-WATCH}
+fork_watch=${3:?usage: desktop_smoke.sh KORVEX CLOSE-HELPER FORK-WATCH}
 korvex=$(realpath "$korvex")
 close_window=$(realpath "$close_window")
+fork_watch=$(realpath "$fork_watch")
 
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -177,7 +181,7 @@ start_korvex() {
     kill -0 "$korvex_pid" 2>/dev/null || { cat "$work/$name.err"; fail "korvex ended at start"; }
     sleep 0.1
   done
-  [ -n "$wid" ] || fail "no window titled korvex within 10 s"
+  [ -n "$wid" ] || { cat "$work/$name.err" >&2; fail "no window titled korvex within 10 s"; }
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   note "$name: korvex $korvex_pid, window $wid"
 }
@@ -319,5 +323,24 @@ expect_exit_0 "closing the window without a sound card"
 grep -q "running without sound" "$work/sixth.err" || fail "korvex did not say it runs without sound: $(cat "$work/sixth.err")"
 grep -q "ALSA lib" "$work/sixth.err" && fail "ALSA's own messages reached stderr: $(head -n3 "$work/sixth.err")"
 note "without a sound card: $(cat "$work/sixth.err")"
+
+# 8. Forks while the window opens. With no session bus (none here; its address is taken away for
+# this start), D-Bus under SDL forks to start one. A child forked while another thread holds a
+# lock (the allocator's) and takes it before it execs waits for ever, and its parent with it: the
+# window never opened. So the title page's own thread starts after SDL has connected; the one
+# thread started before is the watcher of the stop signals, which only ever waits in read().
+audio_env="-u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/seventh.raw
+  LD_PRELOAD=$fork_watch KORVEX_FORK_LOG=$work/forks ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0" \
+  start_korvex seventh
+expect_screen "$work/shots/title.png" "title screen with a fork watched"
+"$close_window" "$wid" || fail "cannot ask the window to close"
+expect_exit_0 "closing the window with a fork watched"
+if [ -s "$work/forks" ]; then
+  grep -qv '^fork after [01] threads started$' "$work/forks" &&
+    fail "korvex forked while threads of its own ran: $(sort "$work/forks" | uniq -c | tr '\n' ' ')"
+  note "forks while the window opened: $(sort "$work/forks" | uniq -c | tr -s ' ' | tr '\n' ' ')"
+else
+  note "nothing forked while the window opened"
+fi
 
 echo "desktop smoke test passed"

@@ -14,9 +14,11 @@ namespace {
 
 // The program's context, made and started up (startUp: the language, the pictures, the title
 // page) on a thread of its own while this one opens the window (window_opening.h); what either
-// threw is rethrown here once both are done.
+// threw is rethrown here once both are done. That thread starts once the display is connected
+// (DesktopDevice::connectDisplay says why).
 std::unique_ptr<Context> openWhileStarting(DesktopDevice& desktop, OpeningWindowDevice& opening,
                                            const CommandLine& cl) {
+    desktop.connectDisplay();
     std::unique_ptr<Context> ctx;
     std::exception_ptr startFailure;
     std::thread starting([&] {

@@ -84,7 +84,8 @@ DesktopDevice::DesktopDevice(WindowLater) : firstFrame_s_(std::numeric_limits<do
 #endif
 }
 
-void DesktopDevice::openWindow() {
+void DesktopDevice::connectDisplay() {
+    if (connected_) return;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // SIGINT and SIGTERM are the program's own (they end it at once); SDL would make them a
     // close of the window.
@@ -107,7 +108,11 @@ void DesktopDevice::openWindow() {
         throw DesktopError(std::string("cannot open a window: no display to show it on (SDL found only its \"") +
                            video + "\" driver)");
     }
+    connected_ = true;
+}
 
+void DesktopDevice::openWindow() {
+    connectDisplay();
     SDL_Rect usable{0, 0, 1280, 1024};
     SDL_GetDisplayUsableBounds(0, &usable);
     int width = 960, height = 720;
@@ -117,7 +122,7 @@ void DesktopDevice::openWindow() {
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) {
         const std::string why = SDL_GetError();
-        SDL_Quit();
+        releaseVideo();
         throw DesktopError("cannot open a window: " + why);
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
@@ -145,6 +150,7 @@ DesktopDevice::~DesktopDevice() {
 void DesktopDevice::releaseVideo() {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    connected_ = false;
     SDL_Quit();
 }
 

@@ -38,10 +38,14 @@ public:
     DesktopDevice();  // throws DesktopError when there is no window to be had
     // A device whose window openWindow() opens. Until it has, the device takes only showPage,
     // setPointerVisible and clockSeconds, which need no window, and they may come meanwhile
-    // from one other thread (as the title page is drawn while the window opens).
+    // from one other thread (as the title page is drawn while the window opens) once
+    // connectDisplay() has returned: while SDL connects, the libraries under it may fork (D-Bus
+    // starting a session bus), and the child would wait for ever on a lock that other thread
+    // held at that moment (the allocator's, for one).
     struct WindowLater {};
     explicit DesktopDevice(WindowLater);
-    void openWindow();  // throws DesktopError when there is no window to be had
+    void connectDisplay();  // throws DesktopError when there is no display to be had
+    void openWindow();      // connects first when not yet; throws DesktopError likewise
     ~DesktopDevice() override;
     DesktopDevice(const DesktopDevice&) = delete;
     DesktopDevice& operator=(const DesktopDevice&) = delete;
@@ -100,6 +104,7 @@ private:
     AudioOutput& audioOutput();  // opened at its first use
 
     ProgramClock clock_;
+    bool connected_ = false;
     SDL_Window* window_ = nullptr;
     bool shown_ = false;                  // the window is created hidden, shown with its first picture
     std::array<uint32_t, 16> colours_{};  // the page's colours, ARGB
