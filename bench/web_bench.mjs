@@ -17,7 +17,8 @@
 // protocol; Firefox has no such count), the program's waits and the pictures it showed, and
 // the CPU of all the browser's processes (from /proc); then the largest error of the rhythm's
 // onsets, as the page scheduled them and as its audio worklet played them, against the
-// headless runner's spacing at the same seed. Each figure is printed as its median (min-max)
+// headless runner's spacing at the same seed; and the time from the page's navigation to its
+// first picture. Each figure is printed as its median (min-max)
 // over the runs.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
@@ -117,6 +118,8 @@ async function measure(s, cdp, span_s) {
 async function waiting(s, cdp) {
   await s.open("lang=fr&seed=9");
   await sleep(1000);
+  // From the page's navigation to its first picture drawn (performance.now()'s origin).
+  const firstPicture = await s.page.evaluate(() => window.korvexFirstPicture ?? null);
   const title = await measure(s, cdp, SPAN_S);
   await s.play([["key", "Enter"], ["wait", 0.5], ["move", 600, 300], ["wait", 0.5]]);
   const menu = await measure(s, cdp, SPAN_S);
@@ -125,7 +128,7 @@ async function waiting(s, cdp) {
   await s.open("lang=fr&seed=9");
   await s.play([...RHYTHM, START]);
   const playing = await measure(s, cdp, PLAYING_S);
-  return { title, menu, exercise, playing };
+  return { spans: { title, menu, exercise, playing }, firstPicture };
 }
 
 // The largest distance (s) of onsets from the runner's spacing; NaN when their counts differ.
@@ -153,8 +156,8 @@ async function rhythmErrors(s, log) {
 async function oneRun(kind, site, korvex, log) {
   return withSession(kind, site, korvex, async (s) => {
     const cdp = kind === "chromium" ? await s.page.createCDPSession() : null;
-    const spans = await waiting(s, cdp);
-    return { version: await s.browser.version(), spans, errors: await rhythmErrors(s, log) };
+    const { spans, firstPicture } = await waiting(s, cdp);
+    return { version: await s.browser.version(), spans, firstPicture, errors: await rhythmErrors(s, log) };
   }, { onPageError: (err) => console.error(`${kind}: page error: ${err.message}`) });
 }
 
@@ -183,6 +186,7 @@ function table(label, runs) {
   for (const [key, what] of [["scheduled", "as scheduled"], ["played", "as the worklet played them"]])
     row(`rhythm: largest onset error against the runner's spacing, ${what}, ms`,
         ["–", "–", "–", spread(runs.map((r) => r.errors[key]), 3, 1000)]);
+  console.log(`\nfrom the page's navigation to its first picture: ${spread(runs.map((r) => r.firstPicture), 1)} ms`);
 }
 
 const loadAverage = () => fs.readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");

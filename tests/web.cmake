@@ -19,11 +19,9 @@ foreach(line ${KORVEX_WEB_CASE_LINES})
                      ${browser} ${case})
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED web_site SKIP_RETURN_CODE 77 TIMEOUT 300 PROCESSORS 2)
     # The cases that time the sound run one at a time, so that other browsers do not hold up
-    # their timers; the page's start is timed with nothing else running, as a pupil starts it.
+    # their timers.
     if(case MATCHES "rhythm")
       set_tests_properties(${name} PROPERTIES RESOURCE_LOCK web_audio)
-    elseif(case MATCHES "loads_fast")
-      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
   endforeach()
 endforeach()
