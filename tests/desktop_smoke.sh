@@ -10,7 +10,7 @@
 # the soft voice that --voice asked for), and SIGTERM in the test
 # editor with unsaved changes ends it at once with status 0, the plan kept in T1.MAS.save.
 # Without a sound card it says so in one line; and what the libraries under SDL fork while the
-# window opens is forked before the program starts a thread of its own beside it.
+# window opens is forked before the program starts a thread of its own.
 # Exits 77 (skipped) only when Xvfb is not installed or does not start.
 set -uo pipefail
 
@@ -327,8 +327,8 @@ note "without a sound card: $(cat "$work/sixth.err")"
 # 8. Forks while the window opens. With no session bus (none here; its address is taken away for
 # this start), D-Bus under SDL forks to start one. A child forked while another thread holds a
 # lock (the allocator's) and takes it before it execs waits for ever, and its parent with it: the
-# window never opened. So the title page's own thread starts after SDL has connected; the one
-# thread started before is the watcher of the stop signals, which only ever waits in read().
+# window never opened. So the program starts no thread of its own before SDL has connected
+# (the title page's, the watcher of the stop signals).
 audio_env="-u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/seventh.raw
   LD_PRELOAD=$fork_watch KORVEX_FORK_LOG=$work/forks ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0" \
   start_korvex seventh
@@ -336,7 +336,7 @@ expect_screen "$work/shots/title.png" "title screen with a fork watched"
 "$close_window" "$wid" || fail "cannot ask the window to close"
 expect_exit_0 "closing the window with a fork watched"
 if [ -s "$work/forks" ]; then
-  grep -qv '^fork after [01] threads started$' "$work/forks" &&
+  grep -qv '^fork after 0 threads started$' "$work/forks" &&
     fail "korvex forked while threads of its own ran: $(sort "$work/forks" | uniq -c | tr '\n' ' ')"
   note "forks while the window opened: $(sort "$work/forks" | uniq -c | tr -s ' ' | tr '\n' ' ')"
 else

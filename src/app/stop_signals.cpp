@@ -38,7 +38,6 @@ StopSignals::StopSignals() {
         ::close(writeEnd_);
         throw std::logic_error("signals are already caught");
     }
-    thread_ = std::thread([this] { watch(); });
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     action.sa_flags = SA_RESTART;  // what the program was doing goes on undisturbed
@@ -55,7 +54,7 @@ StopSignals::~StopSignals() {
         if (installed_[i]) sigaction(kStopSignals[i], &old_[i], nullptr);
     signalPipe.store(-1);
     ::close(writeEnd_);  // the catcher's read ends: its thread returns
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     ::close(readEnd_);
 }
 
@@ -63,6 +62,7 @@ void StopSignals::passTo(std::function<void()> onSignal) {
     std::lock_guard<std::mutex> lock(mutex_);
     onSignal_ = std::move(onSignal);
     if (caught_ && onSignal_) onSignal_();
+    if (onSignal_ && !thread_.joinable()) thread_ = std::thread([this] { watch(); });
 }
 
 void StopSignals::watch() {

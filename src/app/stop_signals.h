@@ -3,6 +3,9 @@
 // lives, each of them is caught (one the program was started with ignored, as under nohup,
 // stays ignored) and passed on, from a thread of its own rather than from the signal handler,
 // to the function given to passTo. Signals are the process's: one StopSignals at a time.
+// That thread starts with the first function given: until then a signal waits, and the
+// process may still be single-threaded (the C library then reads files without locking them,
+// and what forks meanwhile leaves no lock held in the child).
 
 #include <array>
 #include <functional>
