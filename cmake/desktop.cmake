@@ -22,4 +22,8 @@ if(KORVEX_BENCH)
   # Two builds of the program compared at start, in turn (bench/run.sh --compare).
   add_executable(korvex_start_compare ${CMAKE_SOURCE_DIR}/bench/start_compare.cpp ${CMAKE_SOURCE_DIR}/bench/program_runs.cpp)
   target_link_libraries(korvex_start_compare PRIVATE korvex_app X11::X11 korvex_warnings)
+  # The start of a program that only opens korvex's window on SDL2 and shows a picture in it:
+  # the floor under korvex's own start (bench/run.sh --compare build/korvex_sdl_floor build/korvex).
+  add_executable(korvex_sdl_floor ${CMAKE_SOURCE_DIR}/bench/sdl_floor.cpp)
+  target_link_libraries(korvex_sdl_floor PRIVATE SDL2::SDL2 korvex_warnings)
 endif()
