@@ -328,7 +328,8 @@ note "without a sound card: $(cat "$work/sixth.err")"
 # this start), D-Bus under SDL forks to start one. A child forked while another thread holds a
 # lock (the allocator's) and takes it before it execs waits for ever, and its parent with it: the
 # window never opened. So the program starts no thread of its own before SDL has connected
-# (the title page's, the watcher of the stop signals).
+# (the title page's, the watcher of the stop signals); single-threaded, the C library also
+# reads the compose table there without locking the file at each character.
 audio_env="-u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/seventh.raw
   LD_PRELOAD=$fork_watch KORVEX_FORK_LOG=$work/forks ASAN_OPTIONS=${ASAN_OPTIONS}:verify_asan_link_order=0" \
   start_korvex seventh
