@@ -36,8 +36,7 @@ int main() {
     SDL_ShowWindow(window);
     SDL_UpdateWindowSurface(window);
     SDL_Event event;
-    while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {
-    }
+    while (SDL_WaitEvent(&event) && event.type != SDL_QUIT) {}
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;
