@@ -254,6 +254,10 @@ double programNow(PlayedPage& page, const WebDevice& device) {
     return device.programTimeAt(page.now_ms);
 }
 
+// A wait has ended once its deadline is within a microsecond: the program's clock is the time of
+// day at start plus the page's milliseconds, and their sum rounds in its last places.
+constexpr double kRounding_s = 1e-6;
+
 TEST(WebWaits, ATimedWaitIsOneTimerThatEndsAtItsDeadline) {
     for (const bool withinLoop : {false, true}) {
         PlayedPage page;
@@ -264,7 +268,7 @@ TEST(WebWaits, ATimedWaitIsOneTimerThatEndsAtItsDeadline) {
         ASSERT_EQ(page.waits.size(), 1u) << "within a loop: " << withinLoop;
         EXPECT_GT(page.waits[0], 249 - 1);
         EXPECT_LE(page.waits[0], 249);
-        EXPECT_GE(programNow(page, device), deadline);
+        EXPECT_GE(programNow(page, device), deadline - kRounding_s);
         EXPECT_LT(programNow(page, device), deadline + 0.0001);
     }
 }
@@ -287,7 +291,7 @@ TEST(WebWaits, AWaitShorterThanAMillisecondSetsNoTimer) {
     const double deadline = programNow(page, device) + 0.0004;
     device.idle(deadline);
     EXPECT_EQ(page.waits, std::vector<double>{});
-    EXPECT_GE(programNow(page, device), deadline);
+    EXPECT_GE(programNow(page, device), deadline - kRounding_s);
     EXPECT_LT(programNow(page, device), deadline + 0.0001);
 }
 
@@ -302,7 +306,7 @@ TEST(WebWaits, InputWakesATimedWaitThatThenSleepsOnToItsDeadline) {
     EXPECT_LE(page.waits[0], 249);
     EXPECT_LE(page.waits[1], 149);
     EXPECT_GT(page.waits[1], 149 - 1);
-    EXPECT_GE(programNow(page, device), deadline);
+    EXPECT_GE(programNow(page, device), deadline - kRounding_s);
     EXPECT_LT(programNow(page, device), deadline + 0.0001);
 }
 
