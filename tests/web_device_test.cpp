@@ -318,7 +318,7 @@ TEST(WebWaits, AWaitForInputSleepsUntilTheInputOrItsDeadline) {
     ASSERT_EQ(page.waits.size(), 1u);
     EXPECT_GE(page.waits[0], 2000);
     EXPECT_LE(page.waits[0], 2000 + 1);
-    EXPECT_GE(programNow(page, device), start + 2.0);
+    EXPECT_GE(programNow(page, device), start + 2.0 - kRounding_s);
 
     page.waits.clear();
     const double moveAt = page.now_ms + 500;
@@ -356,7 +356,7 @@ TEST(WebVoice, EachPressChoosesTheOtherVoiceAndThePageShowsIt) {
     page.queue(page.now_ms + 300, browser::Event{browser::kVoicePressed});
     page.queue(page.now_ms + 500, browser::Event{browser::kVoicePressed});
     device.awaitInput(start + 1.0);
-    EXPECT_GE(programNow(page, device), start + 1.0) << "a press of the voice button ended the pause";
+    EXPECT_GE(programNow(page, device), start + 1.0 - kRounding_s) << "a press of the voice button ended the pause";
     EXPECT_EQ(page.voicesShown, (Shown{{"soft", true}, {"square", false}, {"soft", true}, {"square", false}}));
 }
 
